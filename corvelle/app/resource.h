@@ -1,0 +1,3 @@
+#pragma once
+#define IDR_MAINFRAME 137
+#define IDS_SOCKETS_INIT_FAILED 103

@@ -1,0 +1,3 @@
+#include "classlib_api.h"
+
+extern "C" CLASSLIB_API const char* ClasslibVersion() { return "classlib 0.1"; }
