@@ -456,7 +456,17 @@ void TQMarkupState::ApplyDirty() {
     EmitTo(target, false);
 }
 
+static bool SameStyle(const Style& a, const Style& b) {
+    return a.font == b.font && a.size == b.size && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strike == b.strike && a.blink == b.blink && a.color == b.color &&
+           a.background == b.background && a.align == b.align && a.vertAlign == b.vertAlign &&
+           a.indent == b.indent && a.marginLeft == b.marginLeft && a.marginRight == b.marginRight &&
+           a.marginTop == b.marginTop && a.marginBottom == b.marginBottom;
+}
+
 void TQMarkupState::EmitTo(const Style& t, bool reset) {
+    // Text runs on unbroken across elements that change nothing.
+    if (SameStyle(t, cur)) return;
     Flush();
     Style was = cur;
     cur = t;   // first, so that a printer calling back in sees the new state
@@ -531,14 +541,16 @@ void TQMarkupState::Open(const std::string& tag, const std::vector<Attribute>& a
 
 void TQMarkupState::CloseTo(size_t index) {
     if (index >= stack.size()) return;
-    Flush();
     bool link = false, block = false;
     for (size_t k = index; k < stack.size(); ++k) {
         link = link || stack[k].link;
         block = block || stack[k].block;
     }
     stack.resize(index);
-    if (link) p->SetLinkEnd();
+    if (link) {
+        Flush();
+        p->SetLinkEnd();
+    }
     if (block) EnsureLineStart();
     Style target = stack.empty() ? base : stack.back().computed;
     EmitTo(target, true);
