@@ -22,6 +22,7 @@ class CBitmap;
 // GDI objects
 
 class CLASSLIB_API CGdiObject : public CObject {
+    DECLARE_DYNAMIC(CGdiObject)
 public:
     CGdiObject() = default;
     CGdiObject(const CGdiObject&) = delete;
@@ -52,6 +53,7 @@ public:
 };
 
 class CLASSLIB_API CPen : public CGdiObject {
+    DECLARE_DYNAMIC(CPen)
 public:
     CPen() = default;
     // Throws CResourceException when the pen cannot be made.
@@ -69,6 +71,7 @@ public:
 };
 
 class CLASSLIB_API CBrush : public CGdiObject {
+    DECLARE_DYNAMIC(CBrush)
 public:
     CBrush() = default;
     // Throw CResourceException when the brush cannot be made.
@@ -89,6 +92,7 @@ public:
 };
 
 class CLASSLIB_API CFont : public CGdiObject {
+    DECLARE_DYNAMIC(CFont)
 public:
     static CFont* FromHandle(HFONT hFont) { return static_cast<CFont*>(CGdiObject::FromHandle(hFont)); }
     operator HFONT() const { return static_cast<HFONT>(GetSafeHandle()); }
@@ -105,6 +109,7 @@ public:
 };
 
 class CLASSLIB_API CBitmap : public CGdiObject {
+    DECLARE_DYNAMIC(CBitmap)
 public:
     static CBitmap* FromHandle(HBITMAP hBitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(hBitmap)); }
     operator HBITMAP() const { return static_cast<HBITMAP>(GetSafeHandle()); }
@@ -127,6 +132,7 @@ public:
 };
 
 class CLASSLIB_API CRgn : public CGdiObject {
+    DECLARE_DYNAMIC(CRgn)
 public:
     static CRgn* FromHandle(HRGN hRgn) { return static_cast<CRgn*>(CGdiObject::FromHandle(hRgn)); }
     operator HRGN() const { return static_cast<HRGN>(GetSafeHandle()); }
@@ -160,6 +166,7 @@ public:
 // Device contexts
 
 class CLASSLIB_API CDC : public CObject {
+    DECLARE_DYNAMIC(CDC)
 public:
     CDC() = default;
     CDC(const CDC&) = delete;
@@ -364,6 +371,7 @@ private:
 
 // BeginPaint/EndPaint for a window's WM_PAINT.
 class CLASSLIB_API CPaintDC : public CDC {
+    DECLARE_DYNAMIC(CPaintDC)
 public:
     explicit CPaintDC(CWnd* wnd); // throws CResourceException on failure
     ~CPaintDC() override;
@@ -375,6 +383,7 @@ protected:
 
 // GetDC/ReleaseDC of a window's client area (the screen when null).
 class CLASSLIB_API CClientDC : public CDC {
+    DECLARE_DYNAMIC(CClientDC)
 public:
     explicit CClientDC(CWnd* wnd);
     ~CClientDC() override;
@@ -385,6 +394,7 @@ protected:
 
 // GetWindowDC/ReleaseDC of a whole window (the screen when null).
 class CLASSLIB_API CWindowDC : public CDC {
+    DECLARE_DYNAMIC(CWindowDC)
 public:
     explicit CWindowDC(CWnd* wnd);
     ~CWindowDC() override;

@@ -2,8 +2,13 @@
 #include <cstring>
 
 #include "cl_gdi.h"
+#if __has_include("cl_wnd.h")
 #include "cl_wnd.h"
+#define CL_HAVE_WND 1
+#endif
 #include "gdi_handlemap.h"
+
+IMPLEMENT_DYNAMIC(CDC, CObject)
 
 namespace {
 
@@ -77,10 +82,13 @@ HDC CDC::Detach()
     return h;
 }
 
+#ifdef CL_HAVE_WND
 CWnd* CDC::GetWindow() const
 {
     return m_hDC ? CWnd::FromHandle(::WindowFromDC(m_hDC)) : nullptr;
 }
+
+#endif
 
 BOOL CDC::CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* initData)
 {
@@ -747,8 +755,13 @@ HPALETTE CDC::SelectPalette(HPALETTE palette, BOOL forceBackground)
 
 UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
 
+#ifdef CL_HAVE_WND
 // ---------------------------------------------------------------------------
 // Window DCs
+
+IMPLEMENT_DYNAMIC(CPaintDC, CDC)
+IMPLEMENT_DYNAMIC(CClientDC, CDC)
+IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->GetSafeHwnd() : nullptr)
 {
@@ -788,3 +801,4 @@ CWindowDC::~CWindowDC()
     if (m_hDC)
         ::ReleaseDC(m_hWnd, Detach());
 }
+#endif

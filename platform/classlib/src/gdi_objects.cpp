@@ -3,10 +3,13 @@
 #include "cl_gdi.h"
 #include "gdi_handlemap.h"
 
-#if __has_include("cl_app.h")
-#include "cl_app.h"
-#define CL_HAVE_RESOURCE_CHAIN 1
-#endif
+
+IMPLEMENT_DYNAMIC(CGdiObject, CObject)
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
+IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
 namespace {
 
@@ -245,11 +248,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTA* logFont, CDC* dc)
 
 BOOL CBitmap::LoadBitmap(LPCSTR resourceName)
 {
-#ifdef CL_HAVE_RESOURCE_CHAIN
     HINSTANCE inst = AfxFindResourceHandle(resourceName, RT_BITMAP);
-#else
-    HINSTANCE inst = ::GetModuleHandleA(nullptr);
-#endif
     return Attach(::LoadBitmapA(inst, resourceName));
 }
 
@@ -260,11 +259,7 @@ BOOL CBitmap::LoadOEMBitmap(UINT idBitmap)
 
 BOOL CBitmap::LoadMappedBitmap(UINT idBitmap, UINT flags, LPCOLORMAP colorMap, int mapSize)
 {
-#ifdef CL_HAVE_RESOURCE_CHAIN
     HINSTANCE inst = AfxFindResourceHandle(MAKEINTRESOURCEA(idBitmap), RT_BITMAP);
-#else
-    HINSTANCE inst = ::GetModuleHandleA(nullptr);
-#endif
     return Attach(::CreateMappedBitmap(inst, static_cast<INT_PTR>(idBitmap), flags, colorMap, mapSize));
 }
 
