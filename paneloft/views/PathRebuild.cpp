@@ -12,6 +12,30 @@ bool IsSep(char c)
     return c == '\\' || c == '/';
 }
 
+// The name of the entry path (whose last component is name) as its folder
+// lists it. The folder is searched with the last character as a wildcard and the
+// entries compared without case, because a search for the exact name may answer
+// with the name as asked.
+bool StoredName(const std::string& path, const std::string& name, std::string& found)
+{
+    std::string mask = path;
+    mask.back() = '?';
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(mask.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = false;
+    do {
+        if (!lstrcmpiA(fd.cFileName, name.c_str()) ||
+            (fd.cAlternateFileName[0] && !lstrcmpiA(fd.cAlternateFileName, name.c_str()))) {
+            found = fd.cFileName;
+            ok = true;
+        }
+    } while (!ok && FindNextFileA(h, &fd));
+    FindClose(h);
+    return ok;
+}
+
 } // namespace
 
 bool RebuildPath(const char* path, bool strict, std::string& out)
@@ -64,14 +88,11 @@ bool RebuildPath(const char* path, bool strict, std::string& out)
         prefix += parts[k];
         const std::string& c = parts[k];
         const bool literal = c != "." && c != ".." && c.find_first_of("*?") == std::string::npos;
-        WIN32_FIND_DATAA fd;
-        HANDLE h = literal ? FindFirstFileA(prefix.c_str(), &fd) : INVALID_HANDLE_VALUE;
-        if (h != INVALID_HANDLE_VALUE) {
-            stored[k] = fd.cFileName;
-            FindClose(h);
-        } else if (strict) {
+        std::string found;
+        if (literal && StoredName(prefix, c, found))
+            stored[k] = found;
+        else if (strict)
             return false;
-        }
         prefix += '\\';
     }
 
