@@ -2,8 +2,10 @@
 
 #include <shlobj.h>
 #include <shellapi.h>
+#include <direct.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -123,6 +125,108 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)
 }
 
 } // namespace
+
+void splitPath(CString path, CString& folder, CString& name)
+{
+    const int k = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    if (k < 0) {
+        folder = "";
+        name = path;
+    } else {
+        folder = path.Left(k + 1);
+        name = path.Mid(k + 1);
+    }
+}
+
+CString extractDir(const char* path)
+{
+    CString folder, name;
+    splitPath(path ? path : "", folder, name);
+    return folder;
+}
+
+namespace {
+
+CString NormalisedDir(const char* text)
+{
+    CString s = text ? text : "";
+    s.Replace('/', '\\');
+    if (!s.IsEmpty() && s[s.GetLength() - 1] != '\\')
+        s += '\\';
+    return s;
+}
+
+} // namespace
+
+CString globalDir(const char* path, const char* base)
+{
+    const CString p = NormalisedDir(path), b = NormalisedDir(base);
+    if (b.IsEmpty())
+        return p;
+    if (!p.IsEmpty() && p[0] == '\\') {
+        CString onDrive;
+        onDrive.Format("%c:%s", 'A' + _getdrive() - 1, p.GetString());
+        return onDrive;
+    }
+    if (p.GetLength() >= 3 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && p[2] == '\\')
+        return p;
+    return b + p;
+}
+
+CString localDir(const char* path, const char* base)
+{
+    const CString p = NormalisedDir(path), b = NormalisedDir(base);
+    if (b.IsEmpty())
+        return p;
+    CString up = p, ub = b;
+    up.MakeUpper();
+    ub.MakeUpper();
+    if (up == ub)
+        return CString();
+    if (up.Left(ub.GetLength()) == ub)
+        return p.Mid(b.GetLength());
+    return p;
+}
+
+CString substr(CString text, const char* find, const char* replace)
+{
+    if (!find || !*find)
+        return text;
+    const int findLength = static_cast<int>(strlen(find));
+    CString out;
+    int from = 0;
+    for (int at; (at = text.Find(find, from)) >= 0; from = at + findLength) {
+        out += text.Mid(from, at - from);
+        out += replace ? replace : "";
+    }
+    out += text.Mid(from);
+    return out;
+}
+
+CString getFile(const char* path)
+{
+    if (!path || !*path)
+        return CString();
+    char full[500];
+    if (!_fullpath(full, path, sizeof full))
+        return CString();
+    std::string stored;
+    if (!RebuildPath(full, true, stored))
+        return CString();
+    return CString(stored.c_str());
+}
+
+int FileList(const char* folder, CStringArray& names)
+{
+    names.RemoveAll();
+    if (!folder || !*folder)
+        return 0;
+    std::string f = folder;
+    if (f.back() == '\\')
+        f.pop_back();
+    ForEachEntry(f, [&](const std::string& name, DWORD) { names.Add(name.c_str()); });
+    return static_cast<int>(names.GetSize());
+}
 
 int existsFile(const char* path)
 {

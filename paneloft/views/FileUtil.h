@@ -8,7 +8,34 @@
 // of the same function (longPath, fullPath and gotoPath share one) overwrites.
 #include <windows.h>
 
+#include "cl_coll.h"
+#include "cl_string.h"
+
 #include <paneloft/api.h>
+
+// Path texts. "\" and "/" both separate.
+// Splits at the last separator: folder keeps it, name is the rest (folder ""
+// when there is none).
+PANELOFT_API void splitPath(CString path, CString& folder, CString& name);
+// The path up to and including its last separator; "" when it has none.
+PANELOFT_API CString extractDir(const char* path);
+// path made absolute against base (both with "\" separators and a trailing
+// "\"): a path from the root goes on the current drive, a drive path stays, any
+// other is appended to base. An empty base gives path.
+PANELOFT_API CString globalDir(const char* path, const char* base);
+// path made relative to base, compared without case: "" when equal, the rest
+// when path lies below base, else path. An empty base gives path.
+PANELOFT_API CString localDir(const char* path, const char* base);
+// text with every occurrence of find replaced (left to right, replacements not
+// rescanned); an empty find leaves text as it is.
+PANELOFT_API CString substr(CString text, const char* find, const char* replace);
+
+// The full path as stored on disk (long names, stored letter case), or "" when
+// any part of it does not exist.
+PANELOFT_API CString getFile(const char* path);
+// The names of the folder's entries (files and folders, no recursion, without
+// "." and ".."), in the order the system lists them; their count.
+PANELOFT_API int FileList(const char* folder, CStringArray& names);
 
 // 1 when the path exists (a drive root with its "\" included; one trailing "\"
 // or "/" of any other path is ignored).

@@ -3,9 +3,13 @@
 
 #include <windows.h>
 
+#include <direct.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "process.h"
 #include "views/FileUtil.h"
@@ -326,4 +330,87 @@ TEST(DebugText, CallbackReceivesText)
     SetDebugCallback(nullptr);
     VulkwinDebug("dropped");
     EXPECT_EQ(got, "one two");
+}
+
+TEST(PathText, SplitAndExtract)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"name.txt", "", "name.txt"},
+        {"C:\\dir\\", "C:\\dir\\", ""},
+        {"C:\\dir/sub\\f.txt", "C:\\dir/sub\\", "f.txt"},
+        {"a/b\\c/d", "a/b\\c/", "d"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        CString folder = "junk", name = "junk";
+        splitPath(c.path, folder, name);
+        EXPECT_STREQ(folder, c.folder) << c.path;
+        EXPECT_STREQ(name, c.name) << c.path;
+        EXPECT_STREQ(extractDir(c.path), c.folder) << c.path;
+    }
+    EXPECT_STREQ(extractDir(nullptr), "");
+}
+
+TEST(PathText, GlobalAndLocal)
+{
+    const char drive = static_cast<char>('A' + _getdrive() - 1);
+    struct Case {
+        const char* path;
+        const char* base;
+        std::string global;
+        const char* local;
+    } cases[] = {
+        {"sub/x", "C:\\base", "C:\\base\\sub\\x\\", "sub\\x\\"},
+        {"D:\\other", "C:\\base\\", "D:\\other\\", "D:\\other\\"},
+        {"\\rooted", "C:\\base", std::string(1, drive) + ":\\rooted\\", "\\rooted\\"},
+        {"a/b", "", "a\\b\\", "a\\b\\"},
+        {"", "C:\\base", "C:\\base\\", ""},
+        {"c:\\BASE", "C:\\base", "c:\\BASE\\", ""},                // equal but for case
+        {"C:\\Base\\Sub\\f", "c:/base", "C:\\Base\\Sub\\f\\", "Sub\\f\\"},
+        {"D:\\x\\C:\\base\\y", "C:\\base", "D:\\x\\C:\\base\\y\\", "D:\\x\\C:\\base\\y\\"}, // base text inside
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(globalDir(c.path, c.base), c.global.c_str()) << c.path << " | " << c.base;
+        EXPECT_STREQ(localDir(c.path, c.base), c.local) << c.path << " | " << c.base;
+    }
+}
+
+TEST(PathText, Substr)
+{
+    EXPECT_STREQ(substr("aaa", "aa", "b"), "ba"); // the scan resumes after a replacement
+    EXPECT_STREQ(substr("a.b.c", ".", "\\"), "a\\b\\c");
+    EXPECT_STREQ(substr("xyx", "x", "xx"), "xxyxx");
+    EXPECT_STREQ(substr("abc", "b", nullptr), "ac");
+    EXPECT_STREQ(substr("abc", "", "z"), "abc");
+    EXPECT_STREQ(substr("abc", nullptr, "z"), "abc");
+    EXPECT_STREQ(substr("abc", "B", "z"), "abc"); // case-sensitive
+}
+
+TEST_F(FileUtilTest, FileListAndStoredPath)
+{
+    Dir("Sub");
+    WriteText(P("One.txt"), "1");
+    WriteText(P("two.RSC"), "2");
+    CStringArray names;
+    names.Add("stale");
+    EXPECT_EQ(FileList(root_.c_str(), names), 3);
+    ASSERT_EQ(names.GetSize(), 3);
+    std::vector<std::string> got;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+        got.push_back(names[i].GetString());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"One.txt", "Sub", "two.RSC"}));
+    EXPECT_EQ(FileList((root_ + "\\").c_str(), names), 3);
+    EXPECT_EQ(FileList(P("Sub").c_str(), names), 0);
+    EXPECT_EQ(FileList("", names), 0);
+    EXPECT_EQ(FileList(P("missing").c_str(), names), 0);
+
+    EXPECT_STREQ(getFile((root_ + "\\sub\\..\\one.TXT").c_str()), P("One.txt").c_str());
+    EXPECT_STREQ(getFile((P("sub") + "\\").c_str()), P("Sub").c_str());
+    EXPECT_STREQ(getFile(P("missing\\One.txt").c_str()), "");
+    EXPECT_STREQ(getFile(P("on?.txt").c_str()), ""); // no wildcard matching
 }
