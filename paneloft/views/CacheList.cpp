@@ -1,5 +1,8 @@
 #include "views/CacheList.h"
 
+#include "cl_file.h"
+#include "cl_time.h"
+
 #include <windows.h>
 
 #include <ctime>
@@ -16,50 +19,36 @@ constexpr INT_PTR kBlock = 10;
 constexpr __time64_t kDay = 86400;
 constexpr __time64_t kStaleDays = 7;
 
-__time64_t FromFileTime(const FILETIME& ft)
-{
-    ULARGE_INTEGER u;
-    u.LowPart = ft.dwLowDateTime;
-    u.HighPart = ft.dwHighDateTime;
-    return static_cast<__time64_t>(u.QuadPart / 10000000ULL) - 11644473600LL;
-}
-
-FILETIME ToFileTime(__time64_t t)
-{
-    ULARGE_INTEGER u;
-    u.QuadPart = static_cast<ULONGLONG>(t + 11644473600LL) * 10000000ULL;
-    FILETIME ft;
-    ft.dwLowDateTime = u.LowPart;
-    ft.dwHighDateTime = u.HighPart;
-    return ft;
-}
-
-// True when path names an existing plain file (not a folder, not a link);
-// lastAccess, when given, receives its last-access time.
+// True when path names an existing file (not a folder); lastAccess, when
+// given, receives its last-access time.
 bool FileStatus(const char* path, __time64_t* lastAccess = nullptr)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!path || !*path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    CFileStatus status;
+    if (!path || !*path || !CFile::GetStatus(path, status))
         return false;
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    if (status.m_attribute & FILE_ATTRIBUTE_DIRECTORY)
         return false;
     if (lastAccess)
-        *lastAccess = FromFileTime(data.ftLastAccessTime);
+        *lastAccess = status.m_atime.GetTime();
     return true;
 }
 
-// Sets the file's last-access time to now; the other times stay. False when
-// the file cannot be opened to write its times (read-only, in use, gone).
+// Sets the file's last-access time to now; the creation and last-write times
+// are written back as they were. A file whose status cannot be written
+// (missing, in use, not writable) is left as it is.
 bool TouchAccess(const char* path, __time64_t now)
 {
-    HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status))
         return false;
-    const FILETIME access = ToFileTime(now);
-    const BOOL ok = SetFileTime(h, nullptr, &access, nullptr);
-    CloseHandle(h);
-    return ok != FALSE;
+    status.m_atime = CTime(now);
+    try {
+        CFile::SetStatus(path, status);
+    } catch (CFileException* e) {
+        e->Delete();
+        return false;
+    }
+    return true;
 }
 
 CString HexName(unsigned long crc)
