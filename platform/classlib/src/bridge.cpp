@@ -5,6 +5,10 @@
 #include "cl_gdi.h"
 #define CL_HAVE_GDI 1
 #endif
+#if __has_include("cl_imagelist.h")
+#include "cl_imagelist.h"
+#define CL_HAVE_IMAGELIST 1
+#endif
 #if __has_include("cl_menu.h")
 #include "cl_menu.h"
 #define CL_HAVE_MENU 1
@@ -29,3 +33,17 @@ HMENU ClHandleFromMenu(CMenu* pMenu) { return pMenu ? pMenu->GetSafeHmenu() : nu
 CMenu* ClMenuFromHandle(HMENU) { return nullptr; }
 HMENU ClHandleFromMenu(CMenu*) { return nullptr; }
 #endif
+
+void ClDeleteOtherTempMaps()
+{
+#ifdef CL_HAVE_GDI
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
+#endif
+#ifdef CL_HAVE_MENU
+    CMenu::DeleteTempMap();
+#endif
+#ifdef CL_HAVE_IMAGELIST
+    CImageList::DeleteTempMap();
+#endif
+}

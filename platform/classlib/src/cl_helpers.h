@@ -23,3 +23,5 @@ CMenu* ClMenuFromHandle(HMENU hMenu);
 HMENU ClHandleFromMenu(CMenu* pMenu);
 CFont* ClFontFromHandle(HFONT hFont);
 HFONT ClHandleFromFont(CFont* pFont);
+// Deletes the temporary objects of the drawing, menu and image-list classes.
+void ClDeleteOtherTempMaps();

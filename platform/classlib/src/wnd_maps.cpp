@@ -96,6 +96,7 @@ void AfxAddTempMapCleaner(void (*pfn)())
 void AfxDeleteTempMaps()
 {
     CWnd::DeleteTempMap();
+    ClDeleteOtherTempMaps();
     std::vector<void (*)()> cleaners;
     {
         std::lock_guard<std::recursive_mutex> lock(g_mapLock);
