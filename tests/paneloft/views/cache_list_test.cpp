@@ -328,3 +328,24 @@ TEST_F(CacheListTest, HostileIndexLinesAreIgnored)
     EXPECT_TRUE(Exists(In("sub")));
     DeleteFileA(victim.c_str());
 }
+
+TEST_F(CacheListTest, CopiesRecordedThroughSetCachedCrcAreSweptLater)
+{
+    {
+        CacheList cache;
+        cache.SetDir(dir_.c_str());
+        // The content is cached under one name and copied to another, as the
+        // client does for a resource it already holds.
+        const CString cached = cache.AddFilePath("first.png", nullptr, 0x77, 0);
+        WriteText(cached.GetString(), "png");
+        const CString target = cache.GetPath("second.png");
+        ASSERT_EQ(copyFile(cached, target), 1);
+        cache.SetCachedCRC("second.png", 0x77);
+        cache.SetCachedCRC("never-written.png", 0x78); // no file: nothing
+    }
+    SetAges(In("first.png"), 8 * kDay, 8 * kDay);
+    SetAges(In("second.png"), 8 * kDay, 8 * kDay);
+    { CacheList next; next.SetDir(dir_.c_str()); }
+    EXPECT_FALSE(Exists(In("first.png")));
+    EXPECT_FALSE(Exists(In("second.png")));
+}
