@@ -91,19 +91,24 @@ size_t DecodeReference(const char* s, size_t n, size_t i, int& code) {
     return j + 1 - i;
 }
 
-// Attribute values: references decoded into code page bytes ("?" for the rest).
+// Attribute values: references decoded into code page bytes ("?" for the rest),
+// tabs and line breaks made blanks, other control bytes dropped.
 std::string DecodeValue(const char* s, size_t n) {
     std::string out;
     for (size_t i = 0; i < n;) {
         int code;
         size_t len = s[i] == '&' ? DecodeReference(s, n, i, code) : 0;
+        int b;
         if (len) {
-            int b = CodePointToByte(code);
-            out += b > 0 ? static_cast<char>(b) : '?';
+            b = CodePointToByte(code);
+            if (b < 0) b = '?';
             i += len;
         } else {
-            out += s[i++];
+            b = static_cast<unsigned char>(s[i++]);
         }
+        if (b == '\t' || b == '\n' || b == '\r') b = ' ';
+        if (b < 0x20 || b == 0x7f) continue;
+        out += static_cast<char>(b);
     }
     return out;
 }
@@ -508,6 +513,7 @@ void TQMarkupState::Open(const std::string& tag, const std::vector<Attribute>& a
         return;
     }
     const std::string* href = tag == "a" ? FindAttr(attrs, "href") : nullptr;
+    if (href && TrimCopy(*href).empty()) href = nullptr;   // a link to nowhere is plain text
     if (href) {
         // Links do not nest: a new one ends the open one.
         for (size_t k = stack.size(); k-- > 0;)

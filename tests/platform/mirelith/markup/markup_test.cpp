@@ -162,7 +162,11 @@ const Case kCases[] = {
     {"a link closed by its parent", nullptr, "<b><a href=x>l</b>m",
      "SetBold(1) | " LINK_ON " | SetLinkStart(\"x\",\"\",128,0,128,255,0,0,255,255) | Puts(\"l\") | "
      "SetLinkEnd() | SetBold(0) | SetUnderline(0) | ResetColor(0,0,0,255) | Puts(\"m\")"},
-    {"an anchor without href is no link", nullptr, "<a name=top>t</a>", "Puts(\"t\")"},
+    {"an anchor without href is no link", nullptr, "<a name=top>t</a><a href=\" \">u</a>", "Puts(\"tu\")"},
+    {"line breaks in attributes become blanks", "a:link {text-decoration: none}",
+     "<a href=\"x\ny\" title=\"one&#10;two\x01\">l</a>",
+     "SetColor(0,0,255,255) | SetLinkStart(\"x y\",\"one two\",128,0,128,255,0,0,255,255) | Puts(\"l\") | "
+     "SetLinkEnd() | ResetColor(0,0,0,255)"},
     {"link classes by descendant", ".error a:link {color:#ff0000} a:link {color:blue} a:visited {color:#ff00ff}",
      "<span class=error><a href=x>l</a></span>",
      "SetUnderline(1) | SetColor(255,0,0,255) | SetLinkStart(\"x\",\"\",255,0,255,255,255,0,0,255) | Puts(\"l\") | "
