@@ -101,6 +101,7 @@ std::string DecodeValue(const char* s, size_t n) {
         int b;
         if (len) {
             b = CodePointToByte(code);
+            if (b < 0 && code < 0x100) continue;
             if (b < 0) b = '?';
             i += len;
         } else {
@@ -369,6 +370,7 @@ void TQMarkupState::AddCode(int code) {
         AddChar(static_cast<unsigned char>(b));
         return;
     }
+    if (code < 0x100) return;   // the C1 controls the code page leaves unassigned
     if (inTitle) {
         if (title.size() < mirelith_markup::kMaxTitle) title += '?';
         return;
@@ -405,19 +407,24 @@ void TQMarkupState::Cascade(const std::vector<const ElementInfo*>& chain, const 
                             Declarations& out) const {
     std::vector<const Rule*> agent, author, world;
     AgentSheet().Match(chain, visited, agent);
-    for (const Rule* r : agent) out.Merge(r->decls);
-    if (f) out.Merge(f->hints);
     defaultSheet.Match(chain, visited, author);
     worldSheet.Match(chain, visited, world);
-    // Both author sheets in one cascade: by specificity, the world's rules after the default's.
+    // In rising weight: built-in rules, the tag's attributes, both author sheets
+    // by specificity (the world's after the default's), the style attribute.
+    std::vector<const Declarations*> order;
+    order.reserve(agent.size() + author.size() + world.size() + 2);
+    for (const Rule* r : agent) order.push_back(&r->decls);
+    if (f) order.push_back(&f->hints);
     size_t a = 0, w = 0;
     while (a < author.size() || w < world.size()) {
         if (w >= world.size() || (a < author.size() && author[a]->specificity <= world[w]->specificity))
-            out.Merge(author[a++]->decls);
+            order.push_back(&author[a++]->decls);
         else
-            out.Merge(world[w++]->decls);
+            order.push_back(&world[w++]->decls);
     }
-    if (f) out.Merge(f->inlineDecls);
+    if (f) order.push_back(&f->inlineDecls);
+    // The weightiest first, each later one filling only what is still unset.
+    for (size_t k = order.size(); k-- > 0;) out.MergeUnder(*order[k]);
 }
 
 void TQMarkupState::Compute(size_t index) {
