@@ -271,10 +271,29 @@ void VulkClient::ShowProfile_CIO(unsigned char, ProfileInfo*, int) {}
 // ---- lifecycle ----
 
 namespace {
+
+// The tick's timer and the period it was started with.
+struct Ticker {
+    GlobalTimer timer;
+    double period = 0;
+};
+
+void TickEvent(void* data);
+
+void StartTicker(Ticker* t, VulkClient* c)
+{
+    t->period = c->GetTickLag();
+    t->timer.Start(TimeLib::FracSeconds(t->period), 0, TickEvent, c);
+}
+
 void TickEvent(void* data)
 {
     VulkClient* c = static_cast<VulkClient*>(data);
     c->Tick_CIO();
+    // The world may have changed its tick rate: follow it.
+    Ticker* t = static_cast<Ticker*>(c->TickerForCore());
+    if (t && t->period != c->GetTickLag())
+        StartTicker(t, c);
 }
 
 double ConfiguredTickLag()
@@ -300,9 +319,9 @@ bool VulkClient::InitClient()
     if (started_)
         return true;
     tickLag_ = ConfiguredTickLag();
-    GlobalTimer* t = new GlobalTimer;
+    Ticker* t = new Ticker;
     tickTimer_ = t;
-    t->Start(TimeLib::FracSeconds(GetTickLag()), 0, TickEvent, this);
+    StartTicker(t, this);
     started_ = true;
     if (!link_->Start()) {
         CloseClient();
@@ -318,7 +337,7 @@ void VulkClient::CloseClient()
         return;
     }
     started_ = false;
-    delete static_cast<GlobalTimer*>(tickTimer_);
+    delete static_cast<Ticker*>(tickTimer_);
     tickTimer_ = nullptr;
     link_->Stop();
 }
@@ -387,9 +406,8 @@ void VulkClient::SetTickLag(double seconds)
     if (seconds > 2.0)
         seconds = 2.0;
     tickLag_ = seconds;
-    GlobalTimer* t = static_cast<GlobalTimer*>(tickTimer_);
-    if (t)
-        t->Start(TimeLib::FracSeconds(GetTickLag()), 0, TickEvent, this);
+    if (tickTimer_)
+        StartTicker(static_cast<Ticker*>(tickTimer_), this);
 }
 
 // ---- skin and icons ----

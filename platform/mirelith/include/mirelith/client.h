@@ -264,6 +264,7 @@ public:
 
     // The connection seam (see the README).
     mirelith::ClientLink* Link() const;
+    void* TickerForCore() const { return tickTimer_; }
 
 private:
     mirelith::ClientLink* link_;
@@ -271,7 +272,7 @@ private:
     bool started_;
     double tickLag_;
     char* localSkinPath_;
-    void* tickTimer_;   // the tick's GlobalTimer
+    void* tickTimer_;   // the tick's timer
     char* argBuf_;      // text of GenAddArgText
 };
 
