@@ -129,6 +129,14 @@ TEST(MessageMapTest, TimerReachesOnTimer)
     EXPECT_TRUE(wnd.KillTimer(7));
 }
 
+// A class with an empty map of its own.
+class CEmptyMapWnd : public CWnd {
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEmptyMapWnd, CWnd)
+END_MESSAGE_MAP()
+
 TEST(HandleMapTest, PermanentAndTemporaryObjects)
 {
     bool destroyed = false;
@@ -156,7 +164,7 @@ TEST(HandleMapTest, PermanentAndTemporaryObjects)
     EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
 
     // Attaching makes it permanent; detaching hands it back.
-    CWnd attached;
+    CEmptyMapWnd attached;
     EXPECT_TRUE(attached.Attach(raw));
     EXPECT_EQ(CWnd::FromHandlePermanent(raw), &attached);
     EXPECT_FALSE(CWnd().Attach(raw)); // one object per window
@@ -456,6 +464,48 @@ TEST(BridgeTest, HandlersAndAccessorsGetDrawingAndMenuObjects)
     EXPECT_EQ(edit.GetFont()->GetSafeHandle(), font.GetSafeHandle());
     edit.DestroyWindow();
     AfxDeleteTempMaps();
+}
+
+// Event-sink maps: entries by control id and DISPID, derived maps first.
+class CSinkBase : public CCmdTarget {
+public:
+    CString m_log;
+    void OnReady() { m_log += "ready "; }
+    void OnTitle(BSTR title) { m_log.AppendFormat("title(%ls) ", title); }
+    DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CSinkBase, CCmdTarget)
+    ON_EVENT(CSinkBase, 10, 250, OnReady, VTS_NONE)
+    ON_EVENT(CSinkBase, 10, 113, OnTitle, VTS_BSTR)
+END_EVENTSINK_MAP()
+
+class CSinkDerived : public CSinkBase {
+public:
+    void OnTitle2(BSTR title) { m_log.AppendFormat("derived(%ls) ", title); }
+    DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CSinkDerived, CSinkBase)
+    ON_EVENT(CSinkDerived, 10, 113, OnTitle2, VTS_BSTR)
+END_EVENTSINK_MAP()
+
+TEST(EventSinkTest, EntriesAreFoundDerivedFirst)
+{
+    CSinkDerived sink;
+    const AFX_EVENTSINKMAP_ENTRY* ready = sink.FindEventSinkEntry(10, 250);
+    const AFX_EVENTSINKMAP_ENTRY* title = sink.FindEventSinkEntry(10, 113);
+    ASSERT_NE(ready, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(sink.FindEventSinkEntry(11, 250), nullptr);
+    EXPECT_STREQ(title->pszParams, VTS_BSTR);
+    // The hosting code calls a handler with the parameters its VTS string names.
+    CCmdTarget* target = &sink;
+    (target->*ready->pfn)();
+    BSTR text = SysAllocString(L"page");
+    (target->*ClPmfCast<void (CCmdTarget::*)(BSTR)>(title->pfn))(text);
+    SysFreeString(text);
+    EXPECT_STREQ(sink.m_log, "ready derived(page) ");
 }
 
 TEST(AppTest, ProgramRunsFromTheLibraryStartUp)
