@@ -100,10 +100,10 @@ std::string DecodeValue(const char* s, size_t n) {
         size_t len = s[i] == '&' ? DecodeReference(s, n, i, code) : 0;
         int b;
         if (len) {
+            i += len;
             b = CodePointToByte(code);
             if (b < 0 && code < 0x100) continue;
             if (b < 0) b = '?';
-            i += len;
         } else {
             b = static_cast<unsigned char>(s[i++]);
         }

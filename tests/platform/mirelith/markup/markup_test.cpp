@@ -165,7 +165,7 @@ const Case kCases[] = {
      "SetLinkEnd() | SetBold(0) | SetUnderline(0) | ResetColor(0,0,0,255) | Puts(\"m\")"},
     {"an anchor without href is no link", nullptr, "<a name=top>t</a><a href=\" \">u</a>", "Puts(\"tu\")"},
     {"line breaks in attributes become blanks", "a:link {text-decoration: none}",
-     "<a href=\"x\ny\" title=\"one&#10;two\x01\">l</a>",
+     "<a href=\"x\ny\" title=\"one&#10;two\x01&#129;\">l</a>",
      "SetColor(0,0,255,255) | SetLinkStart(\"x y\",\"one two\",128,0,128,255,0,0,255,255) | Puts(\"l\") | "
      "SetLinkEnd() | ResetColor(0,0,0,255)"},
     {"link classes by descendant", ".error a:link {color:#ff0000} a:link {color:blue} a:visited {color:#ff00ff}",

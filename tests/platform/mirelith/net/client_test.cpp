@@ -290,6 +290,12 @@ TEST_F(CoreNet, ConnectLoginCommandsAndWinsetWingetRoundTrips)
               std::string::npos) << log;
     EXPECT_NE(log.find("recv ELEMTYPE_REPLY request=3 type=\"\""), std::string::npos) << log;
 
+    // Mouse commands reach the world.
+    EXPECT_TRUE(client->GenClickCommand(Cid(5, 1), "3,4", 3, 4, 0, 0, 1, "left=1", "main.map"));
+    ASSERT_TRUE(WaitForText(w.log, "recv MOUSE kind=3 object=\"5:1\" location=\"3,4\" "
+                                   "control=\"main.map\" params=\"left=1\"", 5000))
+        << ReadFileText(w.log);
+
     // The tick runs at the world's rate, inside the timer handler.
     int before = client->ticks;
     Pump(1000);
@@ -340,6 +346,15 @@ TEST_F(CoreNet, ServerClosingGivesConnectionClosed)
     ASSERT_TRUE(PumpUntil([&] { return client->Has("StartReconnect"); })) << client->All();
     EXPECT_TRUE(client->Has("ResetResources"));
     EXPECT_TRUE(client->Has("ConnectionClosed"));
+    EXPECT_FALSE(client->PlayingPromptIsOn());
+
+    // The client's reconnect is ".url ADDRESS" through the parser.
+    Hostrel w3;
+    ASSERT_TRUE(w3.Start("core-reconnect"));
+    client->calls.clear();
+    EXPECT_EQ(client->ParseCommand((".url " + w3.Address()).c_str(), 0, 0), 1);
+    ASSERT_TRUE(PumpUntil([&] { return client->PlayingPromptIsOn(); })) << client->All();
+    EXPECT_TRUE(client->Has("PutsControl  | <b>Welcome</b>, Guest-1!"));
     EXPECT_EQ(client->outsideEvents, 0);
 }
 
