@@ -117,11 +117,13 @@ void Handle(Client& c, const Message& m)
     }
 }
 
-void OnSocket(SOCKET s, WORD event, WORD error)
+void OnSocket(SOCKET s, WORD event, WORD error);
+
+// Takes every pending connection (one notice may stand for several, and one
+// made before the notice was asked for gets none).
+void AcceptAll()
 {
-    if (s == g_listen) {
-        if (event != FD_ACCEPT)
-            return;
+    for (;;) {
         SOCKET ns = accept(g_listen, nullptr, nullptr);
         if (ns == INVALID_SOCKET)
             return;
@@ -135,6 +137,15 @@ void OnSocket(SOCKET s, WORD event, WORD error)
         Send(*c, Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("orvane"));
         Send(*c, Message(proto::MSG_PAGER_STATE).U(1).S(""));
         g_clients.push_back(std::move(c));
+        OnSocket(ns, FD_READ, 0); // what came before the notices were asked for
+    }
+}
+
+void OnSocket(SOCKET s, WORD event, WORD error)
+{
+    if (s == g_listen) {
+        if (event == FD_ACCEPT)
+            AcceptAll();
         return;
     }
     Client* cp = nullptr;
@@ -247,6 +258,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show)
     GetClientRect(g_wnd, &rc);
     MoveWindow(g_list, 0, 0, rc.right, rc.bottom, FALSE);
     WSAAsyncSelect(g_listen, g_wnd, WM_SOCKET, FD_ACCEPT);
+    AcceptAll();
     Log("listening on 127.0.0.1:" + std::to_string(port));
     if (!address.empty())
         Log("world: " + address);

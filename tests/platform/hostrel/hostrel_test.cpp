@@ -7,6 +7,8 @@
 #include "process.h"
 #include "world.h"
 
+#include "mirelith/skin.h"
+
 #include <string>
 
 using namespace testsupport;
@@ -66,7 +68,7 @@ TEST(WorldFile, TestWorldParses)
     ASSERT_EQ(w.onConnect.size(), 2u);
     EXPECT_EQ(w.onConnect[0].type, proto::MSG_SKIN);
     EXPECT_EQ(w.onConnect[0].strings[0], "# a skin the tests only carry, never read\nwindow main\n");
-    EXPECT_EQ(w.rules.size(), 7u);
+    EXPECT_EQ(w.rules.size(), 9u);
     EXPECT_EQ(w.rules[2].pattern, "set * to *");
     for (const hostrel::Rule& r : w.rules)
         for (const hostrel::Action& a : r.actions)
@@ -84,6 +86,16 @@ TEST(WorldFile, DemoWorldParses)
     EXPECT_NE(w.onConnect[0].strings[0].find("window \"main\""), std::string::npos);
     std::vector<std::string> caps;
     EXPECT_TRUE(hostrel::MatchPattern(w.rules.back().pattern, "anything at all", &caps));
+
+    // Its skin is one the core reads without a complaint.
+    IFace skin;
+    skin.Read(w.onConnect[0].strings[0].c_str());
+    std::string status;
+    for (int i = 0; i < skin.GetStatusCount(); ++i)
+        status += skin.GetStatusLine(i);
+    EXPECT_EQ(status, "");
+    EXPECT_EQ(skin.GetWindowCount(), 1); // FindWindow is a Win32 macro here
+    EXPECT_NE(skin.FindMenu("menu"), nullptr);
 }
 
 TEST(WorldFile, BrokenFilesAreRefusedWithTheirLine)
