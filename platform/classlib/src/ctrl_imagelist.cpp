@@ -13,7 +13,7 @@ namespace {
 
 ClHandleMap<HIMAGELIST, CImageList>& ListMap()
 {
-    static ClHandleMap<HIMAGELIST, CImageList> map;
+    static ClHandleMap<HIMAGELIST, CImageList> map(&CImageList::DeleteTempMap);
     return map;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 ClHandleMap<HDC, CDC>& DcMap()
 {
-    static ClHandleMap<HDC, CDC> map;
+    static ClHandleMap<HDC, CDC> map(&CDC::DeleteTempMap);
     return map;
 }
 

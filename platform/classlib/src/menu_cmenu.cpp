@@ -15,7 +15,7 @@ namespace {
 
 ClHandleMap<HMENU, CMenu>& MenuMap()
 {
-    static ClHandleMap<HMENU, CMenu> map;
+    static ClHandleMap<HMENU, CMenu> map(&CMenu::DeleteTempMap);
     return map;
 }
 
