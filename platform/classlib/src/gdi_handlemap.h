@@ -4,10 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#if __has_include("cl_wnd.h")
 #include "cl_wnd.h"
-#define CL_HANDLEMAP_IDLE_CLEAN 1
-#endif
 
 template <class H, class T>
 class ClHandleMap {
@@ -44,12 +41,10 @@ public:
         if (T* t = LookupTemporary(h))
             return t;
         T* t = make(h);
-#ifdef CL_HANDLEMAP_IDLE_CLEAN
         if (m_cleaner) {
             AfxAddTempMapCleaner(m_cleaner);
             m_cleaner = nullptr;
         }
-#endif
         m_temporary[h] = t;
         m_temps.push_back(t);
         return t;
