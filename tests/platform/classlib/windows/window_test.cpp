@@ -179,6 +179,55 @@ TEST(HandleMapTest, PermanentAndTemporaryObjects)
     EXPECT_FALSE(IsWindow(raw)); // the child went with its parent
 }
 
+TEST(WindowTest, HierarchyStylesTextAndCoordinates)
+{
+    CWnd top, child, grandchild, popup;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP, 100, 100, 200, 150, nullptr, nullptr));
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE, CRect(10, 20, 110, 120), &top, 11));
+    ASSERT_TRUE(grandchild.Create(nullptr, "gc", WS_VISIBLE, CRect(5, 5, 25, 25), &child, 12));
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, "popup", WS_POPUP, 0, 0, 50, 50, top.m_hWnd, nullptr));
+
+    EXPECT_EQ(grandchild.GetParent(), &child);
+    EXPECT_EQ(grandchild.GetTopLevelParent(), &top);
+    EXPECT_EQ(grandchild.GetParentOwner(), &top);
+    EXPECT_EQ(popup.GetTopLevelOwner(), &top);
+    EXPECT_EQ(top.GetDlgItem(11), &child);
+    EXPECT_EQ(grandchild.GetDlgCtrlID(), 12);
+    EXPECT_TRUE(top.IsChild(&grandchild));
+    EXPECT_EQ(grandchild.GetOwner(), &child); // no owner set: the parent
+    grandchild.SetOwner(&popup);
+    EXPECT_EQ(grandchild.GetOwner(), &popup);
+    EXPECT_EQ(grandchild.GetParent(), &child); // the parent is unchanged
+
+    EXPECT_TRUE(child.ModifyStyle(0, WS_BORDER));
+    EXPECT_TRUE(child.GetStyle() & WS_BORDER);
+    EXPECT_FALSE(child.ModifyStyle(0, WS_BORDER)); // nothing to change
+    EXPECT_TRUE(child.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED));
+    EXPECT_TRUE(child.GetExStyle() & WS_EX_CLIENTEDGE);
+
+    top.SetWindowText("renamed");
+    CString text;
+    top.GetWindowText(text);
+    EXPECT_STREQ(text, "renamed");
+    EXPECT_EQ(top.GetWindowTextLength(), 7);
+    top.SetDlgItemInt(11, (UINT)-42, TRUE);
+    EXPECT_EQ((int)top.GetDlgItemInt(11, nullptr, TRUE), -42);
+
+    CPoint pt(1, 2);
+    grandchild.ClientToScreen(&pt);
+    top.ScreenToClient(&pt);
+    CPoint mapped(1, 2);
+    grandchild.MapWindowPoints(&top, &mapped, 1);
+    EXPECT_EQ(pt, mapped);
+    CRect rc;
+    grandchild.GetClientRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(20, 20));
+    child.MoveWindow(0, 0, 60, 40);
+    child.GetWindowRect(&rc);
+    top.ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 60, 40));
+}
+
 // ---- reflection ----
 
 class CReflectButton : public CWnd {
