@@ -309,10 +309,13 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
         UINT id = (UINT)::GetDlgCtrlID(h);
         if (id < nIDFirst || id > nIDLast || id == nIDLeftOver)
             continue;
-        if (::SendMessageA(h, WM_SIZEPARENT, 0, (LPARAM)&layout) || !::IsWindowVisible(h))
+        if (::SendMessageA(h, WM_SIZEPARENT, 0, (LPARAM)&layout))
             continue;
-        // A bar that does not answer docks by its common-control style.
+        // A shown bar that does not answer docks by its common-control style
+        // (its own style: the parent may not be shown yet).
         DWORD style = (DWORD)::GetWindowLongA(h, GWL_STYLE);
+        if (!(style & WS_VISIBLE))
+            continue;
         RECT wr;
         ::GetWindowRect(h, &wr);
         int height = wr.bottom - wr.top;

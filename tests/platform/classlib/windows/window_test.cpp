@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "classlib.h"
 #include "process.h"
 #include "testlib.h"
+
+// Readable rectangles in failure messages.
+std::string Str(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
 
 namespace {
 
@@ -226,6 +234,63 @@ TEST(WindowTest, HierarchyStylesTextAndCoordinates)
     child.GetWindowRect(&rc);
     top.ScreenToClient(&rc);
     EXPECT_EQ(rc, CRect(0, 0, 60, 40));
+}
+
+// A bar that lays itself out: it takes a strip of 10 pixels at the top.
+class CTopBar : public CWnd {
+public:
+    LRESULT OnSizeParent(WPARAM, LPARAM lParam)
+    {
+        auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+        CRect r(layout->rect);
+        r.bottom = r.top + 10;
+        if (layout->hDWP)
+            layout->hDWP = DeferWindowPos(layout->hDWP, m_hWnd, nullptr, r.left, r.top, r.Width(), r.Height(),
+                                          SWP_NOZORDER | SWP_NOACTIVATE);
+        layout->rect.top += 10;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTopBar, CWnd)
+    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+END_MESSAGE_MAP()
+
+TEST(WindowTest, RepositionBarsGivesTheRestToTheLeftOver)
+{
+    CWnd frame, pane;
+    CTopBar bar;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    HWND status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame.m_hWnd,
+                                  (HMENU)(UINT_PTR)AFX_IDW_STATUS_BAR, nullptr, nullptr);
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(bar.Create(nullptr, "bar", WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_CONTROLBAR_FIRST + 1));
+    ASSERT_TRUE(pane.Create(nullptr, "pane", WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_PANE_FIRST));
+    CRect client, sb;
+    frame.GetClientRect(&client);
+    GetWindowRect(status, &sb);
+    int statusHeight = sb.Height();
+    ASSERT_GT(statusHeight, 0);
+
+    CRect rest;
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, CWnd::reposQuery,
+                         &rest);
+    EXPECT_EQ(Str(rest), Str(CRect(0, 10, client.right, client.bottom - statusHeight)));
+    CRect paneRect;
+    pane.GetWindowRect(&paneRect);
+    EXPECT_EQ(paneRect.Width(), 1); // a query moves nothing
+
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    pane.GetWindowRect(&paneRect);
+    frame.ScreenToClient(&paneRect);
+    EXPECT_EQ(Str(paneRect), Str(rest));
+    bar.GetWindowRect(&paneRect);
+    frame.ScreenToClient(&paneRect);
+    EXPECT_EQ(Str(paneRect), Str(CRect(0, 0, client.right, 10)));
+    GetWindowRect(status, &sb);
+    frame.ScreenToClient(&sb);
+    EXPECT_EQ(sb.bottom, client.bottom); // the status bar sits at the bottom
 }
 
 // ---- reflection ----
