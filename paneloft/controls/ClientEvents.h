@@ -6,7 +6,7 @@
 // Every control treats the handler as optional: without one, a call site
 // skips the call and goes on.
 #include "classlib.h"
-#include "mirelith/cid.h"
+#include "mirelith/types.h"
 #include "paneloft/api.h"
 
 class CImageList;

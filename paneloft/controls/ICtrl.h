@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "classlib.h"
-#include "mirelith/cid.h"
-#include "mirelith/skin.h"
+#include "mirelith/types.h"
+#include "mirelith/skin_elem.h"
 #include "mirelith/values.h"
 #include "paneloft/api.h"
 

@@ -16,19 +16,24 @@
 
 // Skin element type numbers (the element's type field).
 enum {
-    CTRL_TYPE_MAIN = 1,  // main window or pane
-    CTRL_TYPE_CHILD = 2,
-    CTRL_TYPE_LABEL = 3,
-    CTRL_TYPE_BUTTON = 4,
-    CTRL_TYPE_OUTPUT = 5,
-    CTRL_TYPE_BROWSER = 6,
-    CTRL_TYPE_MAP = 7,
-    CTRL_TYPE_INFO = 8,
-    CTRL_TYPE_INPUT = 9,
-    CTRL_TYPE_TAB = 10,
-    CTRL_TYPE_GRID = 11,
-    CTRL_TYPE_BAR = 12,
+    CTRL_TYPE_MAIN = IWindowElem::TypeMain,  // main window or pane, 1
+    CTRL_TYPE_CHILD = IWindowElem::TypeChild,
+    CTRL_TYPE_LABEL = IWindowElem::TypeLabel,
+    CTRL_TYPE_BUTTON = IWindowElem::TypeButton,
+    CTRL_TYPE_OUTPUT = IWindowElem::TypeOutput,
+    CTRL_TYPE_BROWSER = IWindowElem::TypeBrowser,
+    CTRL_TYPE_MAP = IWindowElem::TypeMap,
+    CTRL_TYPE_INFO = IWindowElem::TypeInfo,
+    CTRL_TYPE_INPUT = IWindowElem::TypeInput,
+    CTRL_TYPE_TAB = IWindowElem::TypeTab,
+    CTRL_TYPE_GRID = IWindowElem::TypeGrid,
+    CTRL_TYPE_BAR = IWindowElem::TypeBar,  // 12
 };
+static_assert(CTRL_TYPE_MAIN == 1 && CTRL_TYPE_CHILD == 2 && CTRL_TYPE_LABEL == 3 &&
+                  CTRL_TYPE_BUTTON == 4 && CTRL_TYPE_OUTPUT == 5 && CTRL_TYPE_BROWSER == 6 &&
+                  CTRL_TYPE_MAP == 7 && CTRL_TYPE_INFO == 8 && CTRL_TYPE_INPUT == 9 &&
+                  CTRL_TYPE_TAB == 10 && CTRL_TYPE_GRID == 11 && CTRL_TYPE_BAR == 12,
+              "skin element type numbers are shared by the whole system");
 
 class PANELOFT_API CIWindowCtrl : public CICtrl {
 public:
