@@ -2,6 +2,7 @@
 // anchors, flags, colours, fonts and the output verbs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ protected:
         return r;
     }
 
-    TopWindow top;
+    ParentWindow top;
 };
 
 // ---------------------------------------------------------------------------
@@ -360,8 +361,8 @@ TEST_F(CtrlTest, AnchorsFollowTheParentWhenItGrows)
     top.SetClientSize(300, 200);
     CRect design(0, 0, 200, 150);
     std::unique_ptr<ILabelElem> again(NewLabel("lbl", 20, 10, 100, 50));
-    again->anchor1 = e->anchor1;
-    again->anchor2 = e->anchor2;
+    again->anchor1 = IPosition(50, 0);
+    again->anchor2 = IPosition(100, 100);
     ctrl->SetFakeRect(&design);
     ctrl->Update(again.get(), 1);
     // Left moves by 50 of 100 extra pixels, right by all of them; the bottom by all 50.
@@ -421,7 +422,7 @@ TEST_F(CtrlTest, TheParentsControlGivesTheRealRectangle)
 
 TEST(CtrlScroll, PositionsAreInTheParentsContent)
 {
-    TopWindow top(300, 200, WS_VSCROLL);
+    ParentWindow top(300, 200, WS_VSCROLL);
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 400, 100, 40, 0};
     ::SetScrollInfo(top.Hwnd(), SB_VERT, &si, TRUE);
     ASSERT_EQ(40, ::GetScrollPos(top.Hwnd(), SB_VERT));
@@ -629,7 +630,8 @@ TEST_F(CtrlTest, FontIsStoredNormalised)
     ctrl->SetFont("Arial,sans-serif+12", 12, "ITALIC & Bold, wide");
     CString family, style;
     int size = 0;
-    ctrl->GetFont(family, size, style);
+    CIWindowCtrl* w = ctrl.get();
+    w->GetFont(family, size, style);
     EXPECT_STREQ("Arial,sans-serif+12", family);
     EXPECT_EQ(12, size);
     EXPECT_STREQ("bold italic", style);
@@ -638,7 +640,7 @@ TEST_F(CtrlTest, FontIsStoredNormalised)
     ctrl->log.clear();
     ctrl->SetParams(params, 1);
     EXPECT_EQ(Log{"SetFont"}, ctrl->log);
-    ctrl->GetFont(family, size, style);
+    w->GetFont(family, size, style);
     EXPECT_EQ(11, size);  // passed on as an integer, half up
 }
 

@@ -151,7 +151,7 @@ TEST(ElemFontSpec, ResolveTable)
 
 TEST(ElemFontSpec, FindElemFontOnARealWindow)
 {
-    TopWindow top(300, 200);
+    ParentWindow top(300, 200);
     // A face the system has, and one it cannot have.
     CString def;
     GetDefaultElemFontName(def);
@@ -177,7 +177,7 @@ TEST(ElemFontSpec, FindElemFontOnARealWindow)
 
 TEST(ElemFontSpec, DefaultFontSizeIsPositive)
 {
-    TopWindow top(300, 200);
+    ParentWindow top(300, 200);
     int points = 0;
     GetDefaultElemFontSize(top.Wnd(), points, 1);
     EXPECT_GT(points, 0);

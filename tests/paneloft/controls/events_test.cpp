@@ -38,7 +38,7 @@ TEST(ClientEventsTest, RequestRecordsStartEmpty)
 
 TEST(ClientEventsTest, LayoutReports)
 {
-    TopWindow top(300, 200);
+    ParentWindow top(300, 200);
     RecEvents events;
     std::unique_ptr<ILabelElem> e(NewLabel("lbl", 0, 0, 50, 20));
     RecCtrl ctrl(top.Wnd(), e.get());
@@ -70,7 +70,7 @@ TEST(ClientEventsTest, LayoutReports)
 
 TEST(ClientEventsTest, BaseDropAndHitAnswers)
 {
-    TopWindow top(300, 200);
+    ParentWindow top(300, 200);
     std::unique_ptr<ILabelElem> e(NewLabel("lbl", 0, 0, 50, 20));
     RecCtrl ctrl(top.Wnd(), e.get());
     CIWindowCtrl* w = &ctrl;
@@ -104,30 +104,31 @@ TEST(ClientEventsTest, BaseDropAndHitAnswers)
 // reported through the handler, its own drag and drop parameters.
 class CellCtrl : public RecCtrl {
 public:
+    static int Cell(LONG v) { return static_cast<int>(v / 10 + 1); }
     CellCtrl(CWnd* parent, ILabelElem* e, UINT id) : RecCtrl(parent, e, id) {}
 
     int HitCid(CPoint pt, Cid& cid, int& x, int& y, int& iconX, int& iconY) override
     {
-        x = pt.x / 10 + 1;
-        y = pt.y / 10 + 1;
-        iconX = pt.x % 10;
-        iconY = pt.y % 10;
+        x = Cell(pt.x);
+        y = Cell(pt.y);
+        iconX = static_cast<int>(pt.x % 10);
+        iconY = static_cast<int>(pt.y % 10);
         cid.id = static_cast<unsigned>(100 + x);
         cid.type = 0;
         return 1;
     }
     int GetDragDropName(CPoint pt, CString& name) override
     {
-        name.Format("%d,%d", pt.x / 10 + 1, pt.y / 10 + 1);
+        name.Format("%d,%d", Cell(pt.x), Cell(pt.y));
         return 1;
     }
     void MouseSrcParams(CPoint pt, CString& params) override
     {
-        params.AppendFormat(";drag-cell=%d,%d", pt.x / 10 + 1, pt.y / 10 + 1);
+        params.AppendFormat(";drag-cell=%d,%d", Cell(pt.x), Cell(pt.y));
     }
     void MouseTrgParams(CPoint pt, CString& params) override
     {
-        params.AppendFormat(";drop-cell=%d,%d", pt.x / 10 + 1, pt.y / 10 + 1);
+        params.AppendFormat(";drop-cell=%d,%d", Cell(pt.x), Cell(pt.y));
     }
 
 protected:
@@ -203,7 +204,7 @@ private:
 
 TEST(ClientEventsTest, DragFromOneControlDropsOnAnother)
 {
-    TopWindow top(300, 200);
+    ParentWindow top(300, 200);
     std::unique_ptr<ILabelElem> a(NewLabel("from", 0, 0, 100, 100));
     std::unique_ptr<ILabelElem> b(NewLabel("to", 150, 0, 100, 100));
     b->dropZone = 1;

@@ -2,27 +2,45 @@
 
 #include <cstdio>
 
+void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
+void PrintTo(const CSize& s, std::ostream* os) { *os << s.cx << "x" << s.cy; }
+
 // ---------------------------------------------------------------------------
 // Windows
 
-TopWindow::TopWindow(int clientWidth, int clientHeight, DWORD extraStyle)
+namespace {
+HWND SharedFrame()
 {
-    CRect r(0, 0, clientWidth, clientHeight);
-    DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | extraStyle;
-    ::AdjustWindowRectEx(&r, style, FALSE, 0);
-    r.OffsetRect(40 - r.left, 40 - r.top);
-    m_wnd.CreateEx(0, "STATIC", "controls test", style, r, nullptr, 0);
-    ::ShowWindow(m_wnd.GetSafeHwnd(), SW_SHOWNORMAL);
+    static HWND frame = nullptr;
+    if (!frame) {
+        frame = ::CreateWindowExA(0, "STATIC", "controls test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
+                                  820, 640, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+        ::ShowWindow(frame, SW_SHOWNORMAL);
+        ::SetForegroundWindow(frame);
+        PumpMessages();
+    }
+    return frame;
+}
+}  // namespace
+
+ParentWindow::ParentWindow(int clientWidth, int clientHeight, DWORD extraStyle)
+{
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | extraStyle;
+    m_wnd.CreateEx(0, "STATIC", "parent", style, CRect(0, 0, clientWidth, clientHeight),
+                   CWnd::FromHandle(SharedFrame()), 100);
     SetClientSize(clientWidth, clientHeight);
-    PumpMessages();
 }
 
-TopWindow::~TopWindow()
+ParentWindow::~ParentWindow()
 {
     if (m_wnd.GetSafeHwnd()) m_wnd.DestroyWindow();
 }
 
-void TopWindow::SetClientSize(int width, int height)
+void ParentWindow::SetClientSize(int width, int height)
 {
     HWND h = Hwnd();
     // The frame's size for that client size, corrected by what the client

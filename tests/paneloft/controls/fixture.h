@@ -2,6 +2,7 @@
 // Real windows for the control tests: a top-level parent, a control in the
 // client's place (deriving from the exported bases across the library
 // boundary) that records which setters run, and a recording event handler.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,19 @@
 #include "controls/IWindowCtrl.h"
 #include "mirelith/skin_elem.h"
 
-// A shown top-level window whose client area is the given size.
-class TopWindow {
+// Readable test output for the geometry types.
+void PrintTo(const CRect& r, std::ostream* os);
+void PrintTo(const CSize& s, std::ostream* os);
+
+// A shown parent window whose client area is the given size. It is a child
+// of one top-level frame that every test shares: hiding or destroying a
+// shown top-level window costs Wine two seconds.
+class ParentWindow {
 public:
-    TopWindow(int clientWidth, int clientHeight, DWORD extraStyle = 0);
-    ~TopWindow();
-    TopWindow(const TopWindow&) = delete;
-    TopWindow& operator=(const TopWindow&) = delete;
+    ParentWindow(int clientWidth, int clientHeight, DWORD extraStyle = 0);
+    ~ParentWindow();
+    ParentWindow(const ParentWindow&) = delete;
+    ParentWindow& operator=(const ParentWindow&) = delete;
 
     CWnd* Wnd() { return &m_wnd; }
     HWND Hwnd() { return m_wnd.GetSafeHwnd(); }
