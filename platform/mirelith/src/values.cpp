@@ -82,7 +82,7 @@ bool PlainChar(unsigned char c)
 {
     if (c <= 0x20 || c == 0x7f)
         return false;
-    return std::strchr("\";\\='&", c) == nullptr;
+    return std::strchr("\";\\='&?", c) == nullptr;
 }
 
 struct NamedColor {

@@ -1,0 +1,51 @@
+// World protocol decoder: arbitrary bytes, fed in uneven pieces, never crash the
+// reader; every message it yields is valid, re-encodes to the same bytes'
+// meaning, and passes through the order rules and the log formatter.
+#include "mirelith/protocol.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace mirelith::proto;
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    // The first byte picks the piece size, so frames split at every offset.
+    size_t piece = size_t(data[0] % 17) + 1;
+    ++data;
+    --size;
+    FrameReader reader;
+    Session world(Session::WORLD), client(Session::CLIENT);
+    for (size_t off = 0; off < size; off += piece) {
+        size_t n = size - off < piece ? size - off : piece;
+        reader.Feed(data + off, n);
+        Message m;
+        FrameReader::Result r;
+        while ((r = reader.Next(m)) == FrameReader::MESSAGE) {
+            if (!Valid(m))
+                std::abort();
+            std::string enc;
+            if (!Encode(m, enc))
+                std::abort();
+            FrameReader again;
+            again.Feed(enc.data(), enc.size());
+            Message back;
+            if (again.Next(back) != FrameReader::MESSAGE || back.type != m.type ||
+                back.ints != m.ints || back.strings != m.strings || back.list != m.list)
+                std::abort();
+            (void)Describe(m);
+            (void)world.Check(m);
+            (void)client.Check(m);
+        }
+        if (r == FrameReader::FAILED && reader.Error().empty())
+            std::abort();
+    }
+    std::string text(reinterpret_cast<const char*>(data), size < 300 ? size : 300);
+    std::string host;
+    uint16_t port;
+    if (ParseAddress(text, host, port) && (port == 0 || host.empty()))
+        std::abort();
+    return 0;
+}

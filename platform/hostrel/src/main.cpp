@@ -1,0 +1,486 @@
+// World server: hostrel WORLD [port] [-log FILE] [-bind ADDRESS].
+// Runs one world file for any number of clients over the world protocol, logs
+// every message it receives, and stops cleanly on Ctrl+C, Ctrl+Break, console
+// close, or ".shutdown" from the host.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include "mirelith/protocol.h"
+#include "world.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace proto = mirelith::proto;
+using proto::Message;
+
+namespace {
+
+volatile LONG g_stop = 0;
+HANDLE g_stopped = nullptr; // set once the world has shut down, for the console-close handler
+
+constexpr size_t kMaxConnections = 64;
+constexpr size_t kMaxPending = 16u << 20; // unsent bytes before a client counts as stuck
+
+std::FILE* g_log = nullptr;
+
+void Log(const std::string& line)
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] ", t.wHour, t.wMinute, t.wSecond,
+                  t.wMilliseconds);
+    std::fprintf(stdout, "%s%s\n", stamp, line.c_str());
+    std::fflush(stdout);
+    if (g_log) {
+        std::fprintf(g_log, "%s%s\n", stamp, line.c_str());
+        std::fflush(g_log);
+    }
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD ev)
+{
+    InterlockedExchange(&g_stop, 1);
+    // After a close event the process ends when this returns; give the world
+    // its moment to tell the clients.
+    if (ev == CTRL_CLOSE_EVENT || ev == CTRL_LOGOFF_EVENT || ev == CTRL_SHUTDOWN_EVENT)
+        WaitForSingleObject(g_stopped, 4000);
+    return TRUE;
+}
+
+void OnSignal(int) { InterlockedExchange(&g_stop, 1); }
+
+struct Conn {
+    SOCKET sock = INVALID_SOCKET;
+    int id = 0;
+    std::string peer;
+    proto::FrameReader reader;
+    proto::Session session{proto::Session::WORLD};
+    std::string out;
+    bool closing = false; // close once out is sent
+    bool dead = false;
+    bool host = false;
+    std::string player;
+    uint32_t nextRequest = 1;
+    std::set<uint32_t> pending;
+};
+
+class Server {
+public:
+    Server(const hostrel::World& w, std::string hostToken) : world_(w), token_(std::move(hostToken)) {}
+
+    bool Listen(uint32_t addr, uint16_t port)
+    {
+        listen_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (listen_ == INVALID_SOCKET)
+            return false;
+        sockaddr_in sa = {};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(addr);
+        sa.sin_port = htons(port);
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+            listen(listen_, 16) != 0)
+            return false;
+        int len = sizeof sa;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+        u_long nb = 1;
+        ioctlsocket(listen_, FIONBIO, &nb);
+        char ip[32];
+        uint32_t a = ntohl(sa.sin_addr.s_addr);
+        std::snprintf(ip, sizeof ip, "%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+        Log("listening on " + std::string(ip) + ":" + std::to_string(ntohs(sa.sin_port)) +
+            " world \"" + world_.name + "\"");
+        return true;
+    }
+
+    void Run()
+    {
+        while (!g_stop && !stopRequested_) {
+            fd_set rd, wr;
+            FD_ZERO(&rd);
+            FD_ZERO(&wr);
+            FD_SET(listen_, &rd);
+            for (auto& c : conns_) {
+                if (!c->closing)
+                    FD_SET(c->sock, &rd);
+                if (!c->out.empty())
+                    FD_SET(c->sock, &wr);
+            }
+            timeval tv = {0, 100000};
+            int n = select(0, &rd, &wr, nullptr, &tv);
+            if (n == SOCKET_ERROR) {
+                Sleep(10);
+                continue;
+            }
+            if (FD_ISSET(listen_, &rd))
+                Accept();
+            for (size_t i = 0; i < conns_.size(); ++i) {
+                Conn& c = *conns_[i];
+                if (!c.dead && !c.closing && FD_ISSET(c.sock, &rd))
+                    Read(c);
+                if (!c.dead && !c.out.empty() && FD_ISSET(c.sock, &wr))
+                    Write(c);
+            }
+            Reap();
+        }
+        Shutdown(stopRequested_ ? "The host has shut the world down." : "The world is shutting down.");
+    }
+
+private:
+    void Accept()
+    {
+        for (;;) {
+            sockaddr_in sa = {};
+            int len = sizeof sa;
+            SOCKET s = accept(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+            if (s == INVALID_SOCKET)
+                return;
+            u_long nb = 1;
+            ioctlsocket(s, FIONBIO, &nb);
+            BOOL one = TRUE;
+            setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+            auto c = std::make_unique<Conn>();
+            c->sock = s;
+            c->id = ++lastId_;
+            uint32_t a = ntohl(sa.sin_addr.s_addr);
+            char peer[48];
+            std::snprintf(peer, sizeof peer, "%u.%u.%u.%u:%u", a >> 24, (a >> 16) & 255,
+                          (a >> 8) & 255, a & 255, unsigned(ntohs(sa.sin_port)));
+            c->peer = peer;
+            Log("#" + std::to_string(c->id) + " connected from " + c->peer);
+            Send(*c, Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("hostrel"));
+            if (conns_.size() >= kMaxConnections)
+                Refuse(*c, "The world is full.");
+            conns_.push_back(std::move(c));
+        }
+    }
+
+    void Send(Conn& c, const Message& m)
+    {
+        if (c.closing || c.dead)
+            return;
+        if (!proto::Encode(m, c.out)) {
+            Log("#" + std::to_string(c.id) + " not sent (too large or invalid): " +
+                proto::TypeName(m.type));
+            return;
+        }
+        if (c.out.size() > kMaxPending) {
+            Log("#" + std::to_string(c.id) + " dropped: the client does not read");
+            c.dead = true;
+        }
+    }
+
+    void Refuse(Conn& c, const std::string& why)
+    {
+        Log("#" + std::to_string(c.id) + " refused: " + why);
+        Send(c, Message(proto::MSG_REFUSE).S(why));
+        c.closing = true;
+    }
+
+    void Read(Conn& c)
+    {
+        char buf[16384];
+        int n = recv(c.sock, buf, sizeof buf, 0);
+        if (n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)) {
+            Log("#" + std::to_string(c.id) + " closed by the client");
+            c.dead = true;
+            return;
+        }
+        if (n < 0)
+            return;
+        c.reader.Feed(buf, size_t(n));
+        Message m;
+        proto::FrameReader::Result r;
+        while (!c.closing && !c.dead && (r = c.reader.Next(m)) == proto::FrameReader::MESSAGE) {
+            Log("#" + std::to_string(c.id) + " recv " + proto::Describe(m));
+            std::string bad = c.session.Check(m);
+            if (!bad.empty()) {
+                Refuse(c, bad);
+                return;
+            }
+            Handle(c, m);
+        }
+        if (!c.closing && c.reader.Failed())
+            Refuse(c, c.reader.Error());
+    }
+
+    void Write(Conn& c)
+    {
+        int n = send(c.sock, c.out.data(), int(c.out.size() > 65536 ? 65536 : c.out.size()), 0);
+        if (n == SOCKET_ERROR) {
+            if (WSAGetLastError() != WSAEWOULDBLOCK) {
+                Log("#" + std::to_string(c.id) + " lost");
+                c.dead = true;
+            }
+            return;
+        }
+        c.out.erase(0, size_t(n));
+    }
+
+    void Reap()
+    {
+        for (size_t i = 0; i < conns_.size();) {
+            Conn& c = *conns_[i];
+            if (c.dead || (c.closing && c.out.empty())) {
+                shutdown(c.sock, SD_SEND);
+                closesocket(c.sock);
+                if (!c.dead)
+                    Log("#" + std::to_string(c.id) + " closed");
+                conns_.erase(conns_.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    hostrel::Vars VarsFor(const Conn& c) const
+    {
+        hostrel::Vars v;
+        v.player = c.player;
+        v.world = world_.name;
+        return v;
+    }
+
+    void RunActions(Conn& c, const std::vector<hostrel::Action>& actions, const hostrel::Vars& v)
+    {
+        for (const hostrel::Action& a : actions) {
+            uint32_t req = 0;
+            if (a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) {
+                if (c.pending.size() >= 256)
+                    continue; // a client that never answers gets no more questions
+                req = c.nextRequest++;
+                c.pending.insert(req);
+            }
+            Send(c, hostrel::Expand(a, v, req));
+        }
+    }
+
+    void Handle(Conn& c, const Message& m)
+    {
+        switch (m.type) {
+        case proto::MSG_LOGIN: {
+            c.player = "Guest-" + std::to_string(c.id);
+            c.host = !token_.empty() && m.Str(1).size() == token_.size() && SameToken(m.Str(1));
+            Log("#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
+            Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
+            Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
+            RunActions(c, world_.onConnect, VarsFor(c));
+            break;
+        }
+        case proto::MSG_COMMAND: Command(c, m.Str(0)); break;
+        case proto::MSG_WINGET_REPLY:
+        case proto::MSG_ELEMTYPE_REPLY: {
+            if (!c.pending.erase(m.Int(0))) {
+                Refuse(c, "out of order: reply to no request");
+                return;
+            }
+            hostrel::Vars v = VarsFor(c);
+            if (m.type == proto::MSG_ELEMTYPE_REPLY) {
+                v.reply = m.Str(0);
+            } else {
+                for (size_t i = 0; i + 1 < m.list.size(); i += 2) {
+                    if (!v.reply.empty())
+                        v.reply += ';';
+                    v.reply += m.list[i] + "=" + m.list[i + 1];
+                }
+            }
+            RunActions(c, world_.onReply, v);
+            break;
+        }
+        case proto::MSG_MOUSE: break; // logged; this world has no map
+        case proto::MSG_BYE:
+            Send(c, Message(proto::MSG_QUIT));
+            c.closing = true;
+            break;
+        default: break;
+        }
+    }
+
+    bool SameToken(const std::string& t) const
+    {
+        unsigned diff = 0;
+        for (size_t i = 0; i < t.size(); ++i)
+            diff |= unsigned(char(t[i] ^ token_[i]));
+        return diff == 0;
+    }
+
+    void Command(Conn& c, const std::string& raw)
+    {
+        std::string text = raw;
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                                 text.back() == '\n'))
+            text.pop_back();
+        size_t b = text.find_first_not_of(" \t");
+        text = b == std::string::npos ? std::string() : text.substr(b);
+        if (text == ".shutdown") {
+            if (c.host) {
+                Log("#" + std::to_string(c.id) + " shut the world down");
+                stopRequested_ = true;
+            } else {
+                Send(c, Message(proto::MSG_STATUS).S("Only the host can shut the world down.\n"));
+            }
+            return;
+        }
+        for (const hostrel::Rule& r : world_.rules) {
+            hostrel::Vars v = VarsFor(c);
+            if (hostrel::MatchPattern(r.pattern, text, &v.captures)) {
+                v.command = text;
+                RunActions(c, r.actions, v);
+                return;
+            }
+        }
+        if (!text.empty())
+            Send(c, Message(proto::MSG_SYSTEM).S("Unknown command: " + proto::EscapeMarkup(text) + "\n"));
+    }
+
+    void Shutdown(const std::string& why)
+    {
+        Log("shutting down: " + why);
+        for (auto& c : conns_) {
+            if (!c->closing)
+                Send(*c, Message(proto::MSG_SHUTDOWN).S(why));
+            c->closing = true;
+        }
+        DWORD until = GetTickCount() + 3000;
+        while (GetTickCount() < until) {
+            bool left = false;
+            fd_set wr;
+            FD_ZERO(&wr);
+            for (auto& c : conns_)
+                if (!c->dead && !c->out.empty()) {
+                    FD_SET(c->sock, &wr);
+                    left = true;
+                }
+            if (!left)
+                break;
+            timeval tv = {0, 100000};
+            if (select(0, nullptr, &wr, nullptr, &tv) > 0)
+                for (auto& c : conns_)
+                    if (!c->dead && FD_ISSET(c->sock, &wr))
+                        Write(*c);
+        }
+        for (auto& c : conns_) {
+            shutdown(c->sock, SD_SEND);
+            closesocket(c->sock);
+        }
+        conns_.clear();
+        closesocket(listen_);
+        Log("stopped");
+    }
+
+    const hostrel::World& world_;
+    std::string token_;
+    SOCKET listen_ = INVALID_SOCKET;
+    std::vector<std::unique_ptr<Conn>> conns_;
+    int lastId_ = 0;
+    bool stopRequested_ = false;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: hostrel WORLD [port] [-log FILE] [-bind ADDRESS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string worldPath, logPath;
+    uint16_t port = 0;
+    uint32_t bindAddr = 0x7f000001; // 127.0.0.1 unless told otherwise
+    bool havePort = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-log" && i + 1 < argc) {
+            logPath = argv[++i];
+        } else if (a == "-bind" && i + 1 < argc) {
+            if (!proto::ParseIPv4(argv[++i], bindAddr)) {
+                std::fprintf(stderr, "hostrel: bad bind address %s\n", argv[i]);
+                return 2;
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else if (worldPath.empty()) {
+            worldPath = a;
+        } else if (!havePort) {
+            if (!proto::ParsePort(a, port)) {
+                std::fprintf(stderr, "hostrel: bad port %s\n", a.c_str());
+                return 2;
+            }
+            havePort = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (worldPath.empty())
+        return Usage();
+    if (!logPath.empty()) {
+        g_log = std::fopen(logPath.c_str(), "w");
+        if (!g_log) {
+            std::fprintf(stderr, "hostrel: cannot write log %s\n", logPath.c_str());
+            return 1;
+        }
+    }
+
+    std::FILE* f = std::fopen(worldPath.c_str(), "rb");
+    if (!f) {
+        Log("cannot open world file " + worldPath);
+        return 1;
+    }
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= hostrel::kMaxWorldFile)
+        text.append(buf, n);
+    std::fclose(f);
+    hostrel::World world;
+    std::string err;
+    if (!hostrel::ParseWorld(text, world, err)) {
+        Log("world file " + worldPath + ":" + err);
+        return 1;
+    }
+
+    // The hosting client passes its token through the environment, never on the
+    // command line; it is not kept there for children.
+    std::string token;
+    if (const char* t = std::getenv("HOSTREL_HOST_TOKEN"))
+        token = t;
+    SetEnvironmentVariableA("HOSTREL_HOST_TOKEN", nullptr);
+    if (!token.empty() && token.size() < 16) {
+        Log("host token ignored: shorter than 16 characters");
+        token.clear();
+    }
+
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {
+        Log("sockets cannot start");
+        return 1;
+    }
+    g_stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    Server server(world, token);
+    if (!server.Listen(bindAddr, port)) {
+        Log("cannot listen on port " + std::to_string(port));
+        WSACleanup();
+        return 1;
+    }
+    server.Run();
+    WSACleanup();
+    if (g_log)
+        std::fclose(g_log);
+    g_log = nullptr;
+    SetEvent(g_stopped);
+    return 0;
+}

@@ -1,0 +1,657 @@
+// World file parser, command patterns and action expansion.
+#include "world.h"
+
+#include <cstring>
+
+namespace hostrel {
+
+using mirelith::proto::Message;
+namespace proto = mirelith::proto;
+
+namespace {
+
+constexpr size_t kMaxLines = 200000;
+constexpr size_t kMaxTokens = 64;
+constexpr size_t kMaxPattern = 512;
+constexpr size_t kMaxRules = 10000;
+constexpr size_t kMaxActions = 100000;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits an action or directive line into tokens; false on an unterminated
+// quote or a bad escape.
+bool Tokenize(const std::string& line, std::vector<Token>& out, std::string& why)
+{
+    size_t i = 0, n = line.size();
+    while (true) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        if (i >= n)
+            return true;
+        if (out.size() >= kMaxTokens) {
+            why = "too many words on one line";
+            return false;
+        }
+        Token t;
+        if (line[i] == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\') {
+                    if (i >= n)
+                        break;
+                    char e = line[i++];
+                    switch (e) {
+                    case 'n': t.text += '\n'; break;
+                    case 't': t.text += '\t'; break;
+                    case '\\': t.text += '\\'; break;
+                    case '"': t.text += '"'; break;
+                    default:
+                        why = std::string("unknown escape \\") + e;
+                        return false;
+                    }
+                    continue;
+                }
+                t.text += c;
+            }
+            if (!closed) {
+                why = "unterminated quoted text";
+                return false;
+            }
+            if (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                why = "text after a closing quote";
+                return false;
+            }
+        } else {
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                if (line[i] == '"') {
+                    why = "quote inside a word";
+                    return false;
+                }
+                t.text += line[i++];
+            }
+        }
+        out.push_back(std::move(t));
+    }
+}
+
+bool ParseNumber(const std::string& s, uint32_t max, uint32_t& v)
+{
+    if (s.empty() || s.size() > 10)
+        return false;
+    uint64_t x = 0;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        for (size_t i = 2; i < s.size(); ++i) {
+            char c = Lower(s[i]);
+            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+            if (d < 0)
+                return false;
+            x = x * 16 + uint64_t(d);
+        }
+    } else {
+        for (char c : s) {
+            if (c < '0' || c > '9')
+                return false;
+            x = x * 10 + uint64_t(c - '0');
+        }
+    }
+    if (x > max)
+        return false;
+    v = uint32_t(x);
+    return true;
+}
+
+bool ParseFlag(const std::string& s, uint32_t& v)
+{
+    std::string l;
+    for (char c : s)
+        l += Lower(c);
+    if (l == "1" || l == "on" || l == "true" || l == "yes") {
+        v = 1;
+        return true;
+    }
+    if (l == "0" || l == "off" || l == "false" || l == "no") {
+        v = 0;
+        return true;
+    }
+    return false;
+}
+
+bool ValidName(const std::string& s)
+{
+    if (s.empty() || s.size() > 64)
+        return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+class Parser {
+public:
+    Parser(World& w, std::string& err) : world_(w), err_(err) {}
+
+    bool Run(const std::string& text)
+    {
+        if (text.size() > kMaxWorldFile)
+            return Fail(0, "world file too large");
+        if (std::memchr(text.data(), 0, text.size()))
+            return Fail(0, "world file holds a NUL byte");
+        size_t pos = 0;
+        while (pos <= text.size()) {
+            size_t nl = text.find('\n', pos);
+            std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines_.push_back(std::move(line));
+            if (lines_.size() > kMaxLines)
+                return Fail(0, "world file has too many lines");
+            if (nl == std::string::npos)
+                break;
+            pos = nl + 1;
+        }
+        for (idx_ = 0; idx_ < lines_.size(); ++idx_)
+            if (!TopLine())
+                return false;
+        return Resolve();
+    }
+
+private:
+    int LineNo() const { return int(idx_) + 1; }
+
+    bool Fail(int line, const std::string& why)
+    {
+        err_ = std::to_string(line) + ": " + why;
+        return false;
+    }
+
+    bool TopLine()
+    {
+        std::string t = Trim(lines_[idx_]);
+        if (t.empty() || t[0] == '#')
+            return true;
+        std::vector<Token> tok;
+        std::string why;
+        if (!Tokenize(t, tok, why))
+            return Fail(LineNo(), why);
+        const std::string& kw = tok[0].text;
+        auto one = [&](std::string& v) {
+            if (tok.size() != 2)
+                return Fail(LineNo(), kw + " takes one value");
+            v = tok[1].text;
+            return true;
+        };
+        auto num = [&](uint32_t max, uint32_t& v) {
+            if (tok.size() != 2 || !ParseNumber(tok[1].text, max, v))
+                return Fail(LineNo(), kw + " takes a number up to " + std::to_string(max));
+            return true;
+        };
+        if (kw == "world")
+            return one(world_.name);
+        if (kw == "title")
+            return one(world_.title);
+        if (kw == "build")
+            return num(0x7fffffff, world_.build);
+        if (kw == "tick") {
+            if (!num(10000, world_.tick))
+                return false;
+            if (world_.tick < 10)
+                return Fail(LineNo(), "tick must be at least 10 ms");
+            return true;
+        }
+        if (kw == "mode")
+            return num(0xffff, world_.mode);
+        if (kw == "text")
+            return TextBlock(tok);
+        if (kw == "on") {
+            if (tok.size() != 2)
+                return Fail(LineNo(), "on takes connect or reply");
+            if (tok[1].text == "connect")
+                return Actions(world_.onConnect);
+            if (tok[1].text == "reply")
+                return Actions(world_.onReply);
+            return Fail(LineNo(), "unknown event " + tok[1].text);
+        }
+        if (kw == "command") {
+            if (tok.size() != 2)
+                return Fail(LineNo(), "command takes one pattern (quote it when it has blanks)");
+            if (tok[1].text.empty() || tok[1].text.size() > kMaxPattern)
+                return Fail(LineNo(), "bad command pattern");
+            if (world_.rules.size() >= kMaxRules)
+                return Fail(LineNo(), "too many commands");
+            Rule r;
+            r.pattern = tok[1].text;
+            r.line = LineNo();
+            if (!Actions(r.actions))
+                return false;
+            world_.rules.push_back(std::move(r));
+            return true;
+        }
+        return Fail(LineNo(), "unknown directive " + kw);
+    }
+
+    bool TextBlock(const std::vector<Token>& tok)
+    {
+        if (tok.size() != 2 || !ValidName(tok[1].text))
+            return Fail(LineNo(), "text takes a name of letters, digits, _ and -");
+        const std::string& name = tok[1].text;
+        if (world_.texts.count(name))
+            return Fail(LineNo(), "text " + name + " defined twice");
+        int start = LineNo();
+        std::string body;
+        for (++idx_; idx_ < lines_.size(); ++idx_) {
+            if (Trim(lines_[idx_]) == "end") {
+                world_.texts[name] = body;
+                return true;
+            }
+            body += lines_[idx_];
+            body += '\n';
+        }
+        return Fail(start, "text " + name + " has no end line");
+    }
+
+    bool Actions(std::vector<Action>& out)
+    {
+        int start = LineNo();
+        for (++idx_; idx_ < lines_.size(); ++idx_) {
+            std::string t = Trim(lines_[idx_]);
+            if (t.empty() || t[0] == '#')
+                continue;
+            if (t == "end")
+                return true;
+            Action a;
+            if (!ActionLine(t, a))
+                return false;
+            if (++actions_ > kMaxActions)
+                return Fail(LineNo(), "too many actions");
+            out.push_back(std::move(a));
+        }
+        return Fail(start, "block has no end line");
+    }
+
+    // A text argument: a word, a quoted text, or @name of a text block.
+    void Text(Action& a, const Token& t)
+    {
+        if (!t.quoted && t.text.size() > 1 && t.text[0] == '@') {
+            a.refs.emplace_back(a.strings.size(), t.text.substr(1));
+            a.strings.push_back(std::string());
+        } else {
+            a.strings.push_back(t.text);
+        }
+    }
+
+    bool ActionLine(const std::string& line, Action& a)
+    {
+        std::vector<Token> tok;
+        std::string why;
+        if (!Tokenize(line, tok, why))
+            return Fail(LineNo(), why);
+        const std::string kw = tok[0].text;
+        size_t n = tok.size() - 1;
+        a.line = LineNo();
+        auto arity = [&](size_t lo, size_t hi) {
+            if (n < lo || n > hi) {
+                Fail(LineNo(), kw + (lo == hi ? " takes " + std::to_string(lo) + " values"
+                                             : " takes " + std::to_string(lo) + " to " +
+                                                   std::to_string(hi) + " values"));
+                return false;
+            }
+            return true;
+        };
+        auto texts = [&](uint16_t type, size_t count, bool markup) {
+            if (!arity(count, count))
+                return false;
+            a.type = type;
+            a.markup = markup;
+            for (size_t i = 1; i <= count; ++i)
+                Text(a, tok[i]);
+            return true;
+        };
+        if (kw == "output")
+            return texts(proto::MSG_OUTPUT, 2, true);
+        if (kw == "style")
+            return texts(proto::MSG_STYLE, 1, true);
+        if (kw == "status")
+            return texts(proto::MSG_STATUS, 1, true);
+        if (kw == "system")
+            return texts(proto::MSG_SYSTEM, 1, true);
+        if (kw == "special")
+            return texts(proto::MSG_SPECIAL, 1, true);
+        if (kw == "winclone")
+            return texts(proto::MSG_WINCLONE, 2, false);
+        if (kw == "browse") {
+            if (!arity(1, 2))
+                return false;
+            a.type = proto::MSG_BROWSE;
+            a.markup = true;
+            Text(a, tok[1]);
+            if (n == 2)
+                Text(a, tok[2]);
+            else
+                a.strings.push_back(std::string());
+            return true;
+        }
+        if (kw == "clear") {
+            if (!arity(0, 1))
+                return false;
+            a.type = proto::MSG_CLEAR;
+            a.strings.push_back(n ? tok[1].text : std::string());
+            return true;
+        }
+        if (kw == "winset") {
+            if (!arity(2, 2))
+                return false;
+            a.type = proto::MSG_WINSET;
+            a.strings.push_back(tok[1].text == "-" ? std::string() : tok[1].text);
+            if (!SplitParams(tok[2].text, a.list))
+                return Fail(LineNo(), "winset: broken parameter text");
+            if (a.list.size() / 2 > proto::kMaxListItems / 2)
+                return Fail(LineNo(), "winset: too many parameters");
+            return true;
+        }
+        if (kw == "winget") {
+            if (!arity(2, 2))
+                return false;
+            a.type = proto::MSG_WINGET;
+            a.ints.push_back(0);
+            a.strings.push_back(tok[1].text == "-" ? std::string() : tok[1].text);
+            std::string cur;
+            for (char c : tok[2].text + ",") {
+                if (c == ',' || c == ';') {
+                    std::string w = Trim(cur);
+                    if (!w.empty())
+                        a.list.push_back(w);
+                    cur.clear();
+                } else {
+                    cur += c;
+                }
+            }
+            if (a.list.empty() || a.list.size() > proto::kMaxListItems)
+                return Fail(LineNo(), "winget: no parameter names");
+            return true;
+        }
+        if (kw == "type") {
+            if (!arity(1, 1))
+                return false;
+            a.type = proto::MSG_ELEMTYPE;
+            a.ints.push_back(0);
+            a.strings.push_back(tok[1].text);
+            return true;
+        }
+        if (kw == "show") {
+            uint32_t f = 0;
+            if (!arity(2, 2))
+                return false;
+            if (!ParseFlag(tok[2].text, f))
+                return Fail(LineNo(), "show: the second value is on or off");
+            a.type = proto::MSG_SHOW;
+            a.strings.push_back(tok[1].text);
+            a.ints.push_back(f);
+            return true;
+        }
+        if (kw == "title") {
+            uint32_t build = world_.build;
+            if (!arity(1, 2))
+                return false;
+            if (n == 2 && !ParseNumber(tok[2].text, 0x7fffffff, build))
+                return Fail(LineNo(), "title: bad build number");
+            a.type = proto::MSG_TITLE;
+            a.markup = false;
+            Text(a, tok[1]);
+            a.ints.push_back(build);
+            return true;
+        }
+        if (kw == "mode" || kw == "tick") {
+            uint32_t v = 0;
+            if (!arity(1, 1) || !ParseNumber(tok[1].text, kw == "mode" ? 0xffff : 10000, v))
+                return Fail(LineNo(), kw + " takes a number");
+            if (kw == "tick" && v < 10)
+                return Fail(LineNo(), "tick must be at least 10 ms");
+            a.type = kw == "mode" ? proto::MSG_WINDOWMODE : proto::MSG_TICK;
+            a.ints.push_back(v);
+            return true;
+        }
+        if (kw == "skin") {
+            if (!arity(0, 1))
+                return false;
+            a.type = proto::MSG_SKIN;
+            if (n == 0 || (!tok[1].quoted && tok[1].text == "default"))
+                a.strings.push_back(std::string());
+            else
+                Text(a, tok[1]);
+            a.strings.push_back("$world");
+            a.ints.push_back(world_.mode);
+            return true;
+        }
+        if (kw == "macros" || kw == "reset" || kw == "quit") {
+            if (!arity(0, 0))
+                return false;
+            a.type = kw == "macros" ? proto::MSG_INITMACROS
+                                    : kw == "reset" ? proto::MSG_RESET : proto::MSG_QUIT;
+            return true;
+        }
+        return Fail(LineNo(), "unknown action " + kw);
+    }
+
+    bool ResolveList(std::vector<Action>& actions)
+    {
+        for (Action& a : actions) {
+            for (auto& r : a.refs) {
+                auto it = world_.texts.find(r.second);
+                if (it == world_.texts.end())
+                    return Fail(a.line, "no text named " + r.second);
+                a.strings[r.first] = it->second;
+            }
+            a.refs.clear();
+            if (a.type == proto::MSG_SKIN)
+                a.ints[0] = world_.mode; // the mode directive may come after the action
+        }
+        return true;
+    }
+
+    bool Resolve()
+    {
+        if (!ResolveList(world_.onConnect) || !ResolveList(world_.onReply))
+            return false;
+        for (Rule& r : world_.rules)
+            if (!ResolveList(r.actions))
+                return false;
+        return true;
+    }
+
+    World& world_;
+    std::string& err_;
+    std::vector<std::string> lines_;
+    size_t idx_ = 0;
+    size_t actions_ = 0;
+};
+
+} // namespace
+
+bool ParseWorld(const std::string& text, World& world, std::string& error)
+{
+    World w;
+    Parser p(w, error);
+    if (!p.Run(text))
+        return false;
+    if (w.title.empty())
+        w.title = w.name;
+    world = std::move(w);
+    return true;
+}
+
+bool SplitParams(const std::string& text, std::vector<std::string>& out)
+{
+    std::vector<std::string> res;
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        std::string name, value;
+        while (i < n && text[i] != '=' && text[i] != ';')
+            name += text[i++];
+        name = Trim(name);
+        if (i >= n || text[i] != '=' || name.empty())
+            return false;
+        ++i;
+        while (i < n && text[i] == ' ')
+            ++i;
+        if (i < n && text[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                char c = text[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < n)
+                    c = text[i++];
+                value += c;
+            }
+            if (!closed)
+                return false;
+            while (i < n && text[i] == ' ')
+                ++i;
+            if (i < n && text[i] != ';')
+                return false;
+        } else {
+            while (i < n && text[i] != ';')
+                value += text[i++];
+            value = Trim(value);
+        }
+        if (i < n)
+            ++i; // the ';'
+        res.push_back(name);
+        res.push_back(value);
+    }
+    out.insert(out.end(), res.begin(), res.end());
+    return true;
+}
+
+bool MatchPattern(const std::string& pattern, const std::string& text,
+                  std::vector<std::string>* captures)
+{
+    const size_t m = pattern.size(), n = text.size();
+    std::vector<std::pair<size_t, size_t>> caps;
+    std::vector<size_t> starIndex(m, 0);
+    for (size_t i = 0, k = 0; i < m; ++i)
+        if (pattern[i] == '*')
+            starIndex[i] = k++, caps.emplace_back(0, 0);
+    size_t p = 0, t = 0;
+    size_t star = std::string::npos, starT = 0;
+    while (t < n) {
+        if (p < m && pattern[p] == '*') {
+            star = p;
+            starT = t;
+            caps[starIndex[p]] = {t, t};
+            ++p;
+        } else if (p < m && Lower(pattern[p]) == Lower(text[t])) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            ++starT;
+            caps[starIndex[star]].second = starT;
+            t = starT;
+            p = star + 1;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && pattern[p] == '*') {
+        caps[starIndex[p]] = {n, n};
+        ++p;
+    }
+    if (p != m)
+        return false;
+    if (captures) {
+        captures->clear();
+        for (auto& c : caps)
+            captures->push_back(Trim(text.substr(c.first, c.second - c.first)));
+    }
+    return true;
+}
+
+std::string Substitute(const std::string& tmpl, const Vars& vars, bool markup)
+{
+    std::string out;
+    size_t i = 0, n = tmpl.size();
+    auto put = [&](const std::string& v) { out += markup ? proto::EscapeMarkup(v) : v; };
+    auto word = [&](const char* w) {
+        size_t l = std::strlen(w);
+        if (tmpl.compare(i + 1, l, w) != 0)
+            return false;
+        i += 1 + l;
+        return true;
+    };
+    while (i < n) {
+        char c = tmpl[i];
+        if (c != '$' || i + 1 >= n) {
+            out += c;
+            ++i;
+            continue;
+        }
+        char d = tmpl[i + 1];
+        if (d == '$') {
+            out += '$';
+            i += 2;
+        } else if (d >= '0' && d <= '9') {
+            size_t k = size_t(d - '0');
+            if (k == 0)
+                put(vars.command);
+            else if (k <= vars.captures.size())
+                put(vars.captures[k - 1]);
+            i += 2;
+        } else if (word("player")) {
+            put(vars.player);
+        } else if (word("world")) {
+            put(vars.world);
+        } else if (word("reply")) {
+            put(vars.reply);
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+Message Expand(const Action& a, const Vars& vars, uint32_t request)
+{
+    Message m(a.type);
+    m.ints = a.ints;
+    if ((a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) && !m.ints.empty())
+        m.ints[0] = request;
+    for (size_t i = 0; i < a.strings.size(); ++i) {
+        // The skin text is the world's own; only its world name is a variable.
+        if (a.type == proto::MSG_SKIN && i == 0)
+            m.strings.push_back(a.strings[i]);
+        else
+            m.strings.push_back(Substitute(a.strings[i], vars, a.markup));
+    }
+    for (const std::string& s : a.list)
+        m.list.push_back(Substitute(s, vars, false));
+    return m;
+}
+
+} // namespace hostrel

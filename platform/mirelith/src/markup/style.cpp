@@ -1,0 +1,546 @@
+// Style sheet parsing and matching for the markup parser.
+#include "style.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "tables.h"
+
+namespace mirelith_markup {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b])) ++b;
+    while (e > b && IsSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(const std::string& h, Color& out) {
+    for (char c : h)
+        if (HexDigit(c) < 0) return false;
+    if (h.size() == 3) {
+        out = {HexDigit(h[0]) * 17, HexDigit(h[1]) * 17, HexDigit(h[2]) * 17, 255};
+        return true;
+    }
+    if (h.size() == 6) {
+        out = {HexDigit(h[0]) * 16 + HexDigit(h[1]), HexDigit(h[2]) * 16 + HexDigit(h[3]),
+               HexDigit(h[4]) * 16 + HexDigit(h[5]), 255};
+        return true;
+    }
+    return false;
+}
+
+// Splits at sep outside quotes and parentheses.
+std::vector<std::string> SplitTop(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::string cur;
+    char quote = 0;
+    int paren = 0;
+    for (char c : s) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++paren;
+        } else if (c == ')') {
+            if (paren > 0) --paren;
+        } else if (c == sep && paren == 0) {
+            parts.push_back(cur);
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+// Splits at white space outside quotes and parentheses.
+std::vector<std::string> Tokens(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    char quote = 0;
+    int paren = 0;
+    for (char c : s) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++paren;
+        } else if (c == ')') {
+            if (paren > 0) --paren;
+        } else if (IsSpace(c) && paren == 0) {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// A number with an optional unit. Returns false on anything else.
+bool ParseNumberUnit(const std::string& text, double& value, std::string& unit) {
+    const char* s = text.c_str();
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    size_t digits = 0;
+    while (s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (s[i] == '.') {
+        ++i;
+        while (s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    }
+    if (digits == 0 || digits > 12) return false;
+    value = std::strtod(std::string(s, i).c_str(), nullptr);
+    unit = Lower(std::string(s + i));
+    for (char c : unit)
+        if (!((c >= 'a' && c <= 'z') || c == '%')) return false;
+    return std::isfinite(value);
+}
+
+double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Lengths in points; em and percent stay relative.
+bool ParseLength(const std::string& text, Length& out, bool allowPercent) {
+    double v;
+    std::string unit;
+    if (!ParseNumberUnit(text, v, unit)) return false;
+    v = Clamp(v, -10000, 10000);
+    if (unit == "pt") out = {Length::Points, v};
+    else if (unit == "px" || unit.empty()) out = {Length::Points, v * 0.75};
+    else if (unit == "em") out = {Length::Em, v};
+    else if (unit == "ex") out = {Length::Em, v / 2};
+    else if (unit == "in") out = {Length::Points, v * 72};
+    else if (unit == "cm") out = {Length::Points, v * 72 / 2.54};
+    else if (unit == "mm") out = {Length::Points, v * 72 / 25.4};
+    else if (unit == "pc") out = {Length::Points, v * 12};
+    else if (unit == "%" && allowPercent) out = {Length::Percent, v};
+    else return false;
+    return true;
+}
+
+bool ParseFontSize(const std::string& raw, Length& out) {
+    std::string v = Lower(Trim(raw));
+    static const struct { const char* name; double factor; } kWords[] = {
+        {"xx-small", 3.0 / 5}, {"x-small", 3.0 / 4}, {"small", 8.0 / 9}, {"medium", 1},
+        {"large", 6.0 / 5},    {"x-large", 3.0 / 2}, {"xx-large", 2},     {"xxx-large", 3},
+    };
+    for (const auto& w : kWords)
+        if (v == w.name) { out = {Length::Base, w.factor}; return true; }
+    if (v == "larger") { out = {Length::Em, 1.2}; return true; }
+    if (v == "smaller") { out = {Length::Em, 1 / 1.2}; return true; }
+    Length l;
+    if (!ParseLength(v, l, true)) return false;
+    if (l.value <= 0) return false;
+    out = l;
+    return true;
+}
+
+// A comma-separated family list with quotes removed; false when nothing usable remains.
+bool ParseFamilies(const std::string& raw, std::string& out) {
+    std::string spec;
+    for (std::string f : SplitTop(raw, ',')) {
+        f = Trim(f);
+        if (f.size() >= 2 && (f[0] == '"' || f[0] == '\'') && f.back() == f[0]) f = Trim(f.substr(1, f.size() - 2));
+        bool ok = !f.empty();
+        for (char c : f)
+            if (static_cast<unsigned char>(c) < 0x20 || c == ',' || c == '"' || c == '\'' || c == ';') ok = false;
+        if (!ok) continue;
+        if (Lower(f) == "inherit") return false;
+        if (spec.size() + f.size() + 1 > kMaxFontSpec) break;
+        if (!spec.empty()) spec += ',';
+        spec += f;
+    }
+    if (spec.empty()) return false;
+    out = spec;
+    return true;
+}
+
+bool ParseWeight(const std::string& v, bool& bold) {
+    if (v == "bold" || v == "bolder") { bold = true; return true; }
+    if (v == "normal" || v == "lighter") { bold = false; return true; }
+    double n;
+    std::string unit;
+    if (ParseNumberUnit(v, n, unit) && unit.empty() && n >= 1 && n <= 1000) { bold = n >= 600; return true; }
+    return false;
+}
+
+bool ParsePixels(const std::string& v, int& px) {
+    double n;
+    std::string unit;
+    if (!ParseNumberUnit(Lower(Trim(v)), n, unit)) return false;
+    if (unit == "pt") n = n * 4 / 3;
+    else if (!unit.empty() && unit != "px") return false;
+    if (n < 0) return false;
+    px = static_cast<int>(Clamp(std::floor(n + 0.5), 0, 4096));
+    return true;
+}
+
+} // namespace
+
+bool ParseFontFamilies(const std::string& text, std::string& out) { return ParseFamilies(text, out); }
+bool ParsePixelLength(const std::string& text, int& px) { return ParsePixels(text, px); }
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool ParseColor(const std::string& raw, Color& out, bool allowBareHex) {
+    std::string t = Lower(Trim(raw));
+    if (t.empty() || t.size() > 64) return false;
+    if (t[0] == '#') return ParseHex(t.substr(1), out);
+    if (t.compare(0, 4, "rgb(") == 0 && t.back() == ')') {
+        std::vector<std::string> parts = SplitTop(t.substr(4, t.size() - 5), ',');
+        if (parts.size() != 3) return false;
+        int ch[3];
+        for (int i = 0; i < 3; ++i) {
+            double v;
+            std::string unit;
+            if (!ParseNumberUnit(Trim(parts[i]), v, unit)) return false;
+            if (unit == "%") v = v * 255 / 100;
+            else if (!unit.empty()) return false;
+            ch[i] = static_cast<int>(Clamp(std::floor(v + 0.5), 0, 255));
+        }
+        out = {ch[0], ch[1], ch[2], 255};
+        return true;
+    }
+    unsigned rgb;
+    if (LookupColorName(t.c_str(), rgb)) {
+        out = {static_cast<int>((rgb >> 16) & 255), static_cast<int>((rgb >> 8) & 255), static_cast<int>(rgb & 255), 255};
+        return true;
+    }
+    if (allowBareHex && t.size() == 6) return ParseHex(t, out);
+    return false;
+}
+
+void Declarations::Merge(const Declarations& l) {
+    if (l.set & kColor) color = l.color;
+    if (l.set & kBackground) background = l.background;
+    if (l.set & kFont) font = l.font;
+    if (l.set & kSize) size = l.size;
+    if (l.set & kBold) bold = l.bold;
+    if (l.set & kItalic) italic = l.italic;
+    if (l.set & kDecoration) {
+        decorationOn = (decorationOn & ~l.decorationMask) | l.decorationOn;
+        decorationMask |= l.decorationMask;
+    }
+    if (l.set & kAlign) align = l.align;
+    if (l.set & kVertAlign) vertAlign = l.vertAlign;
+    if (l.set & kMarginLeft) marginLeft = l.marginLeft;
+    if (l.set & kMarginRight) marginRight = l.marginRight;
+    if (l.set & kMarginTop) marginTop = l.marginTop;
+    if (l.set & kMarginBottom) marginBottom = l.marginBottom;
+    if (l.set & kIndent) indent = l.indent;
+    if (l.set & kWidth) width = l.width;
+    if (l.set & kHeight) height = l.height;
+    set |= l.set;
+}
+
+void Declarations::Parse(const std::string& text) {
+    for (const std::string& item : SplitTop(text.substr(0, kMaxSheetText), ';')) {
+        size_t colon = item.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = Lower(Trim(item.substr(0, colon)));
+        std::string value = Trim(item.substr(colon + 1));
+        std::string lower = Lower(value);
+        size_t bang = lower.rfind("!important");
+        if (bang != std::string::npos && Trim(lower.substr(bang + 10)).empty()) {
+            value = Trim(value.substr(0, bang));
+            lower = Lower(value);
+        }
+        if (value.empty()) continue;
+        std::vector<std::string> tokens = Tokens(lower);
+
+        if (name == "color") {
+            if (ParseColor(value, color)) set |= kColor;
+        } else if (name == "background-color" || name == "background") {
+            for (const std::string& t : tokens)
+                if (ParseColor(t, background)) { set |= kBackground; break; }
+        } else if (name == "font-family") {
+            if (ParseFamilies(value, font)) set |= kFont;
+        } else if (name == "font-size") {
+            if (ParseFontSize(value, size)) set |= kSize;
+        } else if (name == "font-weight") {
+            if (ParseWeight(lower, bold)) set |= kBold;
+        } else if (name == "font-style") {
+            if (lower == "italic" || lower == "oblique") { italic = true; set |= kItalic; }
+            else if (lower == "normal") { italic = false; set |= kItalic; }
+        } else if (name == "text-decoration" || name == "text-decoration-line") {
+            unsigned mask = 0, on = 0;
+            for (const std::string& t : tokens) {
+                if (t == "none") { mask = kUnderline | kStrike | kBlink; on = 0; }
+                else if (t == "underline") { mask |= kUnderline; on |= kUnderline; }
+                else if (t == "line-through") { mask |= kStrike; on |= kStrike; }
+                else if (t == "blink") { mask |= kBlink; on |= kBlink; }
+            }
+            if (mask) {
+                decorationOn = (decorationOn & ~mask) | on;
+                decorationMask |= mask;
+                set |= kDecoration;
+            }
+        } else if (name == "font") {
+            // [style] [variant] [weight] size[/line-height] family-list
+            std::vector<std::string> raw = Tokens(value);
+            bool b = false, it = false;
+            size_t i = 0;
+            Length sz;
+            bool haveSize = false;
+            for (; i < raw.size(); ++i) {
+                std::string t = Lower(raw[i]);
+                std::string sizePart = t.substr(0, t.find('/'));
+                if (ParseFontSize(sizePart, sz)) { haveSize = true; ++i; break; }
+                if (t == "italic" || t == "oblique") it = true;
+                else if (!ParseWeight(t, b) && t != "normal" && t != "small-caps") break;
+            }
+            if (!haveSize) continue;
+            size = sz;
+            bold = b;
+            italic = it;
+            set |= kSize | kBold | kItalic;
+            std::string families;
+            for (; i < raw.size(); ++i) families += (families.empty() ? "" : " ") + raw[i];
+            if (!families.empty() && families[0] == '/') {
+                // A line height written apart from the size: "12pt / 14pt Arial".
+                size_t sp = families.find(' ', families.find_first_not_of("/ "));
+                families = sp == std::string::npos ? "" : families.substr(sp + 1);
+            }
+            if (ParseFamilies(families, font)) set |= kFont;
+        } else if (name == "text-align") {
+            if (lower == "left" || lower == "start" || lower == "justify") { align = 0; set |= kAlign; }
+            else if (lower == "center") { align = 1; set |= kAlign; }
+            else if (lower == "right" || lower == "end") { align = 2; set |= kAlign; }
+        } else if (name == "vertical-align") {
+            if (lower == "top" || lower == "text-top") { vertAlign = 0; set |= kVertAlign; }
+            else if (lower == "middle") { vertAlign = 1; set |= kVertAlign; }
+            else if (lower == "bottom" || lower == "text-bottom") { vertAlign = 2; set |= kVertAlign; }
+            else if (lower == "baseline") { vertAlign = 3; set |= kVertAlign; }
+        } else if (name == "margin") {
+            Length l[4];
+            size_t n = 0;
+            bool ok = !tokens.empty() && tokens.size() <= 4;
+            for (; ok && n < tokens.size(); ++n) ok = ParseLength(tokens[n], l[n], false);
+            if (!ok) continue;
+            // top, right, bottom, left with the usual repetition rules.
+            Length top = l[0], right = n > 1 ? l[1] : l[0], bottom = n > 2 ? l[2] : l[0],
+                   left = n > 3 ? l[3] : right;
+            marginTop = top; marginRight = right; marginBottom = bottom; marginLeft = left;
+            set |= kMarginTop | kMarginRight | kMarginBottom | kMarginLeft;
+        } else if (name == "margin-left") {
+            if (ParseLength(lower, marginLeft, false)) set |= kMarginLeft;
+        } else if (name == "margin-right") {
+            if (ParseLength(lower, marginRight, false)) set |= kMarginRight;
+        } else if (name == "margin-top") {
+            if (ParseLength(lower, marginTop, false)) set |= kMarginTop;
+        } else if (name == "margin-bottom") {
+            if (ParseLength(lower, marginBottom, false)) set |= kMarginBottom;
+        } else if (name == "text-indent") {
+            if (ParseLength(lower, indent, false)) set |= kIndent;
+        } else if (name == "width") {
+            if (ParsePixels(lower, width)) set |= kWidth;
+        } else if (name == "height") {
+            if (ParsePixels(lower, height)) set |= kHeight;
+        }
+    }
+}
+
+namespace {
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// One compound selector such as "a.note:link"; false when it uses anything unsupported.
+bool ParseCompound(const std::string& t, Compound& c, int& spec) {
+    size_t i = 0;
+    if (i < t.size() && t[i] == '*') { c.element = "*"; ++i; }
+    else {
+        while (i < t.size() && IsNameChar(t[i])) c.element += t[i++];
+        if (!c.element.empty()) spec += 1;
+    }
+    while (i < t.size()) {
+        char kind = t[i++];
+        std::string name;
+        while (i < t.size() && IsNameChar(t[i])) name += t[i++];
+        if (name.empty()) return false;
+        if (kind == '.') {
+            if (c.classes.size() >= kMaxClasses) return false;
+            c.classes.push_back(name);
+            spec += 100;
+        } else if (kind == '#') {
+            if (!c.id.empty()) return false;
+            c.id = name;
+            spec += 10000;
+        } else if (kind == ':') {
+            if (c.pseudo) return false;
+            if (name == "link") c.pseudo = 1;
+            else if (name == "visited") c.pseudo = 2;
+            else return false;
+            spec += 100;
+        } else {
+            return false;
+        }
+    }
+    return !(c.element.empty() && c.id.empty() && c.classes.empty() && c.pseudo == 0);
+}
+
+bool ParseSelector(const std::string& text, Rule& r) {
+    std::string t = Lower(Trim(text));
+    if (t.empty() || t.find_first_of(">+~[]()\"'\\") != std::string::npos) return false;
+    std::vector<std::string> parts = Tokens(t);
+    if (parts.empty() || parts.size() > kMaxSelectorParts) return false;
+    for (const std::string& p : parts) {
+        Compound c;
+        if (!ParseCompound(p, c, r.specificity)) return false;
+        r.parts.push_back(c);
+    }
+    return true;
+}
+
+bool MatchCompound(const Compound& c, const ElementInfo& e, bool visited) {
+    if (!c.element.empty() && c.element != "*" && c.element != e.name) return false;
+    if (!c.id.empty() && c.id != e.id) return false;
+    for (const std::string& cl : c.classes)
+        if (std::find(e.classes.begin(), e.classes.end(), cl) == e.classes.end()) return false;
+    if (c.pseudo == 1 && !(e.isLink && !visited)) return false;
+    if (c.pseudo == 2 && !(e.isLink && visited)) return false;
+    return true;
+}
+
+// Replaces comments with a blank; an unterminated comment runs to the end.
+std::string StripComments(const std::string& in) {
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        if (in.compare(i, 2, "/*") == 0) {
+            size_t e = in.find("*/", i + 2);
+            out += ' ';
+            if (e == std::string::npos) break;
+            i = e + 2;
+        } else if (in.compare(i, 4, "<!--") == 0) {
+            out += ' ';
+            i += 4;
+        } else if (in.compare(i, 3, "-->") == 0) {
+            out += ' ';
+            i += 3;
+        } else {
+            out += in[i++];
+        }
+    }
+    return out;
+}
+
+// Index just past the block that opens at s[open] == '{' (nested blocks included).
+size_t SkipBlock(const std::string& s, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        if (s[i] == '{') ++depth;
+        else if (s[i] == '}' && --depth == 0) return i + 1;
+    }
+    return s.size();
+}
+
+} // namespace
+
+void StyleSheet::Parse(const char* text) {
+    rules_.clear();
+    if (!text) return;
+    std::string s(text, strnlen(text, kMaxSheetText));
+    s = StripComments(s);
+    size_t pos = 0;
+    int order = 0;
+    while (pos < s.size() && rules_.size() < kMaxRules) {
+        while (pos < s.size() && (IsSpace(s[pos]) || s[pos] == '}' || s[pos] == ';')) ++pos;
+        if (pos >= s.size()) break;
+        if (s[pos] == '@') {
+            size_t e = s.find_first_of(";{", pos);
+            if (e == std::string::npos) break;
+            pos = s[e] == ';' ? e + 1 : SkipBlock(s, e);
+            continue;
+        }
+        size_t open = s.find('{', pos);
+        if (open == std::string::npos) break;
+        std::string selectors = s.substr(pos, open - pos);
+        size_t close = s.find('}', open + 1);
+        size_t nested = s.find('{', open + 1);
+        if (nested != std::string::npos && (close == std::string::npos || nested < close)) {
+            pos = SkipBlock(s, open);   // malformed: a block inside a rule
+            continue;
+        }
+        std::string body = s.substr(open + 1, (close == std::string::npos ? s.size() : close) - open - 1);
+        pos = close == std::string::npos ? s.size() : close + 1;
+        Declarations d;
+        d.Parse(body);
+        if (!d.set) continue;
+        for (const std::string& sel : SplitTop(selectors, ',')) {
+            Rule r;
+            if (!ParseSelector(sel, r)) continue;
+            if (rules_.size() >= kMaxRules) break;
+            r.order = order++;
+            r.decls = d;
+            rules_.push_back(std::move(r));
+        }
+    }
+}
+
+void StyleSheet::Match(const std::vector<const ElementInfo*>& chain, bool visited,
+                       std::vector<const Rule*>& out) const {
+    if (chain.empty()) return;
+    size_t first = out.size();
+    for (const Rule& r : rules_) {
+        if (!MatchCompound(r.parts.back(), *chain.back(), visited)) continue;
+        // Descendant combinators: match the remaining compounds against ancestors, nearest first.
+        size_t anc = chain.size() - 1;
+        bool ok = true;
+        for (size_t p = r.parts.size() - 1; ok && p-- > 0;) {
+            ok = false;
+            while (anc > 0) {
+                --anc;
+                if (MatchCompound(r.parts[p], *chain[anc], visited)) { ok = true; break; }
+            }
+        }
+        if (ok) out.push_back(&r);
+    }
+    std::stable_sort(out.begin() + static_cast<long>(first), out.end(), [](const Rule* a, const Rule* b) {
+        return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
+    });
+}
+
+int ResolveSize(const Length& l, int parentSize, int baseSize) {
+    double v;
+    switch (l.kind) {
+    case Length::Points: v = l.value; break;
+    case Length::Em: v = parentSize * l.value; break;
+    case Length::Percent: v = parentSize * l.value / 100; break;
+    case Length::Base: v = baseSize * l.value; break;
+    default: v = parentSize; break;
+    }
+    return static_cast<int>(Clamp(std::floor(v + 0.5), 1, 72));
+}
+
+int ResolveLength(const Length& l, int fontSize) {
+    double v = 0;
+    if (l.kind == Length::Points) v = l.value;
+    else if (l.kind == Length::Em) v = l.value * fontSize;
+    return static_cast<int>(Clamp(std::floor(v + 0.5), -1000, 1000));
+}
+
+} // namespace mirelith_markup

@@ -1,0 +1,431 @@
+// The world server and the pager as real programs on loopback, driven by a raw
+// protocol peer; and the world file parser, patterns and templates directly.
+#include <gtest/gtest.h>
+
+#include "background.h"
+#include "peer.h"
+#include "process.h"
+#include "world.h"
+
+#include "mirelith/skin.h"
+
+#include <string>
+
+using namespace testsupport;
+using testpeer::Peer;
+namespace proto = mirelith::proto;
+using proto::Message;
+
+namespace {
+
+std::string TestWorld() { return SourceDir() + "tests\\platform\\hostrel\\test.world"; }
+
+// Starts hostrel on a free port and reads the port from its log.
+struct World {
+    BackgroundProcess proc;
+    std::string log;
+    unsigned port = 0;
+
+    bool Start(const std::string& name, const std::string& env = std::string(),
+               const std::string& world = TestWorld())
+    {
+        log = TempDir(name) + "hostrel.log";
+        if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" + log + "\"", env))
+            return false;
+        const std::string mark = "listening on 127.0.0.1:";
+        if (!WaitForText(log, mark, 20000))
+            return false;
+        std::string text = ReadFileText(log);
+        port = unsigned(std::stoul(text.substr(text.find(mark) + mark.size())));
+        return port != 0;
+    }
+};
+
+// Greets and logs in; returns the player name, empty on failure.
+std::string Login(Peer& p, const std::string& token = std::string())
+{
+    Message m;
+    if (!p.Next(m) || m.type != proto::MSG_HELLO)
+        return std::string();
+    p.Hello();
+    p.Send(Message(proto::MSG_LOGIN).S("").U(1).S(token));
+    if (!p.Until(proto::MSG_WELCOME, m))
+        return std::string();
+    return m.Str(0);
+}
+
+} // namespace
+
+TEST(WorldFile, TestWorldParses)
+{
+    hostrel::World w;
+    std::string err;
+    ASSERT_TRUE(hostrel::ParseWorld(ReadFileText(TestWorld()), w, err)) << err;
+    EXPECT_EQ(w.name, "Test World");
+    EXPECT_EQ(w.title, "The Test World");
+    EXPECT_EQ(w.tick, 50u);
+    EXPECT_EQ(w.build, 7u);
+    ASSERT_EQ(w.onConnect.size(), 2u);
+    EXPECT_EQ(w.onConnect[0].type, proto::MSG_SKIN);
+    EXPECT_EQ(w.onConnect[0].strings[0], "# a skin the tests only carry, never read\nwindow main\n");
+    EXPECT_EQ(w.rules.size(), 7u);
+    EXPECT_EQ(w.rules[2].pattern, "set * to *");
+    for (const hostrel::Rule& r : w.rules)
+        for (const hostrel::Action& a : r.actions)
+            EXPECT_NE(proto::Schema(a.type), nullptr);
+}
+
+TEST(WorldFile, DemoWorldParses)
+{
+    hostrel::World w;
+    std::string err;
+    ASSERT_TRUE(hostrel::ParseWorld(ReadFileText(SourceDir() + "demo\\demo.world"), w, err)) << err;
+    EXPECT_EQ(w.name, "Demo World");
+    ASSERT_FALSE(w.onConnect.empty());
+    EXPECT_EQ(w.onConnect[0].type, proto::MSG_SKIN);
+    EXPECT_NE(w.onConnect[0].strings[0].find("window \"main\""), std::string::npos);
+    std::vector<std::string> caps;
+    EXPECT_TRUE(hostrel::MatchPattern(w.rules.back().pattern, "anything at all", &caps));
+
+    // Its skin is one the core reads without a complaint.
+    IFace skin;
+    skin.Read(w.onConnect[0].strings[0].c_str());
+    std::string status;
+    for (int i = 0; i < skin.GetStatusCount(); ++i)
+        status += skin.GetStatusLine(i);
+    EXPECT_EQ(status, "");
+    EXPECT_EQ(skin.GetWindowCount(), 1); // FindWindow is a Win32 macro here
+    EXPECT_NE(skin.FindMenu("menu"), nullptr);
+}
+
+TEST(WorldFile, BrokenFilesAreRefusedWithTheirLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"world W\nbogus 1\n", "2: unknown directive bogus"},
+        {"title \"open\n", "1: unterminated quoted text"},
+        {"title \"a\"b\n", "1: text after a closing quote"},
+        {"title a\"b\n", "1: quote inside a word"},
+        {"title \"\\q\"\n", "1: unknown escape"},
+        {"tick 5\n", "1: tick must be at least 10 ms"},
+        {"tick abc\n", "1: tick takes a number"},
+        {"mode 65536\n", "1: mode takes a number"},
+        {"world\n", "1: world takes one value"},
+        {"command look\n  output a b\n", "1: block has no end line"},
+        {"text t\nline\n", "1: text t has no end line"},
+        {"text a/b\nend\n", "1: text takes a name"},
+        {"text t\nend\ntext t\nend\n", "3: text t defined twice"},
+        {"on connect\n  output \"\" @missing\nend\n", "2: no text named missing"},
+        {"on leave\nend\n", "1: unknown event leave"},
+        {"command x\n  fly away\nend\n", "2: unknown action fly"},
+        {"command x\n  output onlyone\nend\n", "2: output takes 2 values"},
+        {"command x\n  show a maybe\nend\n", "2: show: the second value"},
+        {"command x\n  winset a \"text=\\\"open\"\nend\n", "2: winset: broken parameter text"},
+        {"command x\n  winset a novalue\nend\n", "2: winset: broken parameter text"},
+        {"command x\n  winget a \",;\"\nend\n", "2: winget: no parameter names"},
+        {"command \"\"\nend\n", "1: bad command pattern"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        hostrel::World w;
+        std::string err;
+        bool ok = hostrel::ParseWorld(c.text, w, err);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    }
+    hostrel::World w;
+    std::string err;
+    EXPECT_FALSE(hostrel::ParseWorld(std::string("world a\0b\n", 10), w, err));
+    EXPECT_NE(err.find("NUL"), std::string::npos);
+    EXPECT_FALSE(hostrel::ParseWorld(std::string(hostrel::kMaxWorldFile + 1, '#'), w, err));
+}
+
+TEST(WorldFile, PatternsCaptureWithoutCase)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+        std::vector<std::string> caps;
+    } cases[] = {
+        {"look", "LOOK", true, {}},
+        {"look", "look around", false, {}},
+        {"say *", "say  hello there ", true, {"hello there"}},
+        {"say *", "say", false, {}},
+        {"say*", "say", true, {""}},
+        {"set * to *", "set main.out to a to b", true, {"main.out", "a to b"}},
+        {"*", "", true, {""}},
+        {"a*b*c", "axxbyyc", true, {"xx", "yy"}},
+        {"a*b*c", "axxbyy", false, {}},
+        {"**", "abc", true, {"", "abc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
+        std::vector<std::string> caps;
+        ASSERT_EQ(hostrel::MatchPattern(c.pattern, c.text, &caps), c.match);
+        if (c.match) {
+            EXPECT_EQ(caps, c.caps);
+        }
+    }
+    // A long hostile text against many stars ends quickly.
+    std::string text(20000, 'a');
+    EXPECT_FALSE(hostrel::MatchPattern("*a*a*a*a*a*a*a*b", text, nullptr));
+}
+
+TEST(WorldFile, TemplatesEscapePlayerTextInMarkupOnly)
+{
+    hostrel::Vars v;
+    v.command = "say <i>x</i>";
+    v.captures = {"<i>x</i>", "two"};
+    v.player = "Guest-1";
+    v.world = "W";
+    v.reply = "a=b";
+    EXPECT_EQ(hostrel::Substitute("$1 & $2", v, true), "&lt;i&gt;x&lt;/i&gt; & two");
+    EXPECT_EQ(hostrel::Substitute("$1", v, false), "<i>x</i>");
+    EXPECT_EQ(hostrel::Substitute("$player@$world $reply $0", v, false), "Guest-1@W a=b say <i>x</i>");
+    EXPECT_EQ(hostrel::Substitute("$$1 $9 $x $", v, false), "$1  $x $");
+
+    std::vector<std::string> p;
+    ASSERT_TRUE(hostrel::SplitParams("text=\"a;b=c\";size = 10x20;is-visible=", p));
+    EXPECT_EQ(p, (std::vector<std::string>{"text", "a;b=c", "size", "10x20", "is-visible", ""}));
+}
+
+TEST(Hostrel, ConnectLoginCommandsAndReplies)
+{
+    World w;
+    ASSERT_TRUE(w.Start("hostrel-session"));
+    Peer p;
+    ASSERT_TRUE(p.Connect(w.port));
+    Message m;
+    ASSERT_TRUE(p.Next(m));
+    ASSERT_EQ(m.type, proto::MSG_HELLO);
+    EXPECT_EQ(m.Int(0), proto::kMagic);
+    EXPECT_EQ(m.Int(1), proto::kVersion);
+    p.Hello();
+    p.Send(Message(proto::MSG_LOGIN).S("").U(1).S(""));
+
+    ASSERT_TRUE(p.Next(m));
+    ASSERT_EQ(m.type, proto::MSG_WELCOME);
+    EXPECT_EQ(m.Str(0), "Guest-1");
+    EXPECT_EQ(m.Int(0), 50u);
+    EXPECT_EQ(m.Str(1), "Test World");
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(proto::Describe(m), "TITLE title=\"The Test World\" build=7");
+    ASSERT_TRUE(p.Next(m));
+    ASSERT_EQ(m.type, proto::MSG_SKIN);
+    EXPECT_EQ(m.Str(1), "Test World");
+    ASSERT_TRUE(p.Next(m));
+    ASSERT_EQ(m.type, proto::MSG_OUTPUT);
+    EXPECT_EQ(m.Str(1), "<b>Welcome</b>, Guest-1! <a href=\"?help\">help</a>\n");
+
+    p.Send(Message(proto::MSG_COMMAND).S("say <b>hi</b>").U(0));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(proto::Describe(m), "OUTPUT target=\"main.out\" text=\"You say: &lt;b&gt;hi&lt;/b&gt;\"");
+
+    p.Send(Message(proto::MSG_COMMAND).S("  SET main.input TO hello  ").U(0));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(proto::Describe(m), "WINSET id=\"main.input\" params=[\"text\",\"hello\"]");
+    ASSERT_TRUE(p.Next(m));
+    ASSERT_EQ(m.type, proto::MSG_WINGET);
+    EXPECT_EQ(m.Str(0), "main.input");
+    EXPECT_EQ(m.list, std::vector<std::string>{"text"});
+    p.Send(Message(proto::MSG_WINGET_REPLY).U(m.Int(0)).L("main.input.text").L("hello"));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(m.Str(1), "reply: main.input.text=hello");
+
+    p.Send(Message(proto::MSG_COMMAND).S("kind main.out").U(0));
+    ASSERT_TRUE(p.Next(m));
+    ASSERT_EQ(m.type, proto::MSG_ELEMTYPE);
+    p.Send(Message(proto::MSG_ELEMTYPE_REPLY).U(m.Int(0)).S("OUTPUT"));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(m.Str(1), "reply: OUTPUT");
+
+    // Every world-to-client action of the file comes out in order.
+    p.Send(Message(proto::MSG_COMMAND).S("show").U(0));
+    const uint16_t want[] = {proto::MSG_SHOW,     proto::MSG_STATUS,  proto::MSG_SYSTEM,
+                             proto::MSG_SPECIAL,  proto::MSG_STYLE,   proto::MSG_BROWSE,
+                             proto::MSG_WINCLONE, proto::MSG_TITLE,   proto::MSG_WINDOWMODE,
+                             proto::MSG_TICK,     proto::MSG_INITMACROS, proto::MSG_RESET};
+    for (uint16_t t : want) {
+        ASSERT_TRUE(p.Next(m));
+        EXPECT_STREQ(proto::TypeName(m.type), proto::TypeName(t));
+    }
+
+    p.Send(Message(proto::MSG_COMMAND).S("dance").U(0));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(proto::Describe(m), "SYSTEM text=\"Unknown command: dance\\n\"");
+
+    p.Send(Message(proto::MSG_BYE));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(m.type, proto::MSG_QUIT);
+    EXPECT_TRUE(p.ClosedWithin(5000));
+
+    // The log has every message it received, in order.
+    ASSERT_TRUE(WaitForText(w.log, "#1 recv BYE", 5000));
+    std::string log = ReadFileText(w.log);
+    const char* lines[] = {"#1 recv HELLO magic=", "#1 recv LOGIN key=\"\" guest=1 token=none",
+                           "#1 recv COMMAND text=\"say <b>hi</b>\" source=0",
+                           "#1 recv WINGET_REPLY request=1 values=[\"main.input.text\",\"hello\"]",
+                           "#1 recv ELEMTYPE_REPLY request=2 type=\"OUTPUT\"",
+                           "#1 recv COMMAND text=\"dance\"", "#1 recv BYE"};
+    size_t at = 0;
+    for (const char* l : lines) {
+        size_t f = log.find(l, at);
+        EXPECT_NE(f, std::string::npos) << l << "\n" << log;
+        if (f != std::string::npos)
+            at = f;
+    }
+}
+
+TEST(Hostrel, MalformedOrOutOfOrderFramesCloseOnlyThatConnection)
+{
+    World w;
+    ASSERT_TRUE(w.Start("hostrel-malformed"));
+    Peer good;
+    ASSERT_TRUE(good.Connect(w.port));
+    ASSERT_EQ(Login(good), "Guest-1");
+
+    auto frame = [](const Message& m) {
+        std::string f;
+        proto::Encode(m, f);
+        return f;
+    };
+    std::string hello = frame(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("x"));
+    std::string login = frame(Message(proto::MSG_LOGIN).S("").U(1).S(""));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"oversized", std::string("\x7f\xff\xff\xff\x00\x10", 6), "frame too large"},
+        {"unknown type", std::string("\x00\x00\x00\x00\x03\xe7", 6), "unknown message type 999"},
+        {"garbage text", "GET / HTTP/1.0\r\n\r\n", "too large"},
+        {"command first", frame(Message(proto::MSG_COMMAND).S("look").U(0)), "before HELLO"},
+        {"command before login", hello + frame(Message(proto::MSG_COMMAND).S("look").U(0)),
+         "before LOGIN"},
+        {"wrong version", frame(Message(proto::MSG_HELLO).U(proto::kMagic).U(99).S("x")),
+         "version 99"},
+        {"reply to nothing", hello + login + frame(Message(proto::MSG_ELEMTYPE_REPLY).U(42).S("")),
+         "reply to no request"},
+        {"client message sent to the world", hello + login + frame(Message(proto::MSG_QUIT)),
+         "sent to a world"},
+        {"truncated text", hello + std::string("\x00\x00\x00\x08\x00\x44\x00\x00\x00\x09zzzz", 14),
+         "STATUS: bad text field"},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        Peer bad;
+        ASSERT_TRUE(bad.Connect(w.port));
+        Message m;
+        ASSERT_TRUE(bad.Next(m)); // HELLO
+        bad.SendRaw(c.bytes);
+        ASSERT_TRUE(bad.Until(proto::MSG_REFUSE, m));
+        EXPECT_NE(m.Str(0).find(c.reason), std::string::npos) << m.Str(0);
+        EXPECT_TRUE(bad.ClosedWithin(5000));
+        EXPECT_TRUE(WaitForText(w.log, "#" + std::to_string(n) + " refused: ", 5000));
+    }
+    // The well-behaved client was never disturbed.
+    good.Send(Message(proto::MSG_COMMAND).S("look").U(0));
+    Message m;
+    ASSERT_TRUE(good.Until(proto::MSG_OUTPUT, m));
+    if (m.Str(1).find("Welcome") != std::string::npos) {
+        ASSERT_TRUE(good.Until(proto::MSG_OUTPUT, m));
+    }
+    EXPECT_EQ(m.Str(1), "You see a test room.");
+    EXPECT_TRUE(w.proc.Running());
+}
+
+TEST(Hostrel, OnlyTheHostShutsTheWorldDownAndEveryClientIsTold)
+{
+    const std::string token = "0123456789abcdef-host";
+    World w;
+    ASSERT_TRUE(w.Start("hostrel-shutdown", "HOSTREL_HOST_TOKEN=" + token));
+    Peer guest, host;
+    ASSERT_TRUE(guest.Connect(w.port));
+    ASSERT_FALSE(Login(guest, "0123456789abcdef-hosx").empty());
+    guest.Send(Message(proto::MSG_COMMAND).S(".shutdown").U(0));
+    Message m;
+    ASSERT_TRUE(guest.Until(proto::MSG_STATUS, m));
+    EXPECT_EQ(m.Str(0), "Only the host can shut the world down.\n");
+    EXPECT_TRUE(w.proc.Running());
+
+    ASSERT_TRUE(host.Connect(w.port));
+    ASSERT_FALSE(Login(host, token).empty());
+    host.Send(Message(proto::MSG_COMMAND).S(".shutdown").U(0));
+    ASSERT_TRUE(guest.Until(proto::MSG_SHUTDOWN, m));
+    EXPECT_EQ(m.Str(0), "The host has shut the world down.");
+    ASSERT_TRUE(host.Until(proto::MSG_SHUTDOWN, m));
+    EXPECT_TRUE(guest.ClosedWithin(5000));
+    unsigned long code = 99;
+    ASSERT_TRUE(w.proc.Wait(10000, &code));
+    EXPECT_EQ(code, 0u);
+    std::string log = ReadFileText(w.log);
+    EXPECT_NE(log.find("#2 logged in as Guest-2 (host)"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped"), std::string::npos);
+    EXPECT_EQ(log.find(token), std::string::npos) << "the token is never logged";
+}
+
+TEST(Hostrel, ArgumentsAndWorldFilesAreCheckedStrictly)
+{
+    std::string exe = "\"" + BinDir() + "hostrel.exe\" ";
+    EXPECT_EQ(RunProcess(exe, 30000).exitCode, 2u);
+    EXPECT_EQ(RunProcess(exe + "\"" + TestWorld() + "\" 80x", 30000).exitCode, 2u);
+    EXPECT_EQ(RunProcess(exe + "\"" + TestWorld() + "\" 65536", 30000).exitCode, 2u);
+    EXPECT_EQ(RunProcess(exe + "\"" + TestWorld() + "\" 0 -bind 127.1", 30000).exitCode, 2u);
+    EXPECT_EQ(RunProcess(exe + "\"" + TestWorld() + "\" 0 -what", 30000).exitCode, 2u);
+
+    std::string dir = TempDir("hostrel-args");
+    std::string broken = dir + "broken.world";
+    std::FILE* f = std::fopen(broken.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("world W\ncommand x\n  launch rockets\nend\n", f);
+    std::fclose(f);
+    std::string log = dir + "broken.log";
+    EXPECT_EQ(RunProcess(exe + "\"" + broken + "\" 0 -log \"" + log + "\"", 30000).exitCode, 1u);
+    EXPECT_NE(ReadFileText(log).find("broken.world:3: unknown action launch"), std::string::npos)
+        << ReadFileText(log);
+    EXPECT_EQ(RunProcess(exe + "\"" + dir + "missing.world\"", 30000).exitCode, 1u);
+}
+
+TEST(Orvane, AnswersAClientAndEndsWhenStartedMinimized)
+{
+    unsigned port = 20000 + unsigned(GetCurrentProcessId() % 20000);
+    std::string log = TempDir("orvane") + "orvane.log";
+    BackgroundProcess pager;
+    ASSERT_TRUE(pager.Start("\"" + BinDir() + "orvane.exe\" -minimize -port " + std::to_string(port) +
+                            " -log \"" + log + "\" 127.0.0.1:7780"));
+    ASSERT_TRUE(WaitForText(log, "listening on 127.0.0.1:" + std::to_string(port), 20000));
+    Peer p;
+    ASSERT_TRUE(p.Connect(port));
+    Message m;
+    ASSERT_TRUE(p.Next(m));
+    ASSERT_EQ(m.type, proto::MSG_HELLO);
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(proto::Describe(m), "PAGER_STATE connect=1 key=\"\"");
+    p.Hello("corvelle");
+    p.Send(Message(proto::MSG_PAGER_TEXT).S("<status>").S("x").U(0));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(proto::Describe(m), "PAGER_ACK text=\"<status>\"");
+    // A world message is refused there.
+    Peer other;
+    ASSERT_TRUE(other.Connect(port));
+    ASSERT_TRUE(other.Next(m));
+    other.Hello();
+    other.Send(Message(proto::MSG_COMMAND).S("look").U(0));
+    ASSERT_TRUE(other.Until(proto::MSG_REFUSE, m));
+    EXPECT_NE(m.Str(0).find("sent to the pager"), std::string::npos);
+    EXPECT_TRUE(other.ClosedWithin(5000));
+
+    p.Send(Message(proto::MSG_PAGER_TEXT).S("<close>").S("").U(0));
+    ASSERT_TRUE(p.Next(m));
+    EXPECT_EQ(proto::Describe(m), "PAGER_ACK text=\"<close>\"");
+    EXPECT_TRUE(p.ClosedWithin(5000));
+    unsigned long code = 99;
+    ASSERT_TRUE(pager.Wait(20000, &code)) << "a minimized pager ends with its last client";
+    EXPECT_EQ(code, 0u);
+    EXPECT_NE(ReadFileText(log).find("recv PAGER_TEXT text=\"<close>\""), std::string::npos);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A program started in the background for a test (a world server, a pager),
+// killed when the object goes unless it has ended by itself.
+#include <string>
+
+namespace testsupport {
+
+class BackgroundProcess {
+public:
+    BackgroundProcess() = default;
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    // Starts the command line; extraEnv ("NAME=value", may be empty) is added
+    // to this process's environment for the child.
+    bool Start(const std::string& commandLine, const std::string& extraEnv = std::string());
+    // Waits up to timeoutMs for the program to end; true with its exit code when it did.
+    bool Wait(unsigned long timeoutMs, unsigned long* exitCode = nullptr);
+    bool Running() const;
+    void Kill();
+    unsigned long Pid() const { return pid_; }
+
+private:
+    void* process_ = nullptr;
+    unsigned long pid_ = 0;
+};
+
+// Reads a whole file ("" when it cannot be read).
+std::string ReadFileText(const std::string& path);
+// Polls a file until it holds needle, up to timeoutMs; returns whether it did.
+bool WaitForText(const std::string& path, const std::string& needle, unsigned long timeoutMs);
+// A fresh, empty temporary folder for one test, with a trailing '\'.
+std::string TempDir(const std::string& name);
+
+} // namespace testsupport
