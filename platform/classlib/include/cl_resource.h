@@ -28,3 +28,7 @@
 #define ID_EDIT_SELECT_ALL 0xE12A
 #define ID_EDIT_UNDO 0xE12B
 #define ID_EDIT_CLEAR 0xE120
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

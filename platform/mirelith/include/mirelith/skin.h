@@ -48,6 +48,8 @@ public:
     virtual bool Accepts(const IElem& elem) const;
 
 protected:
+    friend class SkinReader;
+
     // Replaces the list by elems (ownership passes to the list). Old elements
     // that are not in the new list are deleted; null and repeated entries of
     // elems are skipped.

@@ -91,19 +91,25 @@ size_t DecodeReference(const char* s, size_t n, size_t i, int& code) {
     return j + 1 - i;
 }
 
-// Attribute values: references decoded into code page bytes ("?" for the rest).
+// Attribute values: references decoded into code page bytes ("?" for the rest),
+// tabs and line breaks made blanks, other control bytes dropped.
 std::string DecodeValue(const char* s, size_t n) {
     std::string out;
     for (size_t i = 0; i < n;) {
         int code;
         size_t len = s[i] == '&' ? DecodeReference(s, n, i, code) : 0;
+        int b;
         if (len) {
-            int b = CodePointToByte(code);
-            out += b > 0 ? static_cast<char>(b) : '?';
             i += len;
+            b = CodePointToByte(code);
+            if (b < 0 && code < 0x100) continue;
+            if (b < 0) b = '?';
         } else {
-            out += s[i++];
+            b = static_cast<unsigned char>(s[i++]);
         }
+        if (b == '\t' || b == '\n' || b == '\r') b = ' ';
+        if (b < 0x20 || b == 0x7f) continue;
+        out += static_cast<char>(b);
     }
     return out;
 }
@@ -364,6 +370,7 @@ void TQMarkupState::AddCode(int code) {
         AddChar(static_cast<unsigned char>(b));
         return;
     }
+    if (code < 0x100) return;   // the C1 controls the code page leaves unassigned
     if (inTitle) {
         if (title.size() < mirelith_markup::kMaxTitle) title += '?';
         return;
@@ -400,19 +407,24 @@ void TQMarkupState::Cascade(const std::vector<const ElementInfo*>& chain, const 
                             Declarations& out) const {
     std::vector<const Rule*> agent, author, world;
     AgentSheet().Match(chain, visited, agent);
-    for (const Rule* r : agent) out.Merge(r->decls);
-    if (f) out.Merge(f->hints);
     defaultSheet.Match(chain, visited, author);
     worldSheet.Match(chain, visited, world);
-    // Both author sheets in one cascade: by specificity, the world's rules after the default's.
+    // In rising weight: built-in rules, the tag's attributes, both author sheets
+    // by specificity (the world's after the default's), the style attribute.
+    std::vector<const Declarations*> order;
+    order.reserve(agent.size() + author.size() + world.size() + 2);
+    for (const Rule* r : agent) order.push_back(&r->decls);
+    if (f) order.push_back(&f->hints);
     size_t a = 0, w = 0;
     while (a < author.size() || w < world.size()) {
         if (w >= world.size() || (a < author.size() && author[a]->specificity <= world[w]->specificity))
-            out.Merge(author[a++]->decls);
+            order.push_back(&author[a++]->decls);
         else
-            out.Merge(world[w++]->decls);
+            order.push_back(&world[w++]->decls);
     }
-    if (f) out.Merge(f->inlineDecls);
+    if (f) order.push_back(&f->inlineDecls);
+    // The weightiest first, each later one filling only what is still unset.
+    for (size_t k = order.size(); k-- > 0;) out.MergeUnder(*order[k]);
 }
 
 void TQMarkupState::Compute(size_t index) {
@@ -508,6 +520,7 @@ void TQMarkupState::Open(const std::string& tag, const std::vector<Attribute>& a
         return;
     }
     const std::string* href = tag == "a" ? FindAttr(attrs, "href") : nullptr;
+    if (href && TrimCopy(*href).empty()) href = nullptr;   // a link to nowhere is plain text
     if (href) {
         // Links do not nest: a new one ends the open one.
         for (size_t k = stack.size(); k-- > 0;)

@@ -254,6 +254,31 @@ void Declarations::Merge(const Declarations& l) {
     set |= l.set;
 }
 
+void Declarations::MergeUnder(const Declarations& e) {
+    uint32_t take = e.set & ~set;
+    if (take & kColor) color = e.color;
+    if (take & kBackground) background = e.background;
+    if (take & kFont) font = e.font;
+    if (take & kSize) size = e.size;
+    if (take & kBold) bold = e.bold;
+    if (take & kItalic) italic = e.italic;
+    if (e.set & kDecoration) {
+        unsigned bits = e.decorationMask & ~decorationMask;
+        decorationOn |= e.decorationOn & bits;
+        decorationMask |= bits;
+    }
+    if (take & kAlign) align = e.align;
+    if (take & kVertAlign) vertAlign = e.vertAlign;
+    if (take & kMarginLeft) marginLeft = e.marginLeft;
+    if (take & kMarginRight) marginRight = e.marginRight;
+    if (take & kMarginTop) marginTop = e.marginTop;
+    if (take & kMarginBottom) marginBottom = e.marginBottom;
+    if (take & kIndent) indent = e.indent;
+    if (take & kWidth) width = e.width;
+    if (take & kHeight) height = e.height;
+    set |= e.set;
+}
+
 void Declarations::Parse(const std::string& text) {
     for (const std::string& item : SplitTop(text.substr(0, kMaxSheetText), ';')) {
         size_t colon = item.find(':');
@@ -460,8 +485,14 @@ size_t SkipBlock(const std::string& s, size_t open) {
 
 } // namespace
 
-void StyleSheet::Parse(const char* text) {
+void StyleSheet::Clear() {
     rules_.clear();
+    index_.clear();
+    universal_.clear();
+}
+
+void StyleSheet::Parse(const char* text) {
+    Clear();
     if (!text) return;
     std::string s(text, strnlen(text, kMaxSheetText));
     s = StripComments(s);
@@ -499,14 +530,33 @@ void StyleSheet::Parse(const char* text) {
             rules_.push_back(std::move(r));
         }
     }
+    for (unsigned k = 0; k < rules_.size(); ++k) {
+        const Compound& last = rules_[k].parts.back();
+        if (!last.id.empty()) index_["#" + last.id].push_back(k);
+        else if (!last.classes.empty()) index_["." + last.classes[0]].push_back(k);
+        else if (!last.element.empty() && last.element != "*") index_[last.element].push_back(k);
+        else universal_.push_back(k);
+    }
 }
 
 void StyleSheet::Match(const std::vector<const ElementInfo*>& chain, bool visited,
                        std::vector<const Rule*>& out) const {
     if (chain.empty()) return;
+    const ElementInfo& e = *chain.back();
+    std::vector<unsigned> candidates = universal_;
+    auto add = [&](const std::string& key) {
+        auto it = index_.find(key);
+        if (it != index_.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+    };
+    add(e.name);
+    if (!e.id.empty()) add("#" + e.id);
+    for (const std::string& cl : e.classes) add("." + cl);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     size_t first = out.size();
-    for (const Rule& r : rules_) {
-        if (!MatchCompound(r.parts.back(), *chain.back(), visited)) continue;
+    for (unsigned k : candidates) {
+        const Rule& r = rules_[k];
+        if (!MatchCompound(r.parts.back(), e, visited)) continue;
         // Descendant combinators: match the remaining compounds against ancestors, nearest first.
         size_t anc = chain.size() - 1;
         bool ok = true;

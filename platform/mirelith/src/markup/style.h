@@ -3,13 +3,14 @@
 // computed style of an element. Portable; no platform headers.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mirelith_markup {
 
 // Limits that keep hostile sheets bounded.
 constexpr size_t kMaxSheetText = 64 * 1024;   // bytes of one sheet that are read
-constexpr size_t kMaxRules = 1024;            // rules kept per sheet
+constexpr size_t kMaxRules = 256;             // rules kept per sheet
 constexpr size_t kMaxSelectorParts = 16;      // compounds in one selector
 constexpr size_t kMaxClasses = 8;             // classes per element or compound
 constexpr size_t kMaxFontSpec = 256;          // bytes of a font family list
@@ -55,6 +56,8 @@ struct Declarations {
 
     // Applies later declarations over these ones.
     void Merge(const Declarations& later);
+    // Takes from earlier declarations what these ones leave unset.
+    void MergeUnder(const Declarations& earlier);
     // Parses "name: value; ..." (a style attribute or a rule body).
     void Parse(const std::string& text);
 };
@@ -85,7 +88,7 @@ class StyleSheet {
 public:
     // Replaces the rules with those of the text (null or empty: no rules).
     void Parse(const char* text);
-    void Clear() { rules_.clear(); }
+    void Clear();
     bool Empty() const { return rules_.empty(); }
     size_t Size() const { return rules_.size(); }
     // Appends to out the declarations of the rules matching the last element of
@@ -95,6 +98,10 @@ public:
 
 private:
     std::vector<Rule> rules_;
+    // Rules by the last compound's id ("#x"), first class (".x") or element name;
+    // the rest (only "*" or pseudo-classes) in universal_.
+    std::unordered_map<std::string, std::vector<unsigned>> index_;
+    std::vector<unsigned> universal_;
 };
 
 // The style in force at a point of the text.

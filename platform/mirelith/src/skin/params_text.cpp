@@ -41,6 +41,7 @@ int IFace::StringToParams(const char* text, IParam** params, IString* status)
 
     std::vector<IParam> out;
     const char* p = text;
+    const char* const end = text + std::strlen(text);
     bool inCond = false;
     for (;;) {
         while (*p && (IsWhite(*p) || *p == ';' || *p == '?' || *p == ':'))
@@ -55,7 +56,7 @@ int IFace::StringToParams(const char* text, IParam** params, IString* status)
         std::string name;
         if (*p == '"') {
             bool closed;
-            size_t len = skin::ScanQuoted(p, std::strlen(p), &closed);
+            size_t len = skin::ScanQuoted(p, static_cast<size_t>(end - p), &closed);
             if (!closed) {
                 fault = true;
             } else {
@@ -89,7 +90,7 @@ int IFace::StringToParams(const char* text, IParam** params, IString* status)
                 while (!fault && !EndsToken(*p, inCond)) {
                     if (*p == '"') {
                         bool closed;
-                        size_t len = skin::ScanQuoted(p, std::strlen(p), &closed);
+                        size_t len = skin::ScanQuoted(p, static_cast<size_t>(end - p), &closed);
                         if (!closed) {
                             fault = true;
                             break;

@@ -243,6 +243,7 @@ private:
         list_ = nullptr;
         block_ = kind;
         ids_.clear();
+        hasMain_ = false;
         refusedBlock_ = !ok;
         if (!ok)
             return;
@@ -255,17 +256,19 @@ private:
             refusedBlock_ = true;
             return;
         }
+        // Fresh objects: appended directly (AddWindow and the rest search the
+        // list for the pointer first, which a long skin cannot afford).
         if (kind == Block::Window) {
             IWindow* w = new IWindow(name.Get());
-            face_.AddWindow(w);
+            face_.windows_.push_back(w);
             list_ = w;
         } else if (kind == Block::Menu) {
             IMenu* m = new IMenu(name.Get());
-            face_.AddMenu(m);
+            face_.menus_.push_back(m);
             list_ = m;
         } else {
             IMacro* m = new IMacro(name.Get());
-            face_.AddMacro(m);
+            face_.macros_.push_back(m);
             list_ = m;
         }
     }
@@ -362,8 +365,8 @@ private:
                 Status(pr.line, "bad value \"" + Shown(pr.value.Get()) + "\" for \"" + Shown(pr.name) +
                                     "\"; the default is kept");
         }
-        if (block_ == Block::Window && elem->GetKind() == IWindowElem::TypeMain &&
-            static_cast<IWindow*>(list_)->GetMainElem()) {
+        bool isMain = block_ == Block::Window && elem->GetKind() == IWindowElem::TypeMain;
+        if (isMain && hasMain_) {
             Status(elemLine_, "a window holds one main element; \"" + Shown(elem->id.Get()) +
                                   "\" skipped");
             delete elem;
@@ -381,7 +384,8 @@ private:
                 return;
             }
         }
-        list_->AddElem(elem);
+        hasMain_ = hasMain_ || isMain;
+        list_->elems_.push_back(elem);
     }
 
     IFace& face_;
@@ -389,6 +393,7 @@ private:
     Block block_ = Block::None;
     ISkinList* list_ = nullptr;
     bool refusedBlock_ = false;
+    bool hasMain_ = false;
     std::unordered_set<std::string> ids_;
     std::set<std::string> windowNames_, menuNames_, macroNames_;
 

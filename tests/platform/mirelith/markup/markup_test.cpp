@@ -144,6 +144,7 @@ const Case kCases[] = {
     {"references that are none print as written", nullptr, "&bogus; &amp &#; &#xZZ; &#99999999; &#0;",
      "Puts(\"&bogus;\") | PutSpace(\" \") | Puts(\"&amp\") | PutSpace(\" \") | Puts(\"&#;\") | PutSpace(\" \") | "
      "Puts(\"&#xZZ;\") | PutSpace(\" \") | Puts(\"&#99999999;\") | PutSpace(\" \") | Puts(\"&#0;\")"},
+    {"unassigned controls by reference vanish", nullptr, "a&#129;&#x9D;b&#150;", "Puts(\"ab\x96\")"},
     {"a line feed by reference", nullptr, "a&#10;b", "Puts(\"a\") | PutSpace(\"\\n\") | Puts(\"b\")"},
 
     // Links with titles.
@@ -162,7 +163,11 @@ const Case kCases[] = {
     {"a link closed by its parent", nullptr, "<b><a href=x>l</b>m",
      "SetBold(1) | " LINK_ON " | SetLinkStart(\"x\",\"\",128,0,128,255,0,0,255,255) | Puts(\"l\") | "
      "SetLinkEnd() | SetBold(0) | SetUnderline(0) | ResetColor(0,0,0,255) | Puts(\"m\")"},
-    {"an anchor without href is no link", nullptr, "<a name=top>t</a>", "Puts(\"t\")"},
+    {"an anchor without href is no link", nullptr, "<a name=top>t</a><a href=\" \">u</a>", "Puts(\"tu\")"},
+    {"line breaks in attributes become blanks", "a:link {text-decoration: none}",
+     "<a href=\"x\ny\" title=\"one&#10;two\x01&#129;\">l</a>",
+     "SetColor(0,0,255,255) | SetLinkStart(\"x y\",\"one two\",128,0,128,255,0,0,255,255) | Puts(\"l\") | "
+     "SetLinkEnd() | ResetColor(0,0,0,255)"},
     {"link classes by descendant", ".error a:link {color:#ff0000} a:link {color:blue} a:visited {color:#ff00ff}",
      "<span class=error><a href=x>l</a></span>",
      "SetUnderline(1) | SetColor(255,0,0,255) | SetLinkStart(\"x\",\"\",255,0,255,255,255,0,0,255) | Puts(\"l\") | "
@@ -435,10 +440,10 @@ TEST(Markup, HostileRepetitionEndsAndPrintsItsText) {
 TEST(Markup, StyleSheetsAreBounded) {
     RecordingPrinter p;
     std::string sheet;
-    for (int i = 0; i < 5000; ++i) sheet += ".c" + std::to_string(i) + " {color: red}\n";
+    for (int i = 0; i < 1000; ++i) sheet += ".c" + std::to_string(i) + " {color: red}\n";
     p.SetDefaultStyleSheet(sheet.c_str());
     // Rules past the cap are not kept.
-    p.PrintText("<span class=c10>a</span><span class=c4999>b</span>");
+    p.PrintText("<span class=c10>a</span><span class=c999>b</span>");
     EXPECT_EQ(p.Joined(), "SetColor(255,0,0,255) | Puts(\"a\") | ResetColor(0,0,0,255) | Puts(\"b\")");
 }
 

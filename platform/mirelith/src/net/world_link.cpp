@@ -1,0 +1,664 @@
+// The core's world connection: the pager contact, the world connection and log-in,
+// commands out and the world's messages in as the client's call-backs. Runs on
+// the GUI thread, inside SocketLib::Event_io / Event_nslookup and timer events.
+#include "../link.h"
+
+#include "mirelith/client.h"
+#include "mirelith/events.h"
+#include "mirelith/orvanelib.h"
+#include "mirelith/protocol.h"
+#include "mirelith/values.h"
+
+#include <winsock2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mirelith {
+
+namespace {
+
+using proto::Message;
+
+constexpr int kPagerRetries = 40;        // tries, half a second apart, after a launch
+constexpr double kPagerRetrySeconds = 0.5;
+constexpr size_t kMaxUnsent = 16u << 20; // a world that never reads is dropped
+
+std::string Trim(const char* text)
+{
+    std::string s = text ? text : "";
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// A reason as the end of a status line: a full stop and a line feed.
+std::string Sentence(const std::string& why)
+{
+    std::string s = why.empty() ? std::string("no reason given") : why;
+    if (s.back() != '.' && s.back() != '!' && s.back() != '?')
+        s += '.';
+    return s + "\n";
+}
+
+// Work that must reach the client from the call-back queue, not from inside the
+// client's own call into the core. Withdrawn with its owner.
+class Deferred : public ClassyCallback {
+public:
+    Deferred(void* owner, std::function<void()> fn) : ClassyCallback(&Run, owner, nullptr), fn_(std::move(fn)) {}
+    static void Run(ClassyCallback* cb) { static_cast<Deferred*>(cb)->fn_(); }
+
+private:
+    std::function<void()> fn_;
+};
+
+// One framed connection over a watched, non-blocking socket.
+class Wire {
+public:
+    ~Wire() { Close(); }
+    bool Open() const { return sock_ != INVALID_SOCKET; }
+    SOCKET Sock() const { return sock_; }
+
+    bool Connect(uint32_t addrNet, uint16_t port, SocketLib::Handler h, void* data)
+    {
+        Close();
+        sock_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (sock_ == INVALID_SOCKET)
+            return false;
+        if (!SocketLib::Watch(sock_, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE, h, data)) {
+            Close();
+            return false;
+        }
+        sockaddr_in sa = {};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = addrNet;
+        sa.sin_port = htons(port);
+        if (connect(sock_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 &&
+            WSAGetLastError() != WSAEWOULDBLOCK) {
+            Close();
+            return false;
+        }
+        connected_ = false;
+        return true;
+    }
+
+    void Close()
+    {
+        if (sock_ != INVALID_SOCKET) {
+            SocketLib::Unwatch(sock_);
+            closesocket(sock_);
+        }
+        sock_ = INVALID_SOCKET;
+        connected_ = false;
+        out_.clear();
+        reader_ = proto::FrameReader();
+    }
+
+    bool Send(const Message& m)
+    {
+        if (!Open() || !proto::Encode(m, out_))
+            return false;
+        if (out_.size() > kMaxUnsent)
+            return false;
+        Flush();
+        return true;
+    }
+
+    void Flush()
+    {
+        while (connected_ && !out_.empty()) {
+            int n = send(sock_, out_.data(), int(out_.size() > 65536 ? 65536 : out_.size()), 0);
+            if (n == SOCKET_ERROR)
+                return; // FD_WRITE follows when there is room
+            out_.erase(0, size_t(n));
+        }
+    }
+
+    void SetConnected()
+    {
+        connected_ = true;
+        Flush();
+    }
+
+    // Reads what is there; false when the peer closed or the socket failed.
+    bool Read()
+    {
+        char buf[16384];
+        for (;;) {
+            int n = recv(sock_, buf, sizeof buf, 0);
+            if (n > 0) {
+                reader_.Feed(buf, size_t(n));
+                if (size_t(n) < sizeof buf)
+                    return true;
+                continue;
+            }
+            if (n == 0)
+                return false;
+            return WSAGetLastError() == WSAEWOULDBLOCK;
+        }
+    }
+
+    proto::FrameReader& Reader() { return reader_; }
+
+private:
+    SOCKET sock_ = INVALID_SOCKET;
+    bool connected_ = false;
+    std::string out_;
+    proto::FrameReader reader_;
+};
+
+class WorldLink : public ClientLink {
+public:
+    explicit WorldLink(VulkClient* owner) : ClientLink(owner) {}
+    ~WorldLink() override { Stop(); }
+
+    void Stop() override
+    {
+        ClassyCallback::DeletingObject(this);
+        retryTimer_.Abort();
+        if (lookup_)
+            SocketLib::CancelLookup(lookup_);
+        lookup_ = 0;
+        pager_.Close();
+        world_.Close();
+        state_ = IDLE;
+    }
+
+    // ---- the pager ----
+
+    bool ConnectToPager() override
+    {
+        pagerRetries_ = 0;
+        return TryPager();
+    }
+
+    bool PutsPager(const char* text, const char* extra, int flags) override
+    {
+        if (!pagerReady_)
+            return false;
+        return pager_.Send(Message(proto::MSG_PAGER_TEXT).S(text ? text : "").S(extra ? extra : "")
+                               .U(uint32_t(flags)));
+    }
+
+    // The next log-in is a guest log-in. True when a connection is under way
+    // (its log-in is the guest one); false when it waits for the next connection.
+    bool GuestLogin() override
+    {
+        guest_ = true;
+        guestAsked_ = true;
+        return state_ != IDLE;
+    }
+
+    // ---- the world ----
+
+    bool ConnectToServer(const char* address) override
+    {
+        std::string text = Trim(address);
+        std::string host;
+        uint16_t port = 0;
+        if (!proto::ParseAddress(text, host, port)) {
+            Later([this, text] {
+                owner_->PutsSystem_CIO(("Not a world address: " + proto::EscapeMarkup(text) + "\n").c_str(), 0);
+            });
+            return false;
+        }
+        if (state_ != IDLE)
+            CloseWorld(CLOSE_SILENT, std::string());
+        address_ = text;
+        port_ = port;
+        state_ = LOOKUP;
+        lookup_ = SocketLib::Lookup(host.c_str(), &WorldLink::OnLookup, this);
+        if (!lookup_) {
+            state_ = IDLE;
+            Later([this, host] {
+                owner_->PutsSystem_CIO(("Unable to look up " + proto::EscapeMarkup(host) + ".\n").c_str(), 0);
+            });
+            return false;
+        }
+        return true;
+    }
+
+    bool PlayingPromptIsOn() override { return state_ == PLAYING; }
+
+    int CommandEvent(unsigned char source, int key, int first) override
+    {
+        (void)key;
+        (void)first;
+        source_ = source;
+        return state_ == PLAYING ? 1 : 0;
+    }
+
+    int ParseCommand(const char* text, int fromAnswer, int inputLine) override
+    {
+        (void)fromAnswer;
+        (void)inputLine;
+        std::string line = Trim(text);
+        unsigned source = source_;
+        source_ = 0;
+        if (line == ".quit") {
+            if (state_ == PLAYING) {
+                quitAsked_ = true;
+                world_.Send(Message(proto::MSG_BYE));
+            } else {
+                // No world to tell: the quit is done at once.
+                if (state_ != IDLE)
+                    CloseWorld(CLOSE_SILENT, std::string());
+                Later([this] {
+                    owner_->Quit_CIO();
+                    ServerShutdown();
+                });
+            }
+            return 1;
+        }
+        if (line.compare(0, 5, ".url ") == 0)
+            return ConnectToServer(line.substr(5).c_str()) ? 1 : 0;
+        if (state_ != PLAYING || line.empty())
+            return 0;
+        return world_.Send(Message(proto::MSG_COMMAND).S(line).U(source)) ? 1 : 0;
+    }
+
+    double WorldTickLag() override { return state_ == PLAYING ? tickLag_ : 0; }
+
+    bool MouseCommand(int kind, Cid object, const char* location, short tileX, short tileY,
+                      short iconX, short iconY, unsigned char bits, const char* params,
+                      const char* control) override
+    {
+        (void)tileX; (void)tileY; (void)iconX; (void)iconY; (void)bits;
+        static const uint32_t kinds[] = {proto::MOUSE_OVER, proto::MOUSE_DOWN, proto::MOUSE_UP,
+                                         proto::MOUSE_CLICK, proto::MOUSE_DBLCLICK};
+        if (state_ != PLAYING || kind < 0 || kind > 4)
+            return false;
+        return world_.Send(Message(proto::MSG_MOUSE).U(kinds[kind]).S(CidText(object))
+                               .S(location ? location : "").S(control ? control : "")
+                               .S(params ? params : ""));
+    }
+
+    bool DragCommand(int drop, Cid source, Cid target, const char* location, Cid sourceLoc,
+                     const char* sourceLocation, short iconX, short iconY, unsigned char bits,
+                     const char* params, const char* sourceControl, const char* control) override
+    {
+        (void)target; (void)sourceLoc; (void)sourceLocation; (void)iconX; (void)iconY;
+        (void)bits; (void)sourceControl;
+        if (state_ != PLAYING)
+            return false;
+        return world_.Send(Message(proto::MSG_MOUSE).U(drop ? proto::MOUSE_DROP : proto::MOUSE_DRAG)
+                               .S(CidText(source)).S(location ? location : "")
+                               .S(control ? control : "").S(params ? params : ""));
+    }
+
+private:
+    enum State { IDLE, LOOKUP, CONNECTING, GREETING, PLAYING };
+    enum CloseKind { CLOSE_LOST, CLOSE_REFUSED, CLOSE_SILENT };
+
+    static std::string CidText(Cid c)
+    {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%u:%u", unsigned(c.id), unsigned(c.type));
+        return buf;
+    }
+
+    void Later(std::function<void()> fn) { (new Deferred(this, std::move(fn)))->Post(); }
+
+    VulkServer* Server() const { return dynamic_cast<VulkServer*>(owner_); }
+
+    void ServerShutdown()
+    {
+        if (VulkServer* s = Server())
+            s->ServerShutdown_SIO();
+    }
+
+    // ---- pager ----
+
+    bool TryPager()
+    {
+        pagerReady_ = false;
+        if (!pager_.Connect(htonl(0x7f000001), proto::PagerPort(), &WorldLink::OnPagerSocket, this)) {
+            Later([this] { PagerAbsent(); });
+            return true;
+        }
+        pagerSession_ = proto::Session(proto::Session::PAGER_CLIENT);
+        return true;
+    }
+
+    // No pager answered: the client decides (guest login, launch, or connect).
+    void PagerAbsent()
+    {
+        pager_.Close();
+        if (launched_) {
+            if (++pagerRetries_ < kPagerRetries) {
+                retryTimer_.Start(TimeLib::FracSeconds(kPagerRetrySeconds), 1, &WorldLink::OnRetry, this);
+                return;
+            }
+            launched_ = false;
+            if (!Decide(0, 1))
+                owner_->PutsSystem_CIO("The pager could not be reached.\n", 0);
+            return;
+        }
+        if (!Decide(0, 0)) {
+            // The client started the pager program: wait for it to answer.
+            launched_ = true;
+            pagerRetries_ = 0;
+            retryTimer_.Start(TimeLib::FracSeconds(kPagerRetrySeconds), 1, &WorldLink::OnRetry, this);
+        }
+    }
+
+    // Asks the client; a guest log-in made during the call connects right after.
+    bool Decide(unsigned char connectNow, unsigned char noLaunch)
+    {
+        guestAsked_ = false;
+        State before = state_;
+        bool r = owner_->ConnectOrLaunch_CIO(connectNow, noLaunch);
+        if (r && guestAsked_ && state_ == before)
+            r = owner_->ConnectOrLaunch_CIO(1, 0);
+        return r;
+    }
+
+    static void OnRetry(void* data)
+    {
+        WorldLink* self = static_cast<WorldLink*>(data);
+        self->TryPager();
+    }
+
+    static void OnPagerSocket(UINT_PTR, int event, int error, void* data)
+    {
+        static_cast<WorldLink*>(data)->PagerEvent(event, error);
+    }
+
+    void PagerEvent(int event, int error)
+    {
+        if (event == FD_CONNECT) {
+            if (error) {
+                PagerAbsent();
+                return;
+            }
+            pager_.SetConnected();
+            pager_.Send(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("mirelith"));
+        } else if (event == FD_WRITE) {
+            pager_.Flush();
+        }
+        // Whatever the event, take what has arrived: a read notice that came
+        // with the connect is not always posted on its own.
+        bool alive = !error && pager_.Read() && event != FD_CLOSE;
+        Message m;
+        proto::FrameReader::Result r;
+        while (pager_.Open() && (r = pager_.Reader().Next(m)) == proto::FrameReader::MESSAGE) {
+            std::string bad = pagerSession_.Check(m);
+            if (!bad.empty() || m.type == proto::MSG_REFUSE) {
+                PagerLost(bad.empty() ? m.Str(0) : bad);
+                return;
+            }
+            if (m.type == proto::MSG_PAGER_STATE && !pagerReady_) {
+                pagerReady_ = true;
+                launched_ = false;
+                if (!m.Str(0).empty())
+                    key_ = m.Str(0);
+                Decide(m.Int(0) ? 1 : 0, 0);
+            }
+        }
+        if (pager_.Open() && pager_.Reader().Failed()) {
+            PagerLost(pager_.Reader().Error());
+            return;
+        }
+        if (!alive && pager_.Open()) {
+            bool wasReady = pagerReady_;
+            pager_.Close();
+            pagerReady_ = false;
+            if (!wasReady)
+                PagerAbsent();
+        }
+    }
+
+    void PagerLost(const std::string& why)
+    {
+        bool wasReady = pagerReady_;
+        pager_.Close();
+        pagerReady_ = false;
+        owner_->PutsStatus_CIO(("The pager connection was closed: " + Sentence(why)).c_str());
+        if (!wasReady)
+            PagerAbsent();
+    }
+
+    // ---- world ----
+
+    static void OnLookup(int lookup, int error, uint32_t address, void* data)
+    {
+        WorldLink* self = static_cast<WorldLink*>(data);
+        if (lookup != self->lookup_)
+            return;
+        self->lookup_ = 0;
+        self->Resolved(error, address);
+    }
+
+    void Resolved(int error, uint32_t address)
+    {
+        if (state_ != LOOKUP)
+            return;
+        if (error || address == 0) {
+            state_ = IDLE;
+            owner_->PutsSystem_CIO(("Unable to find " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+            owner_->ConnectionClosed_CIO();
+            return;
+        }
+        session_ = proto::Session(proto::Session::CLIENT);
+        ++gen_;
+        quitAsked_ = quitDone_ = shutdown_ = false;
+        if (!world_.Connect(address, port_, &WorldLink::OnWorldSocket, this)) {
+            state_ = IDLE;
+            owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+            owner_->ConnectionClosed_CIO();
+            return;
+        }
+        state_ = CONNECTING;
+    }
+
+    static void OnWorldSocket(UINT_PTR, int event, int error, void* data)
+    {
+        static_cast<WorldLink*>(data)->WorldEvent(event, error);
+    }
+
+    void WorldEvent(int event, int error)
+    {
+        if (state_ == IDLE || state_ == LOOKUP)
+            return;
+        if (event == FD_CONNECT) {
+            if (error) {
+                state_ = IDLE;
+                world_.Close();
+                owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+                owner_->ConnectionClosed_CIO();
+                return;
+            }
+            state_ = GREETING;
+            world_.SetConnected();
+            world_.Send(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("mirelith"));
+            world_.Send(Message(proto::MSG_LOGIN).S(guest_ ? std::string() : key_).U(guest_ || key_.empty())
+                            .S(hostToken_));
+        } else if (event == FD_WRITE) {
+            world_.Flush();
+        }
+        bool alive = !error && world_.Read() && event != FD_CLOSE;
+        Message m;
+        const unsigned gen = gen_;
+        while (world_.Reader().Next(m) == proto::FrameReader::MESSAGE) {
+            std::string bad = session_.Check(m);
+            if (!bad.empty()) {
+                world_.Send(Message(proto::MSG_REFUSE).S(bad));
+                CloseWorld(CLOSE_REFUSED, bad);
+                return;
+            }
+            Dispatch(m);
+            // A call-back may have closed this connection or opened another.
+            if (gen != gen_ || state_ == IDLE)
+                return;
+        }
+        if (world_.Reader().Failed()) {
+            std::string why = world_.Reader().Error();
+            world_.Send(Message(proto::MSG_REFUSE).S(why));
+            CloseWorld(CLOSE_REFUSED, why);
+            return;
+        }
+        if (!alive)
+            CloseWorld(CLOSE_LOST, std::string());
+    }
+
+    void CloseWorld(CloseKind kind, const std::string& why)
+    {
+        bool wasPlaying = state_ == PLAYING;
+        ++gen_;
+        world_.Close();
+        state_ = IDLE;
+        if (wasPlaying && configuredLag_ > 0)
+            owner_->SetTickLag(configuredLag_); // back to the rate without a world
+        if (kind == CLOSE_SILENT)
+            return;
+        if (quitAsked_) {
+            // The world let this client go: the quit and the world's end both arrive.
+            quitAsked_ = false;
+            if (!quitDone_)
+                owner_->Quit_CIO();
+            if (!shutdown_)
+                ServerShutdown();
+            return;
+        }
+        if (kind == CLOSE_REFUSED)
+            owner_->PutsStatus_CIO(("The world connection was closed: " + Sentence(why)).c_str());
+        if (wasPlaying)
+            owner_->ResetResources_CIO();
+        owner_->ConnectionClosed_CIO();
+        if (wasPlaying && kind == CLOSE_LOST && !shutdown_)
+            owner_->StartReconnect_CIO();
+    }
+
+    void Dispatch(const Message& m)
+    {
+        VulkClient* c = owner_;
+        switch (m.type) {
+        case proto::MSG_REFUSE:
+            CloseWorld(CLOSE_REFUSED, m.Str(0));
+            return;
+        case proto::MSG_WELCOME:
+            configuredLag_ = owner_->GetTickLag(); // not playing yet: the configured rate
+            state_ = PLAYING;
+            player_ = m.Str(0);
+            tickLag_ = m.Int(0) / 1000.0;
+            owner_->SetTickLag(tickLag_);
+            return;
+        case proto::MSG_SHUTDOWN:
+            c->PutsSystem_CIO((proto::EscapeMarkup(m.Str(0)) + "\n").c_str(), 0);
+            shutdown_ = true;
+            ServerShutdown();
+            return;
+        case proto::MSG_OUTPUT: c->PutsControl_CIO(m.Str(1).c_str(), m.Str(0).c_str()); return;
+        case proto::MSG_BROWSE: c->Browse_CIO(m.Str(0).c_str(), m.Str(1).c_str()); return;
+        case proto::MSG_CLEAR: c->ClearControl_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_STYLE: c->SetStyleSheet_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_STATUS: c->PutsStatus_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_SYSTEM: c->PutsSystem_CIO(m.Str(0).c_str(), 0); return;
+        case proto::MSG_SPECIAL: c->PutsSpecial_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_WINSET: {
+            int n = int(m.list.size() / 2);
+            IParam* p = new IParam[n > 0 ? n : 1];
+            for (int i = 0; i < n; ++i) {
+                p[i].name = m.list[size_t(2 * i)].c_str();
+                p[i].value = m.list[size_t(2 * i + 1)].c_str();
+            }
+            c->Winset_CIO(m.Str(0).c_str(), p, n);
+            delete[] p;
+            return;
+        }
+        case proto::MSG_WINGET: Winget(m); return;
+        case proto::MSG_WINCLONE: c->Winclone_CIO(m.Str(0).c_str(), m.Str(1).c_str()); return;
+        case proto::MSG_ELEMTYPE: {
+            const char* t = c->GetElementType_CIO(m.Str(0).c_str());
+            world_.Send(Message(proto::MSG_ELEMTYPE_REPLY).U(m.Int(0)).S(t ? t : ""));
+            return;
+        }
+        case proto::MSG_SHOW: c->ShowElement_CIO(m.Str(0).c_str(), (unsigned char)m.Int(0)); return;
+        case proto::MSG_TITLE: c->SetTitle_CIO(m.Str(0).c_str(), int(m.Int(0))); return;
+        case proto::MSG_WINDOWMODE: c->SetWindowMode_CIO((unsigned short)m.Int(0)); return;
+        case proto::MSG_SKIN:
+            c->LoadSkin_CIO(m.Str(0).empty() ? nullptr : m.Str(0).c_str(),
+                            m.Str(1).empty() ? nullptr : m.Str(1).c_str(), (unsigned short)m.Int(0));
+            return;
+        case proto::MSG_INITMACROS: c->InitMacros_CIO(); return;
+        case proto::MSG_RESET: c->ResetResources_CIO(); return;
+        case proto::MSG_QUIT:
+            quitDone_ = true;
+            c->Quit_CIO();
+            return;
+        case proto::MSG_TICK:
+            tickLag_ = m.Int(0) / 1000.0;
+            owner_->SetTickLag(tickLag_);
+            return;
+        default: return;
+        }
+    }
+
+    // The client fills the records; the answer holds every parameter found,
+    // named element.parameter.
+    void Winget(const Message& m)
+    {
+        const std::string& ids = m.Str(0);
+        int count = int(m.list.size());
+        IParam* p = new IParam[count > 0 ? count : 1];
+        IParam* given = p;
+        for (int i = 0; i < count; ++i)
+            p[i].name = m.list[size_t(i)].c_str();
+        owner_->Winget_CIO(ids.empty() ? nullptr : ids.c_str(), &p, &count);
+        Message reply(proto::MSG_WINGET_REPLY);
+        reply.U(m.Int(0));
+        for (int i = 0; p && i < count; ++i) {
+            std::string name = p[i].name.Get();
+            if (name.empty())
+                continue; // the terminating record of a list answer
+            if (p == given && !ids.empty()) {
+                if (!p[i].taken)
+                    continue;
+                name = ids + "." + name;
+            }
+            reply.L(name).L(p[i].value.Get());
+        }
+        delete[] p;
+        world_.Send(reply);
+    }
+
+    State state_ = IDLE;
+    Wire world_;
+    Wire pager_;
+    proto::Session session_{proto::Session::CLIENT};
+    proto::Session pagerSession_{proto::Session::PAGER_CLIENT};
+    GlobalTimer retryTimer_;
+    int lookup_ = 0;
+    unsigned gen_ = 0;
+    int pagerRetries_ = 0;
+    bool pagerReady_ = false;
+    bool launched_ = false;
+    bool guest_ = false;
+    bool guestAsked_ = false;
+    bool quitAsked_ = false;
+    bool quitDone_ = false;
+    bool shutdown_ = false;
+    unsigned source_ = 0;
+    std::string address_;
+    uint16_t port_ = 0;
+    std::string key_;
+    std::string player_;
+    std::string hostToken_;
+    double tickLag_ = 0;
+    double configuredLag_ = 0;
+};
+
+ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }
+
+struct Registrar {
+    Registrar() { SetClientLinkFactory(&MakeWorldLink); }
+} registrar;
+
+} // namespace
+
+} // namespace mirelith
