@@ -129,7 +129,7 @@ public:
     // equals it exactly; an empty or null name the first entry without a name.
     IMacro* FindMacro(const char* name) const;
     IMenu* FindMenu(const char* name) const;
-    IWindow* FindWindow(const char* name) const;
+    IWindow* FindSkinWindow(const char* name) const;
 
     // Replaces the model by the skin in text (null or empty: an empty model) and
     // computes the checksum. What is sound is kept; every refusal (unknown kind

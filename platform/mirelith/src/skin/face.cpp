@@ -275,7 +275,7 @@ void IFace::DeleteMenu(int index) { DeleteAt(menus_, index); }
 void IFace::DeleteWindow(int index) { DeleteAt(windows_, index); }
 IMacro* IFace::FindMacro(const char* name) const { return FindByName(macros_, name); }
 IMenu* IFace::FindMenu(const char* name) const { return FindByName(menus_, name); }
-IWindow* IFace::FindWindow(const char* name) const { return FindByName(windows_, name); }
+IWindow* IFace::FindSkinWindow(const char* name) const { return FindByName(windows_, name); }
 
 const char* IFace::GetStatusLine(int index) const
 {

@@ -1,5 +1,9 @@
 // The skin: reading and writing the text form, checksums, broken skins,
 // containers and their ownership, the default skin and "skin.tqe".
+// The system headers come first, as in the client: no name of the skin model
+// may collide with their macros.
+#include <windows.h>
+
 #include "mirelith/skin.h"
 
 #include "process.h"
@@ -148,7 +152,7 @@ TEST(SkinFaceTest, FullSkinRoundTrips)
     EXPECT_EQ(again.WriteText(), text);
 
     // A few values as the window library reads them.
-    IWindow* w = face.FindWindow("main");
+    IWindow* w = face.FindSkinWindow("main");
     ASSERT_TRUE(w);
     IMainElem* m = w->GetMainElem();
     ASSERT_TRUE(m);
@@ -161,7 +165,7 @@ TEST(SkinFaceTest, FullSkinRoundTrips)
     ASSERT_TRUE(map);
     EXPECT_TRUE(map->iconSize.isFloat);
     EXPECT_EQ(map->iconSize.ToInt(), 32);
-    IMainElem* pane = face.FindWindow("leftpane")->GetMainElem();
+    IMainElem* pane = face.FindSkinWindow("leftpane")->GetMainElem();
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->isPane, 1);   // "type = pane"
     IMacroElem* macro = face.FindMacro("keys")->GetMacroElem(0);
@@ -217,7 +221,7 @@ TEST(SkinFaceTest, BrokenSkinsAreReadAsFarAsSound)
     {
         IFace f;
         ASSERT_TRUE(ReadFile(f, Fixture("broken/unknown_kind.tqf")));
-        IWindow* w = f.FindWindow("main");
+        IWindow* w = f.FindSkinWindow("main");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->GetCount(), 2);   // main and out
         EXPECT_TRUE(w->FindElem("out"));
@@ -228,7 +232,7 @@ TEST(SkinFaceTest, BrokenSkinsAreReadAsFarAsSound)
     {
         IFace f;
         ASSERT_TRUE(ReadFile(f, Fixture("broken/bad_values.tqf")));
-        IMainElem* m = f.FindWindow("main")->GetMainElem();
+        IMainElem* m = f.FindSkinWindow("main")->GetMainElem();
         ASSERT_TRUE(m);
         EXPECT_EQ(m->size, ISize(640, 480));
         EXPECT_EQ(m->isVisible, 1);
@@ -245,7 +249,7 @@ TEST(SkinFaceTest, BrokenSkinsAreReadAsFarAsSound)
     {
         IFace f;
         ASSERT_TRUE(ReadFile(f, Fixture("broken/unterminated.tqf")));
-        IWindow* w = f.FindWindow("main");
+        IWindow* w = f.FindSkinWindow("main");
         ASSERT_TRUE(w);
         IMainElem* m = w->GetMainElem();
         ASSERT_TRUE(m);
@@ -284,7 +288,7 @@ TEST(SkinFaceTest, BrokenSkinsAreReadAsFarAsSound)
     {
         IFace f;
         ASSERT_TRUE(ReadFile(f, Fixture("broken/stray_lines.tqf")));
-        IWindow* w = f.FindWindow("main");
+        IWindow* w = f.FindSkinWindow("main");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->GetCount(), 2);
         EXPECT_STREQ(static_cast<ILabelElem*>(w->FindElem("label"))->text.Get(), "survives");
@@ -317,7 +321,7 @@ TEST(SkinFaceTest, HostileInputStaysBounded)
     EXPECT_EQ(f.GetStatusCount(), IFace::MaxStatusLines + 1);
     EXPECT_NE(std::string(f.GetStatusLine(IFace::MaxStatusLines)).find("4900 more problems"),
               std::string::npos);
-    ASSERT_TRUE(f.FindWindow("main"));
+    ASSERT_TRUE(f.FindSkinWindow("main"));
 
     // A zero byte ends the text.
     const char withZero[] = "window a\n elem a\n  type = main\nwindow b\n\0window c\n";
@@ -342,9 +346,9 @@ TEST(SkinFaceTest, HostileInputStaysBounded)
     std::fclose(big);
     ASSERT_GE(h.GetStatusCount(), 1);
     EXPECT_NE(std::string(h.GetStatusLine(0)).find("larger than 16 MiB"), std::string::npos);
-    EXPECT_TRUE(h.FindWindow("main"));
-    EXPECT_FALSE(h.FindWindow("late"));
-    EXPECT_STREQ(h.FindWindow("main")->GetMainElem()->title.Get(),
+    EXPECT_TRUE(h.FindSkinWindow("main"));
+    EXPECT_FALSE(h.FindSkinWindow("late"));
+    EXPECT_STREQ(h.FindSkinWindow("main")->GetMainElem()->title.Get(),
                  "filler filler filler filler filler filler");
 
     // No text, no file.
@@ -390,11 +394,11 @@ TEST(SkinFaceTest, LookupCopyClearAndSelfAssignment)
     face.Read("window \"\"\n elem\n  type = main\nwindow \"Main\"\n elem \"x\"\n  type = main\n"
               "window \"main\"\n elem \"y\"\n  type = main\nmenu \"m\"\nmacro \"k\"\n");
     EXPECT_EQ(face.GetStatusCount(), 0) << AllStatus(face);
-    EXPECT_EQ(face.FindWindow("main"), face.GetWindow(2));   // exact, with case
-    EXPECT_EQ(face.FindWindow("Main"), face.GetWindow(1));
-    EXPECT_EQ(face.FindWindow(""), face.GetWindow(0));       // the first unnamed one
-    EXPECT_EQ(face.FindWindow(nullptr), face.GetWindow(0));
-    EXPECT_EQ(face.FindWindow("MAIN"), nullptr);
+    EXPECT_EQ(face.FindSkinWindow("main"), face.GetWindow(2));   // exact, with case
+    EXPECT_EQ(face.FindSkinWindow("Main"), face.GetWindow(1));
+    EXPECT_EQ(face.FindSkinWindow(""), face.GetWindow(0));       // the first unnamed one
+    EXPECT_EQ(face.FindSkinWindow(nullptr), face.GetWindow(0));
+    EXPECT_EQ(face.FindSkinWindow("MAIN"), nullptr);
     EXPECT_EQ(face.FindMenu("m"), face.GetMenu(0));
     EXPECT_EQ(face.FindMacro("k"), face.GetMacro(0));
     EXPECT_EQ(face.FindMenu(""), nullptr);
@@ -489,7 +493,7 @@ TEST(SkinFaceTest, DefaultSkinIsShippedAndSound)
     ASSERT_TRUE(ReadFile(face, testsupport::BinDir() + "cfg\\orvane.tqf"))
         << "the build copies cfg/orvane.tqf beside the programs";
     EXPECT_EQ(face.GetStatusCount(), 0) << AllStatus(face);
-    IWindow* w = face.FindWindow("main");
+    IWindow* w = face.FindSkinWindow("main");
     ASSERT_TRUE(w);
     IMainElem* m = w->GetMainElem();
     ASSERT_TRUE(m);
