@@ -205,6 +205,21 @@ TEST_F(CtrlTest, SetParamsWithOnlyUnknownNamesChangesNothing)
     EXPECT_EQ(0, params[1].taken);
 }
 
+TEST_F(CtrlTest, AnIdChangeAloneReachesTheElement)
+{
+    auto ctrl = Make(NewLabel("lbl", 10, 20, 100, 30));
+    IParam params[] = {IParam("id", "other")};
+    ctrl->log.clear();
+    ctrl->SetParams(params, 1);
+    EXPECT_EQ(Log{}, ctrl->log);
+    CString id;
+    ctrl->GetID(id);
+    EXPECT_STREQ("other", id);
+    ctrl->SetID("");
+    ctrl->GetID(id);
+    EXPECT_STREQ("", id);
+}
+
 TEST_F(CtrlTest, GetParamsReadsTheLiveWindow)
 {
     auto ctrl = Make(NewLabel("lbl", 10, 20, 100, 30));
