@@ -8,3 +8,6 @@ corv_fuzz(coretext ${CORV_ROOT}/fuzz/coretext_fuzz.cpp
           ${CORV_ROOT}/platform/mirelith/src/stringeditor.cpp
           ${CORV_ROOT}/platform/mirelith/src/values.cpp
   INCLUDES ${CORV_ROOT}/platform/mirelith/include)
+corv_fuzz(macroscript ${CORV_ROOT}/fuzz/macroscript_fuzz.cpp
+  SOURCES ${CORV_ROOT}/platform/mirelith/src/macro_script.cpp
+  INCLUDES ${CORV_ROOT}/platform/mirelith/src)

@@ -1,4 +1,6 @@
 #include "link.h"
+#include "macro_script.h"
+#include "mirelith/paths.h"
 #include "mirelith/client.h"
 #include "mirelith/config.h"
 #include "mirelith/events.h"
@@ -429,7 +431,28 @@ void VulkClient::SetLocalSkinPath(const char* folder)
 
 // ---- scripts and splash ----
 
-bool VulkClient::LoadDefaultScript(const char* name) { return link_->LoadDefaultScript(name); }
+bool VulkClient::LoadDefaultScript(const char* name)
+{
+    // A bare name is a file of the user configuration folder.
+    if (!name || !*name)
+        return false;
+    bool bare = !std::strpbrk(name, "\\/:");
+    const char* path = bare ? GetUserConfigFile(name) : name;
+    if (!path)
+        return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (16u << 20))
+        text.append(buf, n);
+    std::fclose(f);
+    for (const auto& m : mirelith::ParseMacroScript(text.data(), text.size()))
+        AddMacro_CIO(m.first.c_str(), "local macro", m.second.c_str());
+    return true;
+}
 void VulkClient::SplashDelayFinished() { link_->SplashDelayFinished(); }
 
 // ---- links and transfers ----

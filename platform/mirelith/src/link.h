@@ -70,7 +70,6 @@ public:
     virtual void ResetIcons() {}
     virtual void RefreshScreens() {}
     virtual void SkinLoaded() {}
-    virtual bool LoadDefaultScript(const char* path) { (void)path; return false; }
     virtual void SplashDelayFinished() {}
 
     virtual bool HandleLink(const char* link);

@@ -194,7 +194,16 @@ std::string KeyOf(const char* name)
 
 } // namespace
 
-OrvaneLib::OrvaneLib() : initialized_(false), resources_(new ResourceMap) {}
+OrvaneLib::OrvaneLib()
+    : initialized_(false), resources_(new ResourceMap), resolver_(nullptr), resolverContext_(nullptr)
+{
+}
+
+void OrvaneLib::SetResolver(Resolver resolver, void* context)
+{
+    resolver_ = resolver;
+    resolverContext_ = context;
+}
 
 OrvaneLib::~OrvaneLib()
 {
@@ -243,7 +252,7 @@ bool OrvaneLib::LookupUrlResource(const char* name, ClassyCallback* callback)
     ResourceMap& m = *static_cast<ResourceMap*>(resources_);
     auto it = m.find(KeyOf(name));
     if (it == m.end())
-        return false;
+        return resolver_ ? resolver_(name, callback, resolverContext_) : false;
     RscResult* r = new RscResult;
     FILE* f = std::fopen(it->second.path.c_str(), "rb");
     if (f) {

@@ -68,7 +68,7 @@ TEST(WorldFile, TestWorldParses)
     ASSERT_EQ(w.onConnect.size(), 2u);
     EXPECT_EQ(w.onConnect[0].type, proto::MSG_SKIN);
     EXPECT_EQ(w.onConnect[0].strings[0], "# a skin the tests only carry, never read\nwindow main\n");
-    EXPECT_EQ(w.rules.size(), 7u);
+    EXPECT_EQ(w.rules.size(), 9u);
     EXPECT_EQ(w.rules[2].pattern, "set * to *");
     for (const hostrel::Rule& r : w.rules)
         for (const hostrel::Action& a : r.actions)

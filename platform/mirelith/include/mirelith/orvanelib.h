@@ -56,6 +56,11 @@ public:
     bool AddResource(const char* name, const char* path, unsigned char kind);
     void RemoveResource(const char* name);
     void ClearResources();
+    // Names the table does not hold go to the resolver when one is set (the
+    // world connection sets it): true means it took the call-back and will
+    // set its result and Post it; false means no such resource.
+    typedef bool (*Resolver)(const char* name, ClassyCallback* callback, void* context);
+    void SetResolver(Resolver resolver, void* context);
 
     // Splits "scheme://host:port/path?query#fragment" ("scheme:" alone and a
     // missing "//" allowed). Each wanted part (null to skip) is malloc'd and the
@@ -84,6 +89,8 @@ public:
 private:
     bool initialized_;
     void* resources_;
+    Resolver resolver_;
+    void* resolverContext_;
 };
 
 // The one global object.

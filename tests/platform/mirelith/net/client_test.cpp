@@ -141,6 +141,36 @@ public:
     void Winget_CIO(const char* ids, IParam** p, int* count) override
     {
         Note(std::string("Winget ") + (ids ? ids : "(none)"));
+        if (!ids) { // pseudo parameters of the whole skin
+            for (int i = 0; i < *count; ++i)
+                if (std::string((*p)[i].name.Get()) == "windows")
+                    (*p)[i].value = "main;pop";
+            return;
+        }
+        if (std::string(ids).find(';') != std::string::npos) {
+            // The list form: a new array of id.name records and an empty last one.
+            std::vector<IParam> out;
+            std::string rest = ids;
+            while (!rest.empty()) {
+                size_t semi = rest.find(';');
+                std::string id = rest.substr(0, semi);
+                rest = semi == std::string::npos ? std::string() : rest.substr(semi + 1);
+                for (int i = 0; i < *count; ++i) {
+                    auto it = params.find(id + "." + (*p)[i].name.Get());
+                    if (it != params.end()) {
+                        out.emplace_back(it->first.c_str(), it->second.c_str());
+                        out.back().taken = 1;
+                    }
+                }
+            }
+            out.emplace_back("", "");
+            delete[] *p;
+            *p = new IParam[out.size()];
+            for (size_t i = 0; i < out.size(); ++i)
+                (*p)[i] = out[i];
+            *count = int(out.size());
+            return;
+        }
         for (int i = 0; i < *count; ++i) {
             auto it = params.find(std::string(ids ? ids : "") + "." + (*p)[i].name.Get());
             if (it != params.end()) {
@@ -189,11 +219,11 @@ struct Hostrel {
     BackgroundProcess proc;
     std::string log;
     unsigned port = 0;
-    bool Start(const std::string& name, const std::string& env = std::string())
+    bool Start(const std::string& name, const std::string& env = std::string(),
+               const std::string& world = TestWorld())
     {
         log = TempDir(name) + "hostrel.log";
-        if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + TestWorld() + "\" 0 -log \"" + log + "\"",
-                        env))
+        if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" + log + "\"", env))
             return false;
         const std::string mark = "listening on 127.0.0.1:";
         if (!WaitForText(log, mark, 20000))
@@ -267,11 +297,23 @@ TEST_F(CoreNet, ConnectLoginCommandsAndWinsetWingetRoundTrips)
     EXPECT_TRUE(client->Has("Winget main.input"));
     EXPECT_TRUE(client->Has("PutsControl main.out | reply: main.input.text=hello")) << client->All();
 
+    // The list form answers with the names the client made; the pseudo
+    // parameters of the whole skin with their own names.
+    client->params["main.out.text"] = "two";
+    ASSERT_TRUE(Command("get text of main.input;main.out"));
+    ASSERT_TRUE(PumpUntil([&] { return client->Count("PutsControl main.out | reply: ") == 2; }))
+        << client->All();
+    EXPECT_TRUE(client->Has("PutsControl main.out | reply: main.input.text=hello;main.out.text=two"))
+        << client->All();
+    ASSERT_TRUE(Command("windows"));
+    ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl main.out | reply: windows=main;pop"); }))
+        << client->All();
+
     ASSERT_TRUE(Command("kind main.out"));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl main.out | reply: OUTPUT"); }))
         << client->All();
     ASSERT_TRUE(Command("kind nothing"));
-    ASSERT_TRUE(PumpUntil([&] { return client->Count("PutsControl main.out | reply: ") == 3; }))
+    ASSERT_TRUE(PumpUntil([&] { return client->Count("PutsControl main.out | reply: ") == 5; }))
         << client->All();
 
     ASSERT_TRUE(Command("show"));
@@ -288,7 +330,7 @@ TEST_F(CoreNet, ConnectLoginCommandsAndWinsetWingetRoundTrips)
     EXPECT_NE(log.find("#1 recv LOGIN key=\"\" guest=1 token=none"), std::string::npos) << log;
     EXPECT_NE(log.find("recv WINGET_REPLY request=1 values=[\"main.input.text\",\"hello\"]"),
               std::string::npos) << log;
-    EXPECT_NE(log.find("recv ELEMTYPE_REPLY request=3 type=\"\""), std::string::npos) << log;
+    EXPECT_NE(log.find("recv ELEMTYPE_REPLY request=5 type=\"\""), std::string::npos) << log;
 
     // Mouse commands reach the world.
     EXPECT_TRUE(client->GenClickCommand(Cid(5, 1), "3,4", 3, 4, 0, 0, 1, "left=1", "main.map"));
@@ -301,6 +343,35 @@ TEST_F(CoreNet, ConnectLoginCommandsAndWinsetWingetRoundTrips)
     Pump(1000);
     EXPECT_GE(client->ticks - before, 2);
     EXPECT_EQ(client->outsideEvents, 0) << "every call-back runs inside the event handlers";
+}
+
+TEST_F(CoreNet, TheDemoWorldPlays)
+{
+    Hostrel w;
+    ASSERT_TRUE(w.Start("core-demo", std::string(), SourceDir() + "demo\\demo.world"));
+    ASSERT_TRUE(client->GenConnectToServerCommand(w.Address().c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <h2 class=\"room\">"); }))
+        << client->All();
+    EXPECT_TRUE(client->Has("LoadSkin Demo World 0 | menu \"menu\""));
+    EXPECT_TRUE(client->Has("Style <style>"));
+    EXPECT_TRUE(client->Has("Title Demo World 1"));
+    bool link = false;
+    for (const std::string& c : client->calls)
+        link |= c.find("Welcome, <b>Guest-1</b>!") != std::string::npos &&
+                c.find("<a href=\"?help\">") != std::string::npos;
+    EXPECT_TRUE(link) << client->All();
+
+    ASSERT_TRUE(Command("say <i>hi</i>"));
+    ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <span class=\"say\">"); }))
+        << client->All();
+    EXPECT_TRUE(client->Has("PutsControl  | <span class=\"say\">You say, \"&lt;i&gt;hi&lt;/i&gt;\"</span>"))
+        << client->All();
+    ASSERT_TRUE(Command("light lamp"));
+    ASSERT_TRUE(PumpUntil([&] { return client->Has("Winset main.output background-color=#fff8e0"); }))
+        << client->All();
+    ASSERT_TRUE(Command("dance"));
+    ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <span class=\"hint\">Nothing happens."); }))
+        << client->All();
 }
 
 TEST_F(CoreNet, QuitTellsTheWorldAndEndsWithBothCallbacks)

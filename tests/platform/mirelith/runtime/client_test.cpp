@@ -6,6 +6,7 @@
 #include "mirelith/config.h"
 #include "mirelith/events.h"
 #include "mirelith/orvanelib.h"
+#include "mirelith/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -675,4 +676,39 @@ TEST(ClientObjectsTest, WhatTheCoreAnswersOnItsOwn)
     delete gone;
     win.PumpUntil([] { return false; }, 100);
     TimeLib::Free();
+}
+
+TEST(ClientObjectsTest, DefaultScriptMacrosArriveAsLocalMacros)
+{
+    struct Macros : VulkClientServer {
+        std::vector<std::string> got;
+        void AddMacro_CIO(const char* key, const char* kind, const char* command) override
+        {
+            got.push_back(std::string(key) + "|" + kind + "|" + command);
+        }
+    } c;
+    std::string script =
+        "<junk outside>\n"
+        "# a comment\n"
+        "MACRO\r\n"
+        "  North   north\r\n"
+        "\tSHIFT+F2 \".screenshot\"\n"
+        "F5+REP \"say \\\"hi\\\"\"\n"
+        "Lonely\n"                 // no command: skipped
+        "F6 \"unclosed\n"          // skipped
+        "// another comment\n"
+        "end\n"
+        "South south\n";           // outside a macro section
+    ASSERT_TRUE(rt::WriteFile(GetUserConfigFile("macros.tqs"), script));
+    ASSERT_TRUE(c.LoadDefaultScript("macros.tqs"));
+    std::vector<std::string> want = {"North|local macro|north", "SHIFT+F2|local macro|.screenshot",
+                                     "F5+REP|local macro|say \"hi\""};
+    EXPECT_EQ(c.got, want);
+    DeleteFileA(GetUserConfigFile("macros.tqs"));
+    EXPECT_FALSE(c.LoadDefaultScript("macros.tqs"));
+    EXPECT_FALSE(c.LoadDefaultScript(nullptr));
+    // The data symbol of the trace switch is reachable from the program.
+    orvane_crash_trace = 1;
+    c.DebugIO_Event("trace line\n");
+    orvane_crash_trace = 0;
 }
