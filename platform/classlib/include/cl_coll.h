@@ -1,4 +1,5 @@
 #pragma once
+#ifndef RC_INVOKED // resource scripts see none of this
 // Collections: growable arrays, doubly linked lists and hash maps, as templates
 // with the usual typed forms (string, pointer and DWORD containers).
 //
@@ -800,3 +801,4 @@ class CMapPtrToPtr : public CMap<void*, void*, void*, void*> {
 public:
     explicit CMapPtrToPtr(INT_PTR blockSize = 10) : CMap(blockSize) {}
 };
+#endif // RC_INVOKED

@@ -1,4 +1,5 @@
 #pragma once
+#ifndef RC_INVOKED // resource scripts see none of this
 // Files: CFile over a Win32 file handle, CStdioFile over a C stream with
 // line-oriented text, CFileStatus (times, size, attributes, full name) and
 // CFileException.
@@ -158,3 +159,4 @@ public:
     LPSTR ReadString(LPSTR buffer, UINT max);
     void WriteString(LPCSTR text);
 };
+#endif // RC_INVOKED

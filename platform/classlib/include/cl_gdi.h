@@ -1,4 +1,5 @@
 #pragma once
+#ifndef RC_INVOKED // resource scripts see none of this
 // Device contexts and GDI objects.
 //
 // A CDC or CGdiObject owns its handle unless it came from FromHandle or was
@@ -402,3 +403,4 @@ public:
 protected:
     HWND m_hWnd;
 };
+#endif // RC_INVOKED

@@ -1,4 +1,5 @@
 #pragma once
+#ifndef RC_INVOKED // resource scripts see none of this
 // CImageList: a common-controls image list, with drawing and the drag-image
 // operations. It owns its list and destroys it unless Detach()ed; FromHandle
 // returns the permanent wrapper or a temporary one (DeleteTempMap).
@@ -78,3 +79,4 @@ public:
     static BOOL PASCAL DragEnter(CWnd* wndLock, CPoint pt);
     static BOOL PASCAL DragLeave(CWnd* wndLock);
 };
+#endif // RC_INVOKED

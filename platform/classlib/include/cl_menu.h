@@ -1,4 +1,5 @@
 #pragma once
+#ifndef RC_INVOKED // resource scripts see none of this
 // CMenu: a menu handle with its building and query operations.
 //
 // A CMenu owns its menu and destroys it (with its submenus) unless the handle
@@ -81,3 +82,4 @@ public:
     virtual void MeasureItem(LPMEASUREITEMSTRUCT measureItemStruct);
     virtual void DrawItem(LPDRAWITEMSTRUCT drawItemStruct);
 };
+#endif // RC_INVOKED

@@ -122,7 +122,7 @@ protected:                                                                      
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }              \
     const AFX_MSGMAP* theClass::GetThisMessageMap()                                                \
     {                                                                                              \
-        typedef theClass ThisClass;                                                                \
+        using ThisClass [[maybe_unused]] = theClass;                                                             \
         typedef baseClass TheBaseClass;                                                            \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
@@ -329,7 +329,7 @@ protected:                                                                      
     const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); }    \
     const AFX_EVENTSINKMAP* theClass::GetThisEventSinkMap()                                        \
     {                                                                                              \
-        typedef theClass ThisClass;                                                                \
+        using ThisClass [[maybe_unused]] = theClass;                                                             \
         typedef baseClass TheBaseClass;                                                            \
         static const AFX_EVENTSINKMAP_ENTRY _eventsinkEntries[] = {
 

@@ -1,4 +1,5 @@
 #pragma once
+#ifndef RC_INVOKED // resource scripts see none of this
 // CTime: a point in time, whole seconds since 1970-01-01 00:00 UTC; the
 // components and Format read it in local time (FormatGmt in UTC).
 // CTimeSpan: a signed number of seconds.
@@ -90,3 +91,4 @@ private:
     CString FormatTm(LPCSTR format, const struct tm* tm) const;
     __time64_t m_time = 0;
 };
+#endif // RC_INVOKED

@@ -18,6 +18,7 @@ std::vector<CDynLinkLibrary*> g_libs;
 } // namespace
 
 CWnd* ClMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+CCmdTarget* ClAppTarget() { return g_pApp; }
 
 void ClOnMainWndDestroyed(CWnd* pWnd)
 {
@@ -64,10 +65,19 @@ int CWinThread::ExitInstance() { return (int)m_msgCur.wParam; }
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     HWND hMain = m_pMainWnd->GetSafeHwnd();
-    if (CWnd::WalkPreTranslateTree(hMain, pMsg))
-        return TRUE;
-    // A message for another top-level window is offered to the main window too.
-    if (hMain && pMsg->hwnd && pMsg->hwnd != hMain && !::IsChild(hMain, pMsg->hwnd))
+    bool mainAsked = false;
+    for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+        CWnd* pWnd = CWnd::FromHandlePermanent(h);
+        if (pWnd && pWnd->PreTranslateMessage(pMsg))
+            return TRUE;
+        if (h == hMain) {
+            mainAsked = true;
+            break;
+        }
+    }
+    // A message for a window outside the main window's tree: the main
+    // window is asked last (its accelerators work in every window).
+    if (hMain && !mainAsked && pMsg->hwnd)
         return m_pMainWnd->PreTranslateMessage(pMsg);
     return FALSE;
 }

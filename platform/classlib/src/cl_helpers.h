@@ -8,6 +8,8 @@ class CFont;
 
 // The application's main window, or null.
 CWnd* ClMainWnd();
+// The application as a command target, or null.
+CCmdTarget* ClAppTarget();
 // Called when the main window receives its last message.
 void ClOnMainWndDestroyed(CWnd* pWnd);
 // Passes a help request to the application.

@@ -2,10 +2,7 @@
 
 #include "cl_gdi.h"
 #include "gdi_handlemap.h"
-#if __has_include("cl_wnd.h")
 #include "cl_wnd.h"
-#define CL_HAVE_WND 1
-#endif
 
 IMPLEMENT_DYNAMIC(CImageList, CObject)
 
@@ -13,7 +10,7 @@ namespace {
 
 ClHandleMap<HIMAGELIST, CImageList>& ListMap()
 {
-    static ClHandleMap<HIMAGELIST, CImageList> map;
+    static ClHandleMap<HIMAGELIST, CImageList> map(&CImageList::DeleteTempMap);
     return map;
 }
 
@@ -223,7 +220,6 @@ CImageList* PASCAL CImageList::GetDragImage(LPPOINT pt, LPPOINT hotSpot)
     return FromHandle(ImageList_GetDragImage(pt, hotSpot));
 }
 
-#ifdef CL_HAVE_WND
 BOOL PASCAL CImageList::DragEnter(CWnd* wndLock, CPoint pt)
 {
     return ImageList_DragEnter(wndLock ? wndLock->GetSafeHwnd() : nullptr, pt.x, pt.y);
@@ -233,4 +229,3 @@ BOOL PASCAL CImageList::DragLeave(CWnd* wndLock)
 {
     return ImageList_DragLeave(wndLock ? wndLock->GetSafeHwnd() : nullptr);
 }
-#endif

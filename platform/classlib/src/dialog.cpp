@@ -226,9 +226,11 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
     if (CWnd* pOwner = FromHandlePermanent(hOwner))
         if (pOwner->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
-    if (CWinThread* pThread = AfxGetThread())
-        if (pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-            return TRUE;
+    // (The main window has asked the application already.)
+    if (this != AfxGetMainWnd())
+        if (CWinThread* pThread = AfxGetThread())
+            if (pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+                return TRUE;
     return FALSE;
 }
 

@@ -2,10 +2,7 @@
 #include <cstring>
 
 #include "cl_gdi.h"
-#if __has_include("cl_wnd.h")
 #include "cl_wnd.h"
-#define CL_HAVE_WND 1
-#endif
 #include "gdi_handlemap.h"
 
 IMPLEMENT_DYNAMIC(CDC, CObject)
@@ -14,7 +11,7 @@ namespace {
 
 ClHandleMap<HDC, CDC>& DcMap()
 {
-    static ClHandleMap<HDC, CDC> map;
+    static ClHandleMap<HDC, CDC> map(&CDC::DeleteTempMap);
     return map;
 }
 
@@ -82,13 +79,11 @@ HDC CDC::Detach()
     return h;
 }
 
-#ifdef CL_HAVE_WND
 CWnd* CDC::GetWindow() const
 {
     return m_hDC ? CWnd::FromHandle(::WindowFromDC(m_hDC)) : nullptr;
 }
 
-#endif
 
 BOOL CDC::CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* initData)
 {
@@ -755,7 +750,6 @@ HPALETTE CDC::SelectPalette(HPALETTE palette, BOOL forceBackground)
 
 UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
 
-#ifdef CL_HAVE_WND
 // ---------------------------------------------------------------------------
 // Window DCs
 
@@ -801,4 +795,3 @@ CWindowDC::~CWindowDC()
     if (m_hDC)
         ::ReleaseDC(m_hWnd, Detach());
 }
-#endif

@@ -4,9 +4,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cl_wnd.h"
+
 template <class H, class T>
 class ClHandleMap {
 public:
+    // cleaner: the owner's DeleteTempMap, run by the application at idle
+    // once this map has made a temporary wrapper.
+    explicit ClHandleMap(void (*cleaner)() = nullptr) : m_cleaner(cleaner) {}
+
     void SetPermanent(H h, T* obj) { if (h) m_permanent[h] = obj; }
     void RemovePermanent(H h, T* obj)
     {
@@ -35,6 +41,10 @@ public:
         if (T* t = LookupTemporary(h))
             return t;
         T* t = make(h);
+        if (m_cleaner) {
+            AfxAddTempMapCleaner(m_cleaner);
+            m_cleaner = nullptr;
+        }
         m_temporary[h] = t;
         m_temps.push_back(t);
         return t;
@@ -65,4 +75,5 @@ private:
     std::unordered_map<H, T*> m_permanent;
     std::unordered_map<H, T*> m_temporary;
     std::vector<T*> m_temps;
+    void (*m_cleaner)();
 };

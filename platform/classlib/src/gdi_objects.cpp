@@ -15,7 +15,7 @@ namespace {
 
 ClHandleMap<HGDIOBJ, CGdiObject>& ObjectMap()
 {
-    static ClHandleMap<HGDIOBJ, CGdiObject> map;
+    static ClHandleMap<HGDIOBJ, CGdiObject> map(&CGdiObject::DeleteTempMap);
     return map;
 }
 

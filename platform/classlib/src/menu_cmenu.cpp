@@ -4,10 +4,7 @@
 
 #include "cl_gdi.h"
 #include "gdi_handlemap.h"
-#if __has_include("cl_wnd.h")
 #include "cl_wnd.h"
-#define CL_HAVE_WND 1
-#endif
 
 IMPLEMENT_DYNAMIC(CMenu, CObject)
 
@@ -15,7 +12,7 @@ namespace {
 
 ClHandleMap<HMENU, CMenu>& MenuMap()
 {
-    static ClHandleMap<HMENU, CMenu> map;
+    static ClHandleMap<HMENU, CMenu> map(&CMenu::DeleteTempMap);
     return map;
 }
 
@@ -250,7 +247,6 @@ CMenu* CMenu::GetSubMenu(int pos) const
     return FromHandle(::GetSubMenu(m_hMenu, pos));
 }
 
-#ifdef CL_HAVE_WND
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT rect)
 {
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, wnd ? wnd->GetSafeHwnd() : nullptr, rect);
@@ -260,7 +256,6 @@ BOOL CMenu::TrackPopupMenuEx(UINT flags, int x, int y, CWnd* wnd, LPTPMPARAMS pa
 {
     return ::TrackPopupMenuEx(m_hMenu, flags, x, y, wnd ? wnd->GetSafeHwnd() : nullptr, params);
 }
-#endif
 
 void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}
 

@@ -526,7 +526,13 @@ BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult)
 
 BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // The main window passes the commands it does not handle to the application.
+    if (this == ClMainWnd() && (nCode == (int)CN_COMMAND || nCode == (int)CN_UPDATE_COMMAND_UI))
+        if (CCmdTarget* pApp = ClAppTarget())
+            return pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return FALSE;
 }
 
 // ---- pre-translation and the modal loop ----

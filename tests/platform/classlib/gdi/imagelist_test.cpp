@@ -110,14 +110,14 @@ TEST(CImageListTest, DragImageLifecycle)
     EXPECT_NE(nullptr, drag->m_hImageList);
     EXPECT_EQ(2, hot.x);
     EXPECT_EQ(3, hot.y);
-    EXPECT_TRUE(ImageList_DragEnter(nullptr, 50, 60));
+    EXPECT_TRUE(CImageList::DragEnter(nullptr, CPoint(50, 60)));
     EXPECT_TRUE(CImageList::DragMove(CPoint(70, 80)));
     CImageList::GetDragImage(&pt, &hot);
     EXPECT_EQ(70, pt.x);
     EXPECT_EQ(80, pt.y);
     EXPECT_TRUE(CImageList::DragShowNolock(FALSE));
     EXPECT_TRUE(CImageList::DragShowNolock(TRUE));
-    EXPECT_TRUE(ImageList_DragLeave(nullptr));
+    EXPECT_TRUE(CImageList::DragLeave(nullptr));
     CImageList::EndDrag();
     CImageList::DeleteTempMap();
     EXPECT_EQ(1, list.GetImageCount()) << "the source list is untouched";

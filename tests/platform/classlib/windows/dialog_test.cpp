@@ -45,6 +45,8 @@ public:
     CWnd m_nameEdit;
 
     UINT m_key = VK_RETURN;
+    const char* m_typedCount = " 17 ";
+    int m_focusAfterFailure = 0;
     CString m_seenName, m_seenCount;
     UINT m_seenFlag = 9;
     int m_seenChoice = -9;
@@ -80,7 +82,7 @@ public:
     {
         KillTimer(1);
         SetDlgItemText(IDC_NAME, "typed");
-        SetDlgItemText(IDC_COUNT, " 17 ");
+        SetDlgItemText(IDC_COUNT, m_typedCount);
         CheckDlgButton(IDC_FLAG, BST_UNCHECKED);
         SendDlgItemMessage(IDC_CHOICE, CB_SETCURSEL, 2);
         m_nameEdit.SetFocus();
@@ -91,6 +93,11 @@ public:
     {
         ++m_ok;
         CDialog::OnOK();
+        if (m_hWnd && ContinueModal()) {
+            // The exchange failed: the dialog stays; leave it with Escape.
+            m_focusAfterFailure = ::GetDlgCtrlID(::GetFocus());
+            PostKey(m_nameEdit.m_hWnd, VK_ESCAPE);
+        }
     }
     void OnCancel() override
     {
@@ -149,6 +156,34 @@ TEST_F(DialogTest, ModalEscapeCancelsWithoutExchange)
     EXPECT_EQ(dlg.m_count, 5);
     EXPECT_EQ(dlg.m_choice, 1);
     EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+int g_boxesClosed = 0;
+
+// Closes the application's message box when it shows up.
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND box = FindWindowA("#32770", AfxGetAppName());
+    if (box) {
+        ++g_boxesClosed;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        KillTimer(nullptr, id);
+    }
+}
+
+TEST_F(DialogTest, BadNumberKeepsTheDialogAndTheMember)
+{
+    CDdxDialog dlg(&owner);
+    dlg.m_typedCount = "12x";
+    g_boxesClosed = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMessageBox);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_boxesClosed, 1);
+    EXPECT_EQ(dlg.m_ok, 1);
+    EXPECT_EQ(dlg.m_cancel, 1);
+    EXPECT_EQ(dlg.m_count, 5); // the member keeps its value
+    EXPECT_EQ(dlg.m_focusAfterFailure, IDC_COUNT); // the field to correct has the focus
 }
 
 TEST_F(DialogTest, MissingTemplateFails)

@@ -8,7 +8,23 @@
 
 namespace {
 
-CWinApp g_app("classlib test");
+// The program's application object; it counts the commands routed to it.
+class CTestApp : public CWinApp {
+public:
+    CTestApp() : CWinApp("classlib test") {}
+    int m_help = 0;
+    int m_appCommand = 0;
+    void OnHelpCommand() { ++m_help; }
+    void OnAppCommand() { ++m_appCommand; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
+    ON_COMMAND(ID_HELP, OnHelpCommand)
+    ON_COMMAND(0x9001, OnAppCommand)
+END_MESSAGE_MAP()
+
+CTestApp g_app;
 
 // Dispatches messages, through the pre-translate chain, until done() or the time is up.
 template <class F> bool PumpUntil(F done, DWORD ms = 5000)
@@ -113,6 +129,14 @@ TEST(MessageMapTest, TimerReachesOnTimer)
     EXPECT_TRUE(wnd.KillTimer(7));
 }
 
+// A class with an empty map of its own.
+class CEmptyMapWnd : public CWnd {
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEmptyMapWnd, CWnd)
+END_MESSAGE_MAP()
+
 TEST(HandleMapTest, PermanentAndTemporaryObjects)
 {
     bool destroyed = false;
@@ -140,7 +164,7 @@ TEST(HandleMapTest, PermanentAndTemporaryObjects)
     EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
 
     // Attaching makes it permanent; detaching hands it back.
-    CWnd attached;
+    CEmptyMapWnd attached;
     EXPECT_TRUE(attached.Attach(raw));
     EXPECT_EQ(CWnd::FromHandlePermanent(raw), &attached);
     EXPECT_FALSE(CWnd().Attach(raw)); // one object per window
@@ -304,6 +328,10 @@ TEST(PreTranslateTest, WindowThenParentsThenMainWindow)
     ASSERT_TRUE(mid.Create(nullptr, "mid", WS_VISIBLE, CRect(0, 0, 50, 50), &top, 1));
     ASSERT_TRUE(leaf.Create(nullptr, "leaf", WS_VISIBLE, CRect(0, 0, 20, 20), &mid, 2));
     ASSERT_TRUE(other.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CTraceWnd owned;
+    owned.m_log = &log;
+    owned.m_name = "owned";
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP, 0, 0, 50, 50, other.m_hWnd, nullptr));
 
     struct Case {
         CWnd* mainWnd;
@@ -314,13 +342,14 @@ TEST(PreTranslateTest, WindowThenParentsThenMainWindow)
         {&other, &mid, "leaf mid "},                   // consumed: not dispatched
         {&top, nullptr, "leaf mid top [leaf]"},        // the walk stops at the main window
         {nullptr, &leaf, "leaf "},
+        {&other, nullptr, "owned main [owned]"},       // a pop-up's owner is its parent: asked once
     };
     for (const auto& c : cases) {
         log.clear();
         g_app.m_pMainWnd = c.mainWnd;
-        for (auto* w : {&top, &mid, &leaf, &other})
+        for (auto* w : {&top, &mid, &leaf, &other, &owned})
             w->m_stop = w == c.stopper;
-        leaf.PostMessage(WM_KEYDOWN, 'A', 1);
+        (c.expected[0] == 'o' ? owned : leaf).PostMessage(WM_KEYDOWN, 'A', 1);
         MSG m;
         for (int i = 0; i < 50 && PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE); ++i)
             EXPECT_TRUE(g_app.PumpMessage());
@@ -355,6 +384,128 @@ TEST(CommandUITest, DialogFormOfTheMenuUpdate)
     EXPECT_TRUE(GetMenuState(menu, 5003, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(GetMenuState(menu, 6001, MF_BYCOMMAND) & MF_GRAYED);
     DestroyMenu(menu);
+}
+
+class COwnerWnd : public CWnd {
+public:
+    int m_ownerCommand = 0;
+    void OnOwnerCommand() { ++m_ownerCommand; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COwnerWnd, CWnd)
+    ON_COMMAND(0x9000, OnOwnerCommand)
+END_MESSAGE_MAP()
+
+TEST(CommandRouteTest, DialogThenOwnerThenApplication)
+{
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CLibDialog dlg(IDD_LIB_ONLY, &owner);
+    ASSERT_TRUE(dlg.Create(IDD_LIB_ONLY, &owner));
+    g_app.m_help = g_app.m_appCommand = 0;
+
+    dlg.SendMessage(WM_COMMAND, 0x9000); // the owner's
+    EXPECT_EQ(owner.m_ownerCommand, 1);
+    dlg.SendMessage(WM_COMMAND, 0x9001); // nobody's but the application's
+    EXPECT_EQ(g_app.m_appCommand, 1);
+    dlg.SendMessage(WM_COMMAND, ID_HELP); // help goes to the application
+    EXPECT_EQ(g_app.m_help, 1);
+    dlg.SendMessage(WM_COMMAND, 4001 + 0x1000); // no one: nothing happens
+    owner.SendMessage(WM_COMMAND, 0x9001);      // not the main window: not routed
+    EXPECT_EQ(g_app.m_appCommand, 1);
+
+    g_app.m_pMainWnd = &owner; // the main window routes to the application
+    owner.SendMessage(WM_COMMAND, ID_HELP);
+    EXPECT_EQ(g_app.m_help, 2);
+    g_app.m_pMainWnd = nullptr;
+}
+
+// The drawing and menu classes reach the handlers as objects over the message's handles.
+class CBridgeWnd : public CWnd {
+public:
+    HDC m_eraseDC = nullptr;
+    HMENU m_popup = nullptr;
+    BOOL OnEraseBkgnd(CDC* pDC)
+    {
+        m_eraseDC = pDC ? pDC->GetSafeHdc() : nullptr;
+        return TRUE;
+    }
+    void OnInitMenuPopup(CMenu* pMenu, UINT, BOOL) { m_popup = pMenu ? pMenu->GetSafeHmenu() : nullptr; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBridgeWnd, CWnd)
+    ON_WM_ERASEBKGND()
+    ON_WM_INITMENUPOPUP()
+END_MESSAGE_MAP()
+
+TEST(BridgeTest, HandlersAndAccessorsGetDrawingAndMenuObjects)
+{
+    CBridgeWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "bridge", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    CDC* pDC = wnd.GetDC();
+    ASSERT_NE(pDC, nullptr);
+    EXPECT_TRUE(wnd.SendMessage(WM_ERASEBKGND, (WPARAM)pDC->GetSafeHdc()));
+    EXPECT_EQ(wnd.m_eraseDC, pDC->GetSafeHdc());
+    EXPECT_EQ(wnd.ReleaseDC(pDC), 1);
+
+    HMENU popup = CreatePopupMenu();
+    wnd.SendMessage(WM_INITMENUPOPUP, (WPARAM)popup, 0);
+    EXPECT_EQ(wnd.m_popup, popup);
+    DestroyMenu(popup);
+
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, "Arial"));
+    CWnd edit;
+    ASSERT_TRUE(edit.Create("EDIT", "", 0, CRect(0, 0, 50, 20), &wnd, 1));
+    edit.SetFont(&font, FALSE);
+    ASSERT_NE(edit.GetFont(), nullptr);
+    EXPECT_EQ(edit.GetFont()->GetSafeHandle(), font.GetSafeHandle());
+    edit.DestroyWindow();
+    AfxDeleteTempMaps();
+}
+
+// Event-sink maps: entries by control id and DISPID, derived maps first.
+class CSinkBase : public CCmdTarget {
+public:
+    CString m_log;
+    void OnReady() { m_log += "ready "; }
+    void OnTitle(BSTR title) { m_log.AppendFormat("title(%ls) ", title); }
+    DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CSinkBase, CCmdTarget)
+    ON_EVENT(CSinkBase, 10, 250, OnReady, VTS_NONE)
+    ON_EVENT(CSinkBase, 10, 113, OnTitle, VTS_BSTR)
+END_EVENTSINK_MAP()
+
+class CSinkDerived : public CSinkBase {
+public:
+    void OnTitle2(BSTR title) { m_log.AppendFormat("derived(%ls) ", title); }
+    DECLARE_EVENTSINK_MAP()
+};
+
+BEGIN_EVENTSINK_MAP(CSinkDerived, CSinkBase)
+    ON_EVENT(CSinkDerived, 10, 113, OnTitle2, VTS_BSTR)
+END_EVENTSINK_MAP()
+
+TEST(EventSinkTest, EntriesAreFoundDerivedFirst)
+{
+    CSinkDerived sink;
+    const AFX_EVENTSINKMAP_ENTRY* ready = sink.FindEventSinkEntry(10, 250);
+    const AFX_EVENTSINKMAP_ENTRY* title = sink.FindEventSinkEntry(10, 113);
+    ASSERT_NE(ready, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(sink.FindEventSinkEntry(11, 250), nullptr);
+    EXPECT_STREQ(title->pszParams, VTS_BSTR);
+    // The hosting code calls a handler with the parameters its VTS string names.
+    CCmdTarget* target = &sink;
+    (target->*ready->pfn)();
+    BSTR text = SysAllocString(L"page");
+    (target->*ClPmfCast<void (CCmdTarget::*)(BSTR)>(title->pfn))(text);
+    SysFreeString(text);
+    EXPECT_STREQ(sink.m_log, "ready derived(page) ");
 }
 
 TEST(AppTest, ProgramRunsFromTheLibraryStartUp)

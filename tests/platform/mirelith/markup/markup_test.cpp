@@ -364,6 +364,24 @@ TEST(Markup, TheOutputControlsSheetGivesTheBaseStyle) {
               "PutUrlImage(\"[0x1]\",16,16,\"\",3,\"[0x1]\",16,16)");
 }
 
+TEST(Markup, TheMessageWindowsSheet) {
+    // The options window's sheet: a font shorthand, classes and grouped link selectors.
+    RecordingPrinter p;
+    p.SetDefaultStyleSheet(
+        "body {font:8pt Tahoma,Arial,sans-serif; color:black; background:white}\n"
+        ".error {color:#ff0000}\n.system {color:#008000}\n.status {color:#008000}\n.debug {color:#ff8000}\n"
+        ".special {font-weight:bold}\n"
+        "a:link, .error a:link, .system a:link, .status a:link, .debug a:link {color:blue; text-decoration:underline}\n"
+        "a:visited, .error a:visited, .system a:visited, .status a:visited, .debug a:visited {color:#ff00ff}");
+    p.PrintText("<span class=\"special\">Hi</span> <span class=\"error\">No <a href=x>help</a></span>\n");
+    EXPECT_EQ(p.Joined(),
+              "SetCanvasColor(255,255,255,255) | SetFont(\"Tahoma,Arial,sans-serif\") | SetSize(8) | SetBold(1) | "
+              "Puts(\"Hi\") | SetBold(0) | PutSpace(\" \") | SetColor(255,0,0,255) | Puts(\"No\") | PutSpace(\" \") | "
+              "SetUnderline(1) | SetColor(0,0,255,255) | SetLinkStart(\"x\",\"\",255,0,255,255,0,0,255,255) | "
+              "Puts(\"help\") | SetLinkEnd() | SetUnderline(0) | ResetColor(255,0,0,255) | ResetColor(0,0,0,255) | "
+              "PutSpace(\"\\n\")");
+}
+
 TEST(Markup, EachCellPrintGetsTheCanvasAgain) {
     // A grid prints every cell as: ClearParser, SetDefaultStyleSheet, PrintText.
     RecordingPrinter p;
@@ -457,7 +475,7 @@ public:
 
 TEST(Markup, CoreBodiesReachPuts) {
     BarePrinter p;
-    p.PrintText("a b<br>&#x263A;<hr><title>T</title><b>x</b>");
+    p.PrintText("a b<br>&#x263A;<hr><title>T</title><b>x</b><beep>");
     std::vector<std::string> expected{"a", " ", "b", "\n", "?", "\n", "x"};
     EXPECT_EQ(p.text, expected);
     EXPECT_STREQ(p.GetTitle(), "T");

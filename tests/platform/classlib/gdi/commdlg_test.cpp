@@ -1,0 +1,119 @@
+// The common dialogs run for real and close themselves from their own hooks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classlib.h"
+
+namespace {
+
+std::string TempDir()
+{
+    char tmp[MAX_PATH];
+    ::GetTempPathA(sizeof tmp, tmp);
+    std::string dir = std::string(tmp) + "classlib_dlg_" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+// A save dialog that presses OK as soon as it is up, refusing the first name once.
+class AutoSaveDialog : public CFileDialog {
+public:
+    AutoSaveDialog()
+        : CFileDialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY, "Text (*.txt)|*.txt|Data (*.dat)|*.dat||")
+    {
+    }
+    int inits = 0, initDones = 0, fileOks = 0;
+    CString pathDuringRun;
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        return CFileDialog::OnInitDialog();
+    }
+    void OnInitDone() override
+    {
+        ++initDones;
+        EXPECT_NE(nullptr, GetSystemDialog());
+        GetSystemDialog()->PostMessage(WM_COMMAND, IDOK);
+    }
+    BOOL OnFileNameOK() override
+    {
+        ++fileOks;
+        pathDuringRun = GetPathName();
+        if (fileOks == 1) {
+            GetSystemDialog()->PostMessage(WM_COMMAND, IDOK); // try again
+            return TRUE;                                        // refused: the dialog stays
+        }
+        return FALSE;
+    }
+};
+
+class AutoColorDialog : public CColorDialog {
+public:
+    using CColorDialog::CColorDialog;
+    int inits = 0;
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        BOOL r = CColorDialog::OnInitDialog();
+        PostMessage(WM_COMMAND, IDOK);
+        return r;
+    }
+};
+
+class AutoFontDialog : public CFontDialog {
+public:
+    using CFontDialog::CFontDialog;
+    BOOL OnInitDialog() override
+    {
+        BOOL r = CFontDialog::OnInitDialog();
+        PostMessage(WM_COMMAND, IDOK);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(CommonDialogTest, FileDialogRunsItsNotificationsAndReportsThePath)
+{
+    std::string dir = TempDir();
+    std::string path = dir + "\\chosen.txt";
+    AutoSaveDialog dlg;
+    lstrcpynA(dlg.m_szFileName, path.c_str(), MAX_PATH);
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(1, dlg.inits);
+    EXPECT_EQ(1, dlg.initDones);
+    EXPECT_EQ(2, dlg.fileOks) << "a refused name keeps the dialog open";
+    EXPECT_STRCASEEQ(path.c_str(), dlg.pathDuringRun);
+    EXPECT_EQ(nullptr, dlg.m_hWnd) << "the object lets go of the closed dialog";
+    EXPECT_STRCASEEQ(path.c_str(), dlg.GetPathName());
+    EXPECT_STRCASEEQ("chosen.txt", dlg.GetFileName());
+    EXPECT_STRCASEEQ("txt", dlg.GetFileExt());
+    EXPECT_STRCASEEQ("chosen", dlg.GetFileTitle());
+    EXPECT_EQ(1u, dlg.m_ofn.nFilterIndex);
+    POSITION pos = dlg.GetStartPosition();
+    ASSERT_NE(nullptr, pos);
+    EXPECT_STRCASEEQ(path.c_str(), dlg.GetNextPathName(pos));
+    EXPECT_EQ(nullptr, pos);
+    ::RemoveDirectoryA(dir.c_str());
+}
+
+TEST(CommonDialogTest, ColorAndFontDialogsEndThroughOnOK)
+{
+    AutoColorDialog color(RGB(10, 20, 30), CC_FULLOPEN);
+    EXPECT_EQ(IDOK, color.DoModal());
+    EXPECT_EQ(1, color.inits);
+    EXPECT_EQ(RGB(10, 20, 30), color.GetColor());
+    EXPECT_NE(nullptr, CColorDialog::GetSavedCustomColors());
+
+    LOGFONTA lf = {};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyA(lf.lfFaceName, "Tahoma");
+    AutoFontDialog font(&lf, CF_SCREENFONTS | CF_EFFECTS);
+    EXPECT_EQ(IDOK, font.DoModal());
+    EXPECT_STRCASEEQ("Tahoma", font.GetFaceName());
+    EXPECT_TRUE(font.IsBold());
+    EXPECT_GT(font.GetSize(), 0);
+}
