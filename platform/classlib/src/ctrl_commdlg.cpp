@@ -321,12 +321,17 @@ int CColorDialog::DoModal()
 
 void CColorDialog::SetCurrentColor(COLORREF color)
 {
+    static const UINT setRgb = ::RegisterWindowMessageA(SETRGBSTRINGA);
     if (!m_hWnd)
         return;
-    // The red, green and blue edit fields of the system dialog.
-    ::SetDlgItemInt(m_hWnd, 706, GetRValue(color), FALSE);
-    ::SetDlgItemInt(m_hWnd, 707, GetGValue(color), FALSE);
-    ::SetDlgItemInt(m_hWnd, 708, GetBValue(color), FALSE);
+    ::SendMessageA(m_hWnd, setRgb, 0, static_cast<LPARAM>(color));
+    // Hosts that ignore the message take the colour from the red, green and
+    // blue fields of the full dialog.
+    if (::GetDlgItem(m_hWnd, 706) && ::GetDlgItem(m_hWnd, 707) && ::GetDlgItem(m_hWnd, 708)) {
+        ::SetDlgItemInt(m_hWnd, 706, GetRValue(color), FALSE);
+        ::SetDlgItemInt(m_hWnd, 707, GetGValue(color), FALSE);
+        ::SetDlgItemInt(m_hWnd, 708, GetBValue(color), FALSE);
+    }
 }
 
 UINT_PTR CALLBACK CColorDialog::HookProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam)

@@ -52,10 +52,13 @@ class AutoColorDialog : public CColorDialog {
 public:
     using CColorDialog::CColorDialog;
     int inits = 0;
+    bool recolor = false;
     BOOL OnInitDialog() override
     {
         ++inits;
         BOOL r = CColorDialog::OnInitDialog();
+        if (recolor)
+            SetCurrentColor(RGB(200, 100, 50));
         PostMessage(WM_COMMAND, IDOK);
         return r;
     }
@@ -105,6 +108,10 @@ TEST(CommonDialogTest, ColorAndFontDialogsEndThroughOnOK)
     EXPECT_EQ(1, color.inits);
     EXPECT_EQ(RGB(10, 20, 30), color.GetColor());
     EXPECT_NE(nullptr, CColorDialog::GetSavedCustomColors());
+    AutoColorDialog other(RGB(1, 2, 3), CC_FULLOPEN);
+    other.recolor = true;
+    EXPECT_EQ(IDOK, other.DoModal());
+    EXPECT_EQ(RGB(200, 100, 50), other.GetColor()) << "the colour set while the dialog runs is the result";
 
     LOGFONTA lf = {};
     lf.lfHeight = -16;
