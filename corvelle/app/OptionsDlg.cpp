@@ -15,6 +15,7 @@ BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
     ON_WM_DESTROY()
     ON_WM_TIMER()
     ON_BN_CLICKED(IDC_OPTIONS_POPUP, OnPopupCheck)
+    ON_COMMAND(ID_OPTIONS_QUIT, OnQuit)
 END_MESSAGE_MAP()
 
 COptionsDlg::COptionsDlg(CWnd* parent)
@@ -138,6 +139,13 @@ void COptionsDlg::OnDestroy()
 {
     ModifyStyleEx(WS_EX_APPWINDOW, 0);
     CDialog::Default();
+}
+
+// "&Quit" works whatever the window-mode bits say: the client's ".quit".
+void COptionsDlg::OnQuit()
+{
+    if (g_clientDlg)
+        g_clientDlg->Quit();
 }
 
 void COptionsDlg::OnPopupCheck()

@@ -49,6 +49,7 @@ protected:
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     void OnPopupCheck();
+    void OnQuit();
 
     DECLARE_MESSAGE_MAP()
 

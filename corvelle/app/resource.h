@@ -15,3 +15,6 @@
 #define IDC_OPTIONS_MESSAGES 1006
 #define IDC_OPTIONS_STATUS 1008
 #define IDC_OPTIONS_POPUP 1009
+
+// Commands of the client menu.
+#define ID_OPTIONS_QUIT 32774
