@@ -9,6 +9,10 @@
 #include "mirelith/config.h"
 #include "mirelith/orvanelib.h"
 
+#include "background.h"
+
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,19 @@ void Pump()
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+}
+
+// Pumps this thread's messages until done() holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
 }
 
 class DialogTest : public ::testing::Test {
@@ -389,6 +406,42 @@ TEST_F(DialogTest, CallbacksBeforeQuitting)
     EXPECT_TRUE(d.IsQuitting());
     EXPECT_EQ(d.QuitCallbackArrived(), 0);
     EXPECT_EQ(DrainQuit(), 1);
+}
+
+// A ".quit" the player typed goes to the core; the world lets the client go
+// and the core's quit call-back starts the quit sequence, whose own ".quit"
+// reaches the core again. The dialog ends on the two call-backs, not on the
+// fallback timer.
+TEST_F(DialogTest, TypedQuitWithAWorldEndsOnTheCallbacks)
+{
+    std::string dir = testsupport::TempDir("corvelle-dialog-world");
+    std::string world = dir + "stay.world";
+    FILE* f = fopen(world.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("world \"Stay\"\non connect\n  title \"Stay\"\nend\n", f);
+    fclose(f);
+    std::string log = dir + "hostrel.log";
+    testsupport::BackgroundProcess host;
+    ASSERT_TRUE(host.Start("\"" + testsupport::BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" +
+                           log + "\""));
+    const std::string mark = "listening on 127.0.0.1:";
+    ASSERT_TRUE(testsupport::WaitForText(log, mark, 20000));
+    std::string text = testsupport::ReadFileText(log);
+    std::string address = "127.0.0.1:" + std::to_string(std::stoul(text.substr(text.find(mark) + mark.size())));
+
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    TestDlg& d = Make({address});
+    ASSERT_TRUE(PumpUntil([&] { return d.PlayingPromptIsOn(); }, 20000));
+    EXPECT_STREQ((const char*)d.GetWorldTitle(), "Stay");
+    int before = d.ModalResult();
+    d.CommandEvent(0, 0, 1);
+    d.ParseCommand(".quit", 0, 1);
+    d.CommandEvent(0, 0, 1);
+    EXPECT_TRUE(PumpUntil([&] { return d.ModalResult() != before; }, 20000));
+    EXPECT_EQ(d.ModalResult(), IDOK);
+    EXPECT_TRUE(d.IsQuitting());
+    EXPECT_EQ(d.QuitCallbackArrived(), 1);
+    EXPECT_EQ(d.ServerShutdownArrived(), 1);
 }
 
 // ---- world close and the options window ----
