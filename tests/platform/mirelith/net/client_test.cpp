@@ -372,6 +372,7 @@ TEST_F(CoreNet, TheDemoWorldPlays)
     ASSERT_TRUE(Command("dance"));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <span class=\"hint\">Nothing happens."); }))
         << client->All();
+    EXPECT_EQ(client->outsideEvents, 0);
 }
 
 TEST_F(CoreNet, QuitTellsTheWorldAndEndsWithBothCallbacks)
