@@ -184,4 +184,16 @@ TEST(ElemFontSpec, DefaultFontSizeIsPositive)
     EXPECT_LT(points, 72);
 }
 
+TEST(ElemFontTemp, MissingFontFilesAreRefusedQuietly)
+{
+    InstallTempFont("Z:\\no\\such\\font.ttf");
+    InstallTempFont("");
+    InstallTempFont(nullptr);
+    UninstallTempFonts();
+    UninstallTempFonts();
+    CString face;
+    FindElemFont(nullptr, "font", face);
+    EXPECT_STREQ("font", face);
+}
+
 }  // namespace
