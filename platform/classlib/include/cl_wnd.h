@@ -52,6 +52,8 @@ public:
     // ---- hierarchy ----
     CWnd* GetParent() const;
     CWnd* SetParent(CWnd* pWndNewParent);
+    // The owner that receives this window's commands and notices: the one
+    // given to SetOwner, else the parent. SetOwner changes no window.
     CWnd* GetOwner() const;
     void SetOwner(CWnd* pOwnerWnd);
     CWnd* GetParentOwner() const;
@@ -287,6 +289,7 @@ public:
 
 protected:
     WNDPROC m_pfnSuper;  // the procedure replaced when the window was subclassed
+    HWND m_hWndOwner;    // SetOwner's window, or null
     int m_nModalResult;
     UINT m_nFlags;
     enum { WF_CONTINUEMODAL = 0x0001, WF_MODALLOOP = 0x0002, WF_TEMPORARY = 0x0004 };

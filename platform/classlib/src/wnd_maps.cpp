@@ -26,8 +26,11 @@ const CWnd CWnd::wndBottom(HWND_BOTTOM);
 const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_nModalResult(0), m_nFlags(0) {}
-CWnd::CWnd(HWND hWndConst) : m_hWnd(hWndConst), m_pfnSuper(nullptr), m_nModalResult(0), m_nFlags(WF_TEMPORARY) {}
+CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_hWndOwner(nullptr), m_nModalResult(0), m_nFlags(0) {}
+CWnd::CWnd(HWND hWndConst)
+    : m_hWnd(hWndConst), m_pfnSuper(nullptr), m_hWndOwner(nullptr), m_nModalResult(0), m_nFlags(WF_TEMPORARY)
+{
+}
 
 CWnd::~CWnd()
 {

@@ -89,10 +89,12 @@ CCmdUI::CCmdUI()
 {
 }
 
-static HMENU MenuOf(CCmdUI* ui)
+// The menu being updated: m_pMenu when a caller set it, else m_hMenu.
+static HMENU MenuOf(const CCmdUI* ui)
 {
-    if (!ui->m_hMenu && ui->m_pMenu)
-        ui->m_hMenu = ClHandleFromMenu(ui->m_pMenu);
+    if (ui->m_pMenu)
+        if (HMENU h = ClHandleFromMenu(ui->m_pMenu))
+            return h;
     return ui->m_hMenu;
 }
 

@@ -453,6 +453,26 @@ TEST(CtrlScroll, PositionsAreInTheParentsContent)
     EXPECT_EQ(100, ctrl.GetWindowElem()->pos.y);  // GetWindowElem syncs
 }
 
+TEST(CtrlTopLevel, PlacedOnTheScreen)
+{
+    // Never shown: hiding a shown top-level window costs Wine two seconds.
+    std::unique_ptr<ILabelElem> e(NewLabel("top", 100, 120, 200, 0));
+    e->isVisible = 0;
+    RecCtrl ctrl(nullptr, e.get(), 0, WS_POPUP);
+    CRect wr;
+    ::GetWindowRect(ctrl.GetSafeHwnd(), &wr);
+    EXPECT_EQ(CRect(100, 120, 300, 120), wr);  // no parent: a zero height stays zero
+    CRect r;
+    ctrl.GetPos(r);
+    EXPECT_EQ(wr, r);
+    CRect fake(0, 0, 50, 50);  // without a parent there is nothing to re-project
+    ctrl.SetFakeRect(&fake);
+    ctrl.SetPos(CRect(10, 20, 60, 70));
+    ctrl.SetFakeRect(nullptr);
+    ::GetWindowRect(ctrl.GetSafeHwnd(), &wr);
+    EXPECT_EQ(CRect(10, 20, 60, 70), wr);
+}
+
 TEST_F(CtrlTest, ContainerIsPlacedAndTheWindowFillsIt)
 {
     CWnd frame;

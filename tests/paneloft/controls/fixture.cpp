@@ -69,10 +69,10 @@ void PumpMessages()
 // ---------------------------------------------------------------------------
 // Recording control
 
-RecCtrl::RecCtrl(CWnd* parent, ILabelElem* elem, UINT id)
+RecCtrl::RecCtrl(CWnd* parent, ILabelElem* elem, UINT id, DWORD style)
 {
     // The kind's defaults first, then the caller's element forced.
-    CreateEx(0, "STATIC", "", WS_CHILD, CRect(0, 0, 10, 10), parent, id);
+    CreateEx(0, "STATIC", "", style, CRect(0, 0, 10, 10), parent, (style & WS_CHILD) ? id : 0);
     SetWnd(this);
     SetWindowElem(new ILabelElem());
     Update(elem, 1);

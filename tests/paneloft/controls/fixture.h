@@ -41,7 +41,7 @@ void PumpMessages();
 // CIWindowCtrl. Every setter appends its name to the log before the base runs.
 class RecCtrl : public CWnd, public CIWindowCtrl {
 public:
-    RecCtrl(CWnd* parent, ILabelElem* elem, UINT id = 1001);
+    RecCtrl(CWnd* parent, ILabelElem* elem, UINT id = 1001, DWORD style = WS_CHILD);
     ~RecCtrl() override;
 
     std::vector<std::string> log;

@@ -211,8 +211,10 @@ private:
             return;
         }
         std::string key = Lower(word);
-        if (p < end && !IsSpace(*p)) {
-            Status(line_, "unknown line \"" + Shown(std::string(w, static_cast<size_t>(end - w))) + "\"");
+        bool block = key == "window" || key == "menu" || key == "macro";
+        if ((!block && key != "elem") || (p < end && !IsSpace(*p))) {
+            Status(line_, "unknown line \"" + Shown(std::string(w, static_cast<size_t>(end - w))) +
+                              "\"; a parameter needs \"=\"");
             return;
         }
         IString name;
@@ -226,16 +228,12 @@ private:
                 ok = false;
             }
         }
-        if (key == "window" || key == "menu" || key == "macro") {
-            FinishElem();
+        FinishElem();
+        if (block)
             StartBlock(key == "window" ? Block::Window : key == "menu" ? Block::Menu : Block::Macro,
                        name, ok);
-        } else if (key == "elem") {
-            FinishElem();
+        else
             StartElem(name, ok);
-        } else {
-            Status(line_, "unknown line \"" + Shown(word) + "\"; a parameter needs \"=\"");
-        }
     }
 
     void StartBlock(Block kind, const IString& name, bool ok)

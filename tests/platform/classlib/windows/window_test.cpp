@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "classlib.h"
 #include "process.h"
 #include "testlib.h"
+
+// Readable rectangles in failure messages.
+std::string Str(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
 
 namespace {
 
@@ -177,6 +185,112 @@ TEST(HandleMapTest, PermanentAndTemporaryObjects)
     EXPECT_EQ(wnd.m_hWnd, nullptr);
     EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
     EXPECT_FALSE(IsWindow(raw)); // the child went with its parent
+}
+
+TEST(WindowTest, HierarchyStylesTextAndCoordinates)
+{
+    CWnd top, child, grandchild, popup;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP, 100, 100, 200, 150, nullptr, nullptr));
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE, CRect(10, 20, 110, 120), &top, 11));
+    ASSERT_TRUE(grandchild.Create(nullptr, "gc", WS_VISIBLE, CRect(5, 5, 25, 25), &child, 12));
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, "popup", WS_POPUP, 0, 0, 50, 50, top.m_hWnd, nullptr));
+
+    EXPECT_EQ(grandchild.GetParent(), &child);
+    EXPECT_EQ(grandchild.GetTopLevelParent(), &top);
+    EXPECT_EQ(grandchild.GetParentOwner(), &top);
+    EXPECT_EQ(popup.GetTopLevelOwner(), &top);
+    EXPECT_EQ(top.GetDlgItem(11), &child);
+    EXPECT_EQ(grandchild.GetDlgCtrlID(), 12);
+    EXPECT_TRUE(top.IsChild(&grandchild));
+    EXPECT_EQ(grandchild.GetOwner(), &child); // no owner set: the parent
+    grandchild.SetOwner(&popup);
+    EXPECT_EQ(grandchild.GetOwner(), &popup);
+    EXPECT_EQ(grandchild.GetParent(), &child); // the parent is unchanged
+
+    EXPECT_TRUE(child.ModifyStyle(0, WS_BORDER));
+    EXPECT_TRUE(child.GetStyle() & WS_BORDER);
+    EXPECT_FALSE(child.ModifyStyle(0, WS_BORDER)); // nothing to change
+    EXPECT_TRUE(child.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED));
+    EXPECT_TRUE(child.GetExStyle() & WS_EX_CLIENTEDGE);
+
+    top.SetWindowText("renamed");
+    CString text;
+    top.GetWindowText(text);
+    EXPECT_STREQ(text, "renamed");
+    EXPECT_EQ(top.GetWindowTextLength(), 7);
+    top.SetDlgItemInt(11, (UINT)-42, TRUE);
+    EXPECT_EQ((int)top.GetDlgItemInt(11, nullptr, TRUE), -42);
+
+    CPoint pt(1, 2);
+    grandchild.ClientToScreen(&pt);
+    top.ScreenToClient(&pt);
+    CPoint mapped(1, 2);
+    grandchild.MapWindowPoints(&top, &mapped, 1);
+    EXPECT_EQ(pt, mapped);
+    CRect rc;
+    grandchild.GetClientRect(&rc);
+    EXPECT_EQ(rc.Size(), CSize(20, 20));
+    child.MoveWindow(0, 0, 60, 40);
+    child.GetWindowRect(&rc);
+    top.ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 60, 40));
+}
+
+// A bar that lays itself out: it takes a strip of 10 pixels at the top.
+class CTopBar : public CWnd {
+public:
+    LRESULT OnSizeParent(WPARAM, LPARAM lParam)
+    {
+        auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+        CRect r(layout->rect);
+        r.bottom = r.top + 10;
+        if (layout->hDWP)
+            layout->hDWP = DeferWindowPos(layout->hDWP, m_hWnd, nullptr, r.left, r.top, r.Width(), r.Height(),
+                                          SWP_NOZORDER | SWP_NOACTIVATE);
+        layout->rect.top += 10;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTopBar, CWnd)
+    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+END_MESSAGE_MAP()
+
+TEST(WindowTest, RepositionBarsGivesTheRestToTheLeftOver)
+{
+    CWnd frame, pane;
+    CTopBar bar;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    HWND status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame.m_hWnd,
+                                  (HMENU)(UINT_PTR)AFX_IDW_STATUS_BAR, nullptr, nullptr);
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(bar.Create(nullptr, "bar", WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_CONTROLBAR_FIRST + 1));
+    ASSERT_TRUE(pane.Create(nullptr, "pane", WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_PANE_FIRST));
+    CRect client, sb;
+    frame.GetClientRect(&client);
+    GetWindowRect(status, &sb);
+    int statusHeight = sb.Height();
+    ASSERT_GT(statusHeight, 0);
+
+    CRect rest;
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, CWnd::reposQuery,
+                         &rest);
+    EXPECT_EQ(Str(rest), Str(CRect(0, 10, client.right, client.bottom - statusHeight)));
+    CRect paneRect;
+    pane.GetWindowRect(&paneRect);
+    EXPECT_EQ(paneRect.Width(), 1); // a query moves nothing
+
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    pane.GetWindowRect(&paneRect);
+    frame.ScreenToClient(&paneRect);
+    EXPECT_EQ(Str(paneRect), Str(rest));
+    bar.GetWindowRect(&paneRect);
+    frame.ScreenToClient(&paneRect);
+    EXPECT_EQ(Str(paneRect), Str(CRect(0, 0, client.right, 10)));
+    GetWindowRect(status, &sb);
+    frame.ScreenToClient(&sb);
+    EXPECT_EQ(sb.bottom, client.bottom); // the status bar sits at the bottom
 }
 
 // ---- reflection ----
