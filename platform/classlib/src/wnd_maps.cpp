@@ -279,6 +279,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         RegisterDefaultClass();
         cs.lpszClass = AFX_WND_CLASS;
     }
+    // A class a library registered for its own module (not made global) is
+    // found through that module.
+    WNDCLASSA wc;
+    if (!::GetClassInfoA(cs.hInstance, cs.lpszClass, &wc)) {
+        if (::GetClassInfoA(AfxGetResourceHandle(), cs.lpszClass, &wc))
+            cs.hInstance = AfxGetResourceHandle();
+    }
     PrepareCreate();
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);

@@ -293,6 +293,20 @@ TEST(WindowTest, RepositionBarsGivesTheRestToTheLeftOver)
     EXPECT_EQ(sb.bottom, client.bottom); // the status bar sits at the bottom
 }
 
+TEST(WindowTest, ClassOfTheCurrentResourceModule)
+{
+    ASSERT_TRUE(RegisterLocalClass());
+    AfxSetResourceHandle(TestLibModule());
+    CWnd wnd;
+    BOOL created = wnd.CreateEx(0, "TestLibLocal", "local", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    AfxSetResourceHandle(GetModuleHandleA(nullptr));
+    EXPECT_TRUE(created);
+    // A class nobody registered fails cleanly.
+    CWnd none;
+    EXPECT_FALSE(none.CreateEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_EQ(none.m_hWnd, nullptr);
+}
+
 // ---- reflection ----
 
 class CReflectButton : public CWnd {
