@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/OptionsDlg.h"
+#include "app/PackagedGame.h"
 #include "app/WclientDlg.h"
 #include "app/resource.h"
 
@@ -512,6 +513,53 @@ TEST_F(DialogTest, SetTitleAndWindowMode)
     EXPECT_EQ(d.GetWindowMode(), 5);
     EXPECT_EQ(d.GetOptionsDlg()->GetWindowMode(), 5);
     EXPECT_FALSE(d.GetOptionsDlg()->IsWindowVisible());
+}
+
+TEST_F(DialogTest, OptionsWindowStartupPauseThenPopUp)
+{
+    TestDlg& d = Make({"127.0.0.1:1"});
+    COptionsDlg* o = d.GetOptionsDlg();
+    // During the start-up pause messages collect silently...
+    d.PutsSystem_CIO("first message\n", 0);
+    EXPECT_FALSE(o->IsWindowVisible());
+    EXPECT_TRUE(o->HasMessages());
+    // ...and the window shows once, when the pause ends.
+    o->SendMessage(WM_TIMER, 1, 0);
+    EXPECT_TRUE(o->IsWindowVisible());
+    EXPECT_EQ(o->PopupsAllowed(), 1);
+    EXPECT_EQ(o->PopupTimerRunning(), 0);
+    // An empty message changes nothing.
+    CString log = o->GetMessageLog();
+    d.PutsSystem_CIO("", 0);
+    EXPECT_STREQ((const char*)o->GetMessageLog(), (const char*)log);
+}
+
+TEST_F(DialogTest, ClosingTheTaskbarOptionsWindowEndsTheProgram)
+{
+    TestDlg& d = Make({"orvane://127.0.0.1:1"});
+    COptionsDlg* o = d.GetOptionsDlg();
+    d.ShowOptions_CIO(1);
+    ASSERT_TRUE(o->IsWindowVisible());
+    MSG esc = {};
+    esc.hwnd = o->m_hWnd;
+    esc.message = WM_KEYDOWN;
+    esc.wParam = VK_ESCAPE;
+    EXPECT_TRUE(o->PreTranslateMessage(&esc));   // Escape closes it
+    EXPECT_FALSE(o->IsWindowVisible());
+    EXPECT_EQ(DrainQuit(), 1);
+    // Without the task-bar style, closing only hides.
+    o->ModifyStyleEx(WS_EX_APPWINDOW, 0);
+    o->ShowPopup();
+    o->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(o->IsWindowVisible());
+    EXPECT_EQ(DrainQuit(), 0);
+}
+
+TEST(PackagedGame, NotRecognisedYet)
+{
+    EXPECT_EQ(ReadPackedGameId(nullptr), nullptr);
+    EXPECT_EQ(ExtractPackedGameData(nullptr, "C:\\nowhere\\"), 0);
+    EXPECT_EQ(CreateHubSplash(nullptr, "Maker.Game"), nullptr);
 }
 
 // ---- the small call-backs ----
