@@ -262,8 +262,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         }
         break;
     }
+    case WM_COMPAREITEM: {
+        auto* cis = reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam);
+        if (cis && ReflectTo(cis->hwndItem, message, wParam, lParam, pResult))
+            return TRUE;
+        break;
+    }
+    case WM_DELETEITEM: {
+        auto* dis = reinterpret_cast<LPDELETEITEMSTRUCT>(lParam);
+        if (dis && ReflectTo(dis->hwndItem, message, wParam, lParam, pResult)) {
+            *pResult = TRUE;
+            return TRUE;
+        }
+        break;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
         if (lParam && ReflectTo(reinterpret_cast<HWND>(lParam), message, wParam, lParam, pResult))
             return TRUE;
         break;

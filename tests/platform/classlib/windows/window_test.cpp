@@ -421,6 +421,43 @@ TEST(ReflectionTest, ChildHandlesItsOwnNotifications)
     ReleaseDC(parent.m_hWnd, dc);
 }
 
+// An owner-drawn list box that sorts and frees its own items.
+class COwnerList : public CWnd {
+public:
+    CString m_log;
+    BOOL OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_COMPAREITEM) {
+            auto* cis = reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam);
+            *pResult = cis->itemData1 < cis->itemData2 ? -1 : cis->itemData1 > cis->itemData2 ? 1 : 0;
+            m_log = "compare ";
+            return TRUE;
+        }
+        if (message == WM_DELETEITEM) {
+            m_log.AppendFormat("delete(%d) ", (int)reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)->itemData);
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+TEST(ReflectionTest, OwnerDrawnListSortsAndDeletesItsItems)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    CreateWindowExA(0, "LISTBOX", "", WS_CHILD | LBS_OWNERDRAWFIXED | LBS_SORT, 0, 0, 100, 100, parent.m_hWnd,
+                    (HMENU)300, nullptr, nullptr);
+    COwnerList list;
+    ASSERT_TRUE(list.SubclassDlgItem(300, &parent));
+    for (int v : {30, 10, 20})
+        list.SendMessage(LB_ADDSTRING, 0, v);
+    EXPECT_STREQ(list.m_log, "compare ");
+    EXPECT_EQ(list.SendMessage(LB_GETITEMDATA, 0), 10);
+    EXPECT_EQ(list.SendMessage(LB_GETITEMDATA, 2), 30);
+    list.SendMessage(LB_DELETESTRING, 1);
+    EXPECT_STREQ(list.m_log, "compare delete(20) ");
+}
+
 // ---- pre-translation ----
 
 class CTraceWnd : public CWnd {
