@@ -614,7 +614,10 @@ int CWnd::RunModalLoop(DWORD dwFlags)
             if (!(dwFlags & MLF_NOKICKIDLE))
                 ::SendMessageA(m_hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, lIdleCount);
             if (lIdleCount++ >= 1) {
-                AfxDeleteTempMaps();
+                // Temporary objects outlive a modal loop that runs inside a
+                // handler; the main window's own loop is the program's pump.
+                if (this == ClMainWnd())
+                    AfxDeleteTempMaps();
                 bIdle = false;
             }
         }
