@@ -158,3 +158,30 @@ TEST(CorvelleWorld, QuitFromTheUser)
     EXPECT_EQ(code, 0u);
     EXPECT_NE(ReadFileText(w.log).find("recv BYE"), std::string::npos) << ReadFileText(w.log);
 }
+
+// In pager mode, with the pager running: the pager lets the client connect,
+// and a client that never showed a skin tells the pager "<close>" on its way out.
+TEST(CorvelleWorld, PagerModeConnectsThroughThePagerAndClosesIt)
+{
+    UseScratchUser("corvelle-world-pager");
+    unsigned port = 20000 + unsigned((GetCurrentProcessId() + 7919) % 20000);
+    std::string plog = TempDir("corvelle-world-pager-orvane") + "orvane.log";
+    BackgroundProcess pager;
+    ASSERT_TRUE(pager.Start("\"" + BinDir() + "orvane.exe\" -minimize -port " + std::to_string(port) +
+                            " -log \"" + plog + "\""));
+    ASSERT_TRUE(WaitForText(plog, "listening on 127.0.0.1:" + std::to_string(port), 20000));
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", std::to_string(port).c_str());
+
+    World w;
+    ASSERT_TRUE(w.Start("corvelle-world-pager-host", "world \"Quit World\"\n"
+                                                     "on connect\n"
+                                                     "  quit\n"
+                                                     "end\n"));
+    auto r = RunProcess(Client() + " -pager " + w.Address(), kWaitMs);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_NE(ReadFileText(w.log).find("recv BYE"), std::string::npos) << ReadFileText(w.log);
+    EXPECT_TRUE(WaitForText(plog, "recv PAGER_TEXT text=\"<close>\"", 10000)) << ReadFileText(plog);
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+}
