@@ -51,6 +51,8 @@ CWclientDlg::CWclientDlg(CWnd* parent)
       m_worldDebug(0), m_worldLocal(0), m_mouseMode(1), m_mapGraphics(1), m_inSocketEvent(0),
       m_skinFolderDefault(0), m_pagerProgram("orvane.exe"), m_dc(nullptr)
 {
+    m_registry.SetGuards(&m_quitting, &m_skinTeardown);
+    m_registry.SetHost(this);
     g_clientDlg = this;
 }
 
@@ -58,6 +60,8 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_skin;
+    m_skin = nullptr;
     if (g_clientDlg == this)
         g_clientDlg = nullptr;
 }
@@ -314,7 +318,9 @@ void CWclientDlg::Quit()
     if (!m_quitTimer && m_hWnd)
         m_quitTimer = SetTimer(kQuitTimerId, kQuitTimeoutMs);
     ResetResources_CIO();
-    // The skin's main windows are hidden here once the element registry exists.
+    for (int i = 0; i < m_registry.GetMainWindowCount(); ++i)
+        if (ElemRegistry::IsAlive(m_registry.GetMainWindowAt(i).window))
+            m_registry.GetMainWindowAt(i).window->GetWnd()->ShowWindow(SW_HIDE);
     if (PlayingPromptIsOn())
         SendQuitToCore();
     else if (m_hWnd)
@@ -382,8 +388,16 @@ void CWclientDlg::ResetResources_CIO()
     DestroyPopups_CIO();
     // 3.
     m_soundManager.Reset();
-    // 4. (Registered skin controls release both managers' image lists here
-    // once the element registry exists.)
+    // 4.
+    for (int i = 0; i < m_registry.GetCount(); ++i) {
+        CIWindowCtrl* control = m_registry.GetAt(i)->control;
+        if (!ElemRegistry::IsAlive(control))
+            continue;
+        if (CImageList* list = m_renderManager.GetImageList())
+            control->ReleaseImageList(list->GetSafeHandle());
+        if (CImageList* list = m_smallRenderManager.GetImageList())
+            control->ReleaseImageList(list->GetSafeHandle());
+    }
     ResetIcons();
     m_renderManager.Clear();
     m_smallRenderManager.Clear();
@@ -393,6 +407,8 @@ void CWclientDlg::ResetResources_CIO()
     m_worldLocal = 0;
     m_mouseMode = 1;
     m_mapGraphics = 1;
+    m_layered = 0;
+    m_browserShown = 0;
     m_skinTeardown = 0;
 }
 
@@ -517,8 +533,11 @@ void CWclientDlg::OnDestroy()
     // 1.
     CDialog::OnDestroy();
     m_quitting = 1;
-    // 2. (The skin is reset here, saving its window parameters first, once
-    // skins are loaded.)
+    // 2. (Saving the window parameters first comes with skin loading.) The
+    // skin's windows go with the teardown flag up.
+    m_skinTeardown = 1;
+    m_registry.Reset(nullptr);
+    m_skinTeardown = 0;
     // 3.
     if (m_options) {
         if (m_options->m_hWnd)

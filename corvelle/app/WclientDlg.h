@@ -9,8 +9,10 @@
 // 0 or null, never a made-up success.
 #include "classlib.h"
 
+#include "app/ElemRegistry.h"
 #include "controls/ClientEvents.h"
 #include "mirelith/client.h"
+#include "mirelith/skin.h"
 #include "views/CacheList.h"
 
 #include "app/KeyState.h"
@@ -19,6 +21,7 @@
 
 class COptionsDlg;
 class CIInputCtrl;
+class SkinWindowKind;
 
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
 public:
@@ -94,6 +97,50 @@ public:
     void TickKeys();
     HeldKeyState& GetHeldKeys() { return m_keys; }
     const CString& GetDefaultInputText() const { return m_defaultInputText; }
+
+    // ---- skin runtime: the element registry (ElemRegistry.cpp) ----
+    ElemRegistry& GetRegistry() { return m_registry; }
+    ElemEntry* FindElement(const char* id, int kind) { return m_registry.FindElement(id, kind); }
+    ElemEntry* GetDefaultElement(int kind) { return m_registry.GetDefaultElement(kind); }
+    ElemEntry* FindElementByWnd(CWnd* wnd, int kind) { return m_registry.FindElementByWnd(wnd, kind); }
+    ElemEntry* FindOwningElement(CWnd* wnd) { return m_registry.FindOwningElement(wnd); }
+    ElemEntry* FindElementByIndex(int n) { return m_registry.FindElementByIndex(n); }
+    CIWindowCtrl* FindTopWindow(CWnd* wnd) { return m_registry.FindTopWindow(wnd); }
+    CIWindowCtrl* FindPaneKeeper(const char* name) { return m_registry.FindPaneKeeper(name); }
+    CWnd* GetInputWindow() { return m_registry.GetInputWindow(); }
+    CIWindowCtrl* GetMainWindow(const char* id) { return m_registry.GetMainWindow(id); }
+    CMenu* FindMenu(const char* id) { return m_registry.FindMenu(id); }
+    MenuEntry* FindMenuEntry(const char* id) { return m_registry.FindMenuEntry(id); }
+    IMacroInfo* FindMacroSet(const char* id) { return m_registry.FindMacroSet(id); }
+    MacroSetEntry* FindMacroSetEntry(const char* id) { return m_registry.FindMacroSetEntry(id); }
+    int DestroyElement(CWnd* wnd) { return m_registry.DestroyElement(wnd); }
+
+    // ---- skin runtime: the control factory and window builders (ControlFactory.cpp) ----
+    // The skin the builders read; the dialog owns it (null: none yet).
+    IFace* GetSkinModel() { return m_skin; }
+    void SetSkinModel(IFace* skin);
+    // The main-window and pane operations (installed by that class; borrowed).
+    void SetWindowKind(SkinWindowKind* kind);
+    ElemEntry* CreateControl(IWindowElem* elem, const char* windowId, CWnd* container);
+    int BuildControls(const char* windowId, const char* name, CWnd* container);
+    CIWindowCtrl* BuildWindows(const char* id, const char* name);
+    CIWindowCtrl* BuildPane(CIWindowCtrl* keeper, const char* id, const char* name);
+    CIWindowCtrl* CreateBrowserWindow(const char* id);
+    CMenu* BuildMenu(const char* name, const char* id);
+    IMacroInfo* BuildMacroSet(const char* name, const char* id);
+    int IsLayered() const { return m_layered; }
+
+    // ---- skin runtime: output routing and pages (OutputRouting.cpp) ----
+    void PutsClass(const char* text, const char* cls, int special);
+    void ShowBrowser(const char* text, CMapStringToString* options);
+    CString ExtractToCache(FILE* file, long size, uint32_t crc, const char* name,
+                           unsigned char kind);
+    // The texts and style sheets collected before the first skin load go to
+    // their controls (the skin load calls it once the windows exist).
+    void DeliverPendingOutput();
+    int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
+    const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
+    int IsBrowserShown() const { return m_browserShown; }
 
     // ---- VulkClient call-backs, in slot order ----
     void PutsControl_CIO(const char* text, const char* target) override;
@@ -322,8 +369,6 @@ protected:
     // The one road of commands into the core for the quit sequence: ".quit"
     // goes to the core bracketed by its command event.
     void SendQuitToCore();
-    // Classed output ("system", "status", "debug", "special").
-    void PutsClassed(const char* text, const char* cls);
     // The answer of a call-back whose behaviour is not built yet.
     void NotYetAvailable(const char* what);
     int HasRscFiles(int caseSensitive, CStringArray* paths);
@@ -373,6 +418,16 @@ protected:
     CString m_notAvailable;   // text of the last NotYetAvailable
     HeldKeyState m_keys;        // held keys and key repeat (KeyHandling.cpp)
     CString m_defaultInputText; // the core's default prompt text
+
+    // ---- skin runtime (ElemRegistry.cpp, ControlFactory.cpp, OutputRouting.cpp) ----
+    ElemRegistry m_registry;
+    IFace* m_skin = nullptr;
+    SkinWindowKind* m_windowKind = nullptr;
+    int m_layered = 0;             // a translucent main window was built this world
+    CStringArray m_pendingTexts;   // before the first skin load: control id, text, id, text ...
+    CString m_pendingStyle;
+    CString m_pendingBrowse;       // a page no browser could show yet
+    int m_browserShown = 0;
 
     static unsigned char s_connectedOnce;
     static unsigned char s_launchTried;

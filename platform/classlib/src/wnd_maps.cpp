@@ -99,7 +99,6 @@ void AfxAddTempMapCleaner(void (*pfn)())
 void AfxDeleteTempMaps()
 {
     CWnd::DeleteTempMap();
-    ClDeleteOtherTempMaps();
     std::vector<void (*)()> cleaners;
     {
         std::lock_guard<std::recursive_mutex> lock(g_mapLock);
