@@ -403,11 +403,11 @@ BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
                     }
                     return TRUE;
                 }
-                SubmitInput(line, input->GetWnd(), prefixed, 1);
-                if (!m_quitting && !m_skinTeardown)
-                    if (CIInputCtrl* still = CurrentInput(this))
-                        if (still == input)
-                            input->ResetCommand(m_defaultInputText);
+                // A line that did not run (a history reference without
+                // entry) stays in the input line.
+                if (SubmitInput(line, input->GetWnd(), prefixed, 1) && !m_quitting &&
+                    !m_skinTeardown && CurrentInput(this) == input)
+                    input->ResetCommand(m_defaultInputText);
                 return TRUE;
             case VK_ESCAPE:
                 input->SetText("");
