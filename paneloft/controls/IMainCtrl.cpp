@@ -218,6 +218,9 @@ CIMainCtrl::CIMainCtrl(int, CWnd* parent, IMainElem* elem)
     ShowSizeGrip(FALSE);
     SetWnd(this);
     SetWindowElem(m_mainElem);
+    // The window is not shown yet: it shows once, at its place and in its
+    // state, when the forced update reaches the visible flag.
+    m_mainElem->isVisible = 0;
     IMainElem defaults;
     Update(elem ? elem : &defaults, 1);
     ShowBigIcon();
@@ -348,7 +351,7 @@ void CIMainCtrl::SetPos(CRect r)
     wp.rcNormalPosition = outer;
     wp.showCmd = m_mainElem->isMaximized ? SW_SHOWMAXIMIZED
                                          : (m_mainElem->isMinimized ? SW_SHOWMINNOACTIVE : SW_SHOW);
-    SetWindowPlacement(&wp);
+    SetPlacement(wp);
     if (changed) {
         CRect back;
         GetPos(back);
@@ -513,7 +516,14 @@ void CIMainCtrl::SetMenu(CString name)
 {
     if (!m_mainElem) return;
     m_mainElem->menu = static_cast<const char*>(name);
-    if (m_handler) m_handler->MenuChanged(this, 0);
+    if (!m_handler) return;
+    CRect place;
+    GetPos(place);
+    const LONG frameTop = FrameInsets().top;
+    m_handler->MenuChanged(this, 0);
+    // A menu bar that came or went changes the frame: the client area keeps
+    // the element's size.
+    if (m_hWnd && FrameInsets().top != frameTop) SetPos(place);
 }
 
 void CIMainCtrl::SetOnClose(CString command)
@@ -673,6 +683,17 @@ void CIMainCtrl::SetAlpha(int alpha)
     SetTransparent(static_cast<COLORREF>(key), none ? 0 : 1, static_cast<BYTE>(alpha));
 }
 
+void CIMainCtrl::SetPlacement(WINDOWPLACEMENT& wp)
+{
+    // A window the skin hides takes its place and state without being
+    // activated; the show itself is refused in WM_WINDOWPOSCHANGING.
+    if (!m_mainElem->isVisible) {
+        if (wp.showCmd == SW_SHOWNORMAL) wp.showCmd = SW_SHOWNOACTIVATE;
+        if (wp.showCmd == SW_SHOW) wp.showCmd = SW_SHOWNA;
+    }
+    SetWindowPlacement(&wp);
+}
+
 void CIMainCtrl::SetMinimized(int minimized)
 {
     if (!m_mainElem) return;
@@ -681,7 +702,7 @@ void CIMainCtrl::SetMinimized(int minimized)
     if (!m_hWnd) return;
     WINDOWPLACEMENT wp = Placement(m_hWnd);
     wp.showCmd = minimized ? SW_SHOWMINNOACTIVE : (m_mainElem->isMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    SetWindowPlacement(&wp);
+    SetPlacement(wp);
     DWORD style = GetStyle();
     if (minimized)
         style = (style | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
@@ -703,7 +724,7 @@ void CIMainCtrl::SetMaximized(int maximized)
             else
                 wp.flags &= ~static_cast<UINT>(WPF_RESTORETOMAXIMIZED);
         }
-        SetWindowPlacement(&wp);
+        SetPlacement(wp);
         ChangeStyle(WS_MAXIMIZE, maximized);
     }
     m_mainElem->isMaximized = maximized ? 1 : 0;
@@ -895,6 +916,12 @@ BOOL CIMainCtrl::PreTranslateMessage(MSG* msg)
         if (CWnd* main = m_handler->GetMainWnd()) return main->PreTranslateMessage(msg);
     }
     return CDialogSK::PreTranslateMessage(msg);
+}
+
+BOOL CIMainCtrl::OnInitDialog()
+{
+    CDialogSK::OnInitDialog();
+    return FALSE;
 }
 
 void CIMainCtrl::OnOK() {}

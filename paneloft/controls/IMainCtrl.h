@@ -110,6 +110,8 @@ public:
     virtual void MakeMainWindow();
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // No default focus: making a window must not activate it.
+    BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override;
     void OnCancel() override;
@@ -186,4 +188,5 @@ protected:
     static void PutFileCallback(ClassyCallback* callback);
     // Style bits on or off; true when they changed.
     bool ChangeStyle(DWORD bits, int on);
+    void SetPlacement(WINDOWPLACEMENT& wp);
 };
