@@ -428,3 +428,57 @@ TEST(MainWindow, BackgroundPictureAndModes)
     EXPECT_EQ(1u, main.GetMainElem()->image.kind);
     std::remove(png.c_str());
 }
+
+// With MAINWIN_SHOT set to a file name, shows a skin-like main window (title,
+// menu, status text, an input line) and saves the screen there as a PNG, for
+// a person to look at. Skipped otherwise.
+#include "controls/IInputCtrl.h"
+TEST(MainWindow, Screenshot)
+{
+    const char* out = std::getenv("MAINWIN_SHOT");
+    if (!out || !*out) GTEST_SKIP() << "MAINWIN_SHOT not set";
+    std::string icon = TempPng("mainwin_shot.png", ColRGBA{40, 110, 200, 255});
+    std::unique_ptr<IMainElem> elem(NewMain("main", 80, 60, 560, 380));
+    elem->title = "Orvane - Sunken Keep";
+    elem->icon = icon.c_str();
+    elem->menu = "menu";
+    elem->backColor = IColor::FromColorRef(RGB(40, 44, 52));
+    MainEvents ev;
+    CIMainCtrl main(0, nullptr, elem.get());
+    main.SetClientEventHandler(&ev);
+    main.Update(elem.get(), 1);
+    IInputElem in("input");
+    in.pos = IPosition(8, 348);
+    in.size = ISize(544, 24);
+    in.command = "!say ";
+    CIInputCtrl input(1001, &main, &in);
+    main.GetStatusCtrl()->SetDefault("Connected to the world.", 1, 0);
+    DWORD end = ::GetTickCount() + 800;
+    while (static_cast<LONG>(::GetTickCount() - end) < 0) {
+        PumpMessages();
+        ::Sleep(20);
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    HDC mem = ::CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    std::vector<ColRGBA> px(static_cast<size_t>(w) * h);
+    const DWORD* p = static_cast<const DWORD*>(bits);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = ColRGBA{static_cast<uint8_t>(p[i] >> 16), static_cast<uint8_t>(p[i] >> 8), static_cast<uint8_t>(p[i]), 255};
+    EXPECT_TRUE(writePixels(out, ICON_PNG, px.data(), w, h));
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+    std::remove(icon.c_str());
+}
