@@ -52,6 +52,8 @@ public:
     // ---- hierarchy ----
     CWnd* GetParent() const;
     CWnd* SetParent(CWnd* pWndNewParent);
+    // The owner that receives this window's commands and notices: the one
+    // given to SetOwner, else the parent. SetOwner changes no window.
     CWnd* GetOwner() const;
     void SetOwner(CWnd* pOwnerWnd);
     CWnd* GetParentOwner() const;
@@ -279,6 +281,12 @@ public:
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysDeadChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnDeadChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnMouseHover(UINT nFlags, CPoint point);
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL bEnding);
     void OnCaptureChanged(CWnd* pWnd);
     BOOL OnHelpInfo(HELPINFO* pHelpInfo);
 
@@ -287,6 +295,7 @@ public:
 
 protected:
     WNDPROC m_pfnSuper;  // the procedure replaced when the window was subclassed
+    HWND m_hWndOwner;    // SetOwner's window, or null
     int m_nModalResult;
     UINT m_nFlags;
     enum { WF_CONTINUEMODAL = 0x0001, WF_MODALLOOP = 0x0002, WF_TEMPORARY = 0x0004 };

@@ -6,12 +6,8 @@
 
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 CWnd* CWnd::SetParent(CWnd* pWndNewParent) { return FromHandle(::SetParent(m_hWnd, pWndNewParent->GetSafeHwnd())); }
-CWnd* CWnd::GetOwner() const
-{
-    HWND h = ::GetWindow(m_hWnd, GW_OWNER);
-    return h ? FromHandle(h) : GetParent();
-}
-void CWnd::SetOwner(CWnd* pOwnerWnd) { ::SetWindowLongPtrA(m_hWnd, GWLP_HWNDPARENT, (LONG_PTR)pOwnerWnd->GetSafeHwnd()); }
+CWnd* CWnd::GetOwner() const { return m_hWndOwner ? FromHandle(m_hWndOwner) : GetParent(); }
+void CWnd::SetOwner(CWnd* pOwnerWnd) { m_hWndOwner = pOwnerWnd->GetSafeHwnd(); }
 
 CWnd* CWnd::GetParentOwner() const
 {
@@ -313,10 +309,13 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
         UINT id = (UINT)::GetDlgCtrlID(h);
         if (id < nIDFirst || id > nIDLast || id == nIDLeftOver)
             continue;
-        if (::SendMessageA(h, WM_SIZEPARENT, 0, (LPARAM)&layout) || !::IsWindowVisible(h))
+        if (::SendMessageA(h, WM_SIZEPARENT, 0, (LPARAM)&layout))
             continue;
-        // A bar that does not answer docks by its common-control style.
+        // A shown bar that does not answer docks by its common-control style
+        // (its own style: the parent may not be shown yet).
         DWORD style = (DWORD)::GetWindowLongA(h, GWL_STYLE);
+        if (!(style & WS_VISIBLE))
+            continue;
         RECT wr;
         ::GetWindowRect(h, &wr);
         int height = wr.bottom - wr.top;
@@ -429,5 +428,11 @@ void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
 void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
 void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
 void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysDeadChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnDeadChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnMouseHover(UINT, CPoint) { Default(); }
+BOOL CWnd::OnQueryEndSession() { return (BOOL)Default(); }
+void CWnd::OnEndSession(BOOL) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 BOOL CWnd::OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }

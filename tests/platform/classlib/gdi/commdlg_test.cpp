@@ -48,6 +48,39 @@ public:
     }
 };
 
+// An open dialog with a child panel from a template, exchanging data with it.
+class PanelDialog : public CFileDialog {
+public:
+    PanelDialog() : CFileDialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ENABLETEMPLATE, "All (*.*)|*.*||")
+    {
+        m_ofn.lpTemplateName = MAKEINTRESOURCEA(144);
+    }
+    int m_check = 1;
+    CString m_help = "help text";
+    UINT sawCheck = 99;
+    CString helpShown;
+    bool systemCancel = false;
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CFileDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, 1001, m_help);
+        DDX_Check(pDX, 1023, m_check);
+    }
+    void OnInitDone() override
+    {
+        sawCheck = IsDlgButtonChecked(1023);
+        GetDlgItemText(1001, helpShown);
+        systemCancel = GetSystemDialog()->GetDlgItem(IDCANCEL) != nullptr;
+        CheckDlgButton(1023, BST_UNCHECKED);
+        GetSystemDialog()->PostMessage(WM_COMMAND, IDOK);
+    }
+    BOOL OnFileNameOK() override
+    {
+        UpdateData(TRUE); // the panel's controls are read back
+        return FALSE;
+    }
+};
+
 class AutoColorDialog : public CColorDialog {
 public:
     using CColorDialog::CColorDialog;
@@ -98,6 +131,26 @@ TEST(CommonDialogTest, FileDialogRunsItsNotificationsAndReportsThePath)
     ASSERT_NE(nullptr, pos);
     EXPECT_STRCASEEQ(path.c_str(), dlg.GetNextPathName(pos));
     EXPECT_EQ(nullptr, pos);
+    ::RemoveDirectoryA(dir.c_str());
+}
+
+TEST(CommonDialogTest, FileDialogPanelFromATemplateExchangesData)
+{
+    std::string dir = TempDir();
+    std::string path = dir + "\\exists.txt";
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    ::CloseHandle(h);
+
+    PanelDialog dlg;
+    lstrcpynA(dlg.m_szFileName, path.c_str(), MAX_PATH);
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(static_cast<UINT>(BST_CHECKED), dlg.sawCheck) << "OnInitDialog filled the panel";
+    EXPECT_STREQ("help text", dlg.helpShown);
+    EXPECT_TRUE(dlg.systemCancel) << "the system dialog is the panel's parent";
+    EXPECT_EQ(0, dlg.m_check) << "the panel was read back on OK";
+    EXPECT_STRCASEEQ(path.c_str(), dlg.GetPathName());
+    ::DeleteFileA(path.c_str());
     ::RemoveDirectoryA(dir.c_str());
 }
 

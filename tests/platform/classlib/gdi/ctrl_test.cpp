@@ -50,6 +50,18 @@ public:
     }
 };
 
+// An owner-drawn list box with fixed 20-pixel items.
+class DrawList : public CListBox {
+public:
+    int measures = 0, draws = 0;
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override
+    {
+        ++measures;
+        mis->itemHeight = 20;
+    }
+    void DrawItem(LPDRAWITEMSTRUCT) override { ++draws; }
+};
+
 // One top-level window for the whole suite (creating windows is slow under the host).
 class ControlsTest : public ::testing::Test {
 protected:
@@ -229,6 +241,17 @@ TEST_F(ControlsTest, OwnerDrawReachesTheButtonThroughReflection)
     Pump();
     EXPECT_GT(button.draws, 0);
     EXPECT_EQ(static_cast<UINT>(ODA_DRAWENTIRE), button.lastAction);
+
+    DrawList odList;
+    ASSERT_TRUE(odList.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(300, 100, 400, 200),
+                              &wnd, 104));
+    EXPECT_GT(odList.measures, 0) << "WM_MEASUREITEM is reflected while the list is created";
+    EXPECT_EQ(20, odList.GetItemHeight(0));
+    odList.AddString("a");
+    odList.AddString("b");
+    odList.Invalidate();
+    odList.UpdateWindow();
+    EXPECT_GE(odList.draws, 2);
 
     CButton check;
     ASSERT_TRUE(check.Create("check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 50, 90, 70), &wnd, 102));
