@@ -147,7 +147,7 @@ void CWclientDlg::SplashEvent_CIO(int a, int b, const char* text)
         EndAndQuit();
 }
 
-void CWclientDlg::ResetPrompt_CIO() { NotYetAvailable("the input prompt"); }
+// ResetPrompt_CIO: KeyHandling.cpp.
 void CWclientDlg::RefreshStats_CIO() { NotYetAvailable("stat panels"); }
 unsigned short CWclientDlg::Reserved63_CIO() { return 0; }
 
@@ -318,6 +318,7 @@ void CWclientDlg::Tick_CIO()
 {
     if (m_quitting || m_skinTeardown)
         return;
+    TickKeys();
     m_soundManager.Update();
 }
 
@@ -466,13 +467,13 @@ void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser ti
 void CWclientDlg::MacroSetChanged(CIMainCtrl*) { NotYetAvailable("macro sets"); }
 void CWclientDlg::MenuChanged(CWnd*, int) { NotYetAvailable("menus"); }
 int CWclientDlg::PosChanged(CWnd*) { return 0; }
-int CWclientDlg::TranslateKey(MSG*, int) { return 0; }   // keys go their normal way
+// TranslateKey: KeyHandling.cpp.
 void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
 void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
 void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
 void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
 void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
-void CWclientDlg::FocusChanged(CWnd*, CWnd*) {}
+// FocusChanged: KeyHandling.cpp.
 void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
 void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }

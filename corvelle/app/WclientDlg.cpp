@@ -39,6 +39,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
     ON_MESSAGE(WM_CLIENT_TIME, OnTimeEvent)
+    ON_MESSAGE(WM_CLIENT_COMMAND, OnCtrlCommand)
 END_MESSAGE_MAP()
 
 CWclientDlg::CWclientDlg(CWnd* parent)
@@ -357,7 +358,7 @@ void CWclientDlg::OnTimer(UINT_PTR id)
     if (id == kReconnectTimerId) {
         KillTimer(kReconnectTimerId);
         m_reconnectTimer = 0;
-        NotYetAvailable("reconnecting");
+        Reconnect();
     }
 }
 
@@ -494,9 +495,10 @@ void CWclientDlg::OnWindowPosChanging(WINDOWPOS* pos)
     pos->flags &= ~SWP_SHOWWINDOW;   // the dialog never becomes visible
 }
 
-void CWclientDlg::OnActivateApp(BOOL, DWORD)
+void CWclientDlg::OnActivateApp(BOOL active, DWORD)
 {
-    // Held keys are released here once the key handling exists.
+    if (!active)
+        ReleaseKeys();
     Default();
 }
 

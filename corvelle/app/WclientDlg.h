@@ -15,10 +15,12 @@
 #include "mirelith/skin.h"
 #include "views/CacheList.h"
 
+#include "app/KeyState.h"
 #include "map/MapRenderManager.h"
 #include "map/SoundManager.h"
 
 class COptionsDlg;
+class CIInputCtrl;
 class SkinWindowKind;
 
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
@@ -64,6 +66,37 @@ public:
     CacheList& GetResourceCache() { return m_cache; }
     // The pager program ConnectOrLaunch_CIO starts, found beside this one.
     void SetPagerProgram(const char* name) { m_pagerProgram = name; }
+
+    // ---- the command path (CommandPath.cpp) ----
+    // Command sources of the core's command event.
+    enum { SourceInternal = 0, SourceKeyDown = 1, SourceSkin = 4, SourceKeyUp = 129 };
+    // The one entry of every command: 0 when nothing was done.
+    int RunCommand(const char* text, unsigned char source, unsigned short key,
+                   unsigned char continuation, CIInputCtrl* input, int typed, int inputLine);
+    // Runs a command text line by line; a line ending in "\..." goes to the
+    // input line instead and ends the text.
+    void RunCommandText(const char* text, unsigned char source, unsigned short key);
+    int SubmitInput(const char* text, CWnd* window, int prefixed, int inputLine);
+    int SetInputText(const char* text, CIInputCtrl* input);
+    int ExpandHistory(CString& text, CIInputCtrl* input);
+    int ExecClientCommand(const char* text, CIInputCtrl* input, int typed);
+    static int IsClientCommand(const char* text);
+    void RunWinset(const char* text);
+    void Reconnect();
+    // The client command actions whose windows come later; each says so.
+    void ShowHostDialog();
+    void ShowProfiler();
+    void ConfirmReboot();
+    void SaveScreenshot(unsigned char automatic);
+    void RunCommandDialog();
+
+    // ---- keys (KeyHandling.cpp) ----
+    void ReleaseKeys();
+    // The tick's key work: the release of a repeat key no longer down, then
+    // the repeat when it is due.
+    void TickKeys();
+    HeldKeyState& GetHeldKeys() { return m_keys; }
+    const CString& GetDefaultInputText() const { return m_defaultInputText; }
 
     // ---- skin runtime: the element registry (ElemRegistry.cpp) ----
     ElemRegistry& GetRegistry() { return m_registry; }
@@ -330,6 +363,8 @@ protected:
     LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnNsLookupEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnTimeEvent(WPARAM wParam, LPARAM lParam);
+    // Message 2027: a command of a skin window, menu item or button.
+    LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
 
     // The one road of commands into the core for the quit sequence: ".quit"
     // goes to the core bracketed by its command event.
@@ -381,6 +416,8 @@ protected:
     CString m_pagerProgram;
     CDC* m_dc;   // the dialog's device context the render managers draw with
     CString m_notAvailable;   // text of the last NotYetAvailable
+    HeldKeyState m_keys;        // held keys and key repeat (KeyHandling.cpp)
+    CString m_defaultInputText; // the core's default prompt text
 
     // ---- skin runtime (ElemRegistry.cpp, ControlFactory.cpp, OutputRouting.cpp) ----
     ElemRegistry m_registry;
@@ -407,4 +444,6 @@ enum : UINT {
     WM_CLIENT_SOCKET = 2024,
     WM_CLIENT_NSLOOKUP = 2025,
     WM_CLIENT_TIME = 2026,
+    WM_CLIENT_COMMAND = 2027,
+    WM_CLIENT_KEYREPEAT = 2028,
 };
