@@ -325,11 +325,35 @@ LRESULT CWclientDlg::OnCtrlCommand(WPARAM wParam, LPARAM lParam)
     if (id == 0) {
         if (!lParam || !container)
             return 0;
-        // The default main window, its on-close command and ".quit", the
-        // on-close commands of other main windows and the blanking of their
-        // browsers come with the element registry. Until then no window is
-        // registered: the window is hidden and nothing more happens.
+        // The on-close commands are read from the windows' elements.
+        CIWindowCtrl* main = GetMainWindow(nullptr);
+        HWND closing = container->GetSafeHwnd();
+        if (main && main->GetWnd()->GetSafeHwnd() == closing) {
+            IWindowElem* elem = main->GetWindowElem();
+            if (elem && elem->type == CTRL_TYPE_MAIN)
+                RunCommandText(static_cast<IMainElem*>(elem)->onClose.Get(), SourceSkin, 0);
+            if (!m_quitting)
+                RunCommand(".quit", SourceInternal, 0, 0, nullptr, 0, 0);
+            return 0;
+        }
         container->ShowWindow(SW_HIDE);
+        ElemEntry* entry = FindElementByWnd(container, -1);
+        if (!entry)
+            return 0;
+        entry->control->SetVisibleFlag(0);
+        for (int i = 0; i < m_registry.GetMainWindowCount(); ++i) {
+            CIWindowCtrl* window = m_registry.GetMainWindowAt(i).window;
+            IWindowElem* elem = window->GetWindowElem();
+            if (ElemRegistry::IsAlive(window) && window->GetWnd()->GetSafeHwnd() == closing &&
+                elem && elem->type == CTRL_TYPE_MAIN)
+                RunCommandText(static_cast<IMainElem*>(elem)->onClose.Get(), SourceSkin, 0);
+        }
+        for (int i = 0; i < m_registry.GetCount(); ++i) {
+            ElemEntry* e = m_registry.GetAt(i);
+            HWND h = ElemRegistry::IsAlive(e->control) ? e->control->GetWnd()->GetSafeHwnd() : nullptr;
+            if (e->type == CTRL_TYPE_BROWSER && h && h != closing && ::IsChild(closing, h))
+                e->control->PutText(CString(), "");
+        }
         return 0;
     }
     if (id >= 4000) {
@@ -338,7 +362,15 @@ LRESULT CWclientDlg::OnCtrlCommand(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     // A registered button (index id - 1000), else the control factory's
-    // command list: both come with the element registry and the factory.
+    // command list. The button's check state and group come with the
+    // button control.
+    const int index = static_cast<int>(id) - 1000;
+    ElemEntry* entry = FindElementByIndex(index);
+    IWindowElem* elem = entry ? entry->control->GetWindowElem() : nullptr;
+    if (entry && entry->type == CTRL_TYPE_BUTTON && elem && elem->type == CTRL_TYPE_BUTTON)
+        command = static_cast<IButtonElem*>(elem)->command.Get();
+    else if (const char* listed = m_registry.GetCtrlCommand(index))
+        command = listed;
     if (command.IsEmpty())
         return 0;
     RunCommandText(command, SourceSkin, 0);

@@ -497,6 +497,37 @@ TEST_F(SkinRuntimeTest, CommandIdsAreNeverReused)
     EXPECT_EQ(out->commandId, 1006);
 }
 
+// Message 2027 turns a control's command id back into its command, also
+// after the control is gone, and a close of the default main window quits.
+TEST_F(SkinRuntimeTest, CommandIdsReachTheCommandPath)
+{
+    enum { LiveButton, DeletedButton, CloseDefault } cases[] = {LiveButton, DeletedButton,
+                                                                 CloseDefault};
+    for (auto c : cases) {
+        SetUp();
+        CIWindowCtrl* main = Build();
+        ASSERT_NE(main, nullptr);
+        IButtonElem quit;
+        quit.id = "quit";
+        quit.command = ".quit";
+        ElemEntry* e = dlg->CreateControl(&quit, "main", main->GetWnd());
+        ASSERT_NE(e, nullptr);
+        WPARAM id = static_cast<WPARAM>(e->commandId);
+        if (c == DeletedButton)
+            dlg->DestroyElement(e->control->GetWnd());
+        if (c == CloseDefault)
+            id = 0;
+        EXPECT_FALSE(dlg->IsQuitting());
+        dlg->SendMessage(kSkinCommandMessage, id, (LPARAM)main->GetWnd()->GetSafeHwnd());
+        EXPECT_TRUE(dlg->IsQuitting()) << c;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
 // Destroying a window that shows a pane destroys the pane's window unless the
 // pane is taken out first; the registry never hands out a dead control.
 TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
