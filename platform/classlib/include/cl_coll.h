@@ -7,8 +7,10 @@
 // module shares one C runtime heap, so containers may be handed across DLLs.
 //
 // Customisation points for map keys:
-//   template<> inline UINT HashKey<ARG_KEY>(ARG_KEY key)       bucket hash
-//   template<> inline BOOL CompareElements<KEY, ARG_KEY>(...)  key equality
+//   template<> inline UINT HashKey<ARG_KEY>(ARG_KEY key)   bucket hash
+//   template<> inline BOOL CompareElements<KEY, K>(const KEY*, const K*)
+//                                                          key equality, K being
+//                                                          ARG_KEY without const&
 // The map takes HashKey(key) modulo its table size. The default HashKey takes
 // integral and pointer keys, shifted right by 4; other key types must
 // specialise it. The default CompareElements uses operator==.

@@ -193,6 +193,12 @@ protected:                                                                      
 #define ON_WM_CHAR() CL_MSG_ENTRY(WM_CHAR, AfxSig_vwww, void, (UINT, UINT, UINT), OnChar)
 #define ON_WM_SYSKEYDOWN() CL_MSG_ENTRY(WM_SYSKEYDOWN, AfxSig_vwww, void, (UINT, UINT, UINT), OnSysKeyDown)
 #define ON_WM_SYSKEYUP() CL_MSG_ENTRY(WM_SYSKEYUP, AfxSig_vwww, void, (UINT, UINT, UINT), OnSysKeyUp)
+#define ON_WM_SYSCHAR() CL_MSG_ENTRY(WM_SYSCHAR, AfxSig_vwww, void, (UINT, UINT, UINT), OnSysChar)
+#define ON_WM_SYSDEADCHAR() CL_MSG_ENTRY(WM_SYSDEADCHAR, AfxSig_vwww, void, (UINT, UINT, UINT), OnSysDeadChar)
+#define ON_WM_DEADCHAR() CL_MSG_ENTRY(WM_DEADCHAR, AfxSig_vwww, void, (UINT, UINT, UINT), OnDeadChar)
+#define ON_WM_MOUSEHOVER() CL_MSG_ENTRY(WM_MOUSEHOVER, AfxSig_vwp, void, (UINT, CPoint), OnMouseHover)
+#define ON_WM_QUERYENDSESSION() CL_MSG_ENTRY(WM_QUERYENDSESSION, AfxSig_bv, BOOL, (), OnQueryEndSession)
+#define ON_WM_ENDSESSION() CL_MSG_ENTRY(WM_ENDSESSION, AfxSig_vb, void, (BOOL), OnEndSession)
 #define ON_WM_CAPTURECHANGED() CL_MSG_ENTRY(WM_CAPTURECHANGED, AfxSig_vW, void, (CWnd*), OnCaptureChanged)
 #define ON_WM_HELPINFO() CL_MSG_ENTRY(WM_HELP, AfxSig_vHELPINFO, BOOL, (HELPINFO*), OnHelpInfo)
 

@@ -25,6 +25,8 @@ public:
     CString(const unsigned char* psz);
     CString(const char* pch, int nLength);
     CString(char ch, int nRepeat = 1);
+    // Wide text is converted to the ANSI code page.
+    CString(const wchar_t* pwsz);
     ~CString();
 
     int GetLength() const { return Header()->nLength; }
@@ -42,6 +44,7 @@ public:
     CString& operator=(const char* psz);
     CString& operator=(const unsigned char* psz);
     CString& operator=(char ch);
+    CString& operator=(const wchar_t* pwsz);
 
     CString& operator+=(const CString& s);
     CString& operator+=(const char* psz);

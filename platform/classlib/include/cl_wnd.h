@@ -281,6 +281,12 @@ public:
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysDeadChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnDeadChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnMouseHover(UINT nFlags, CPoint point);
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL bEnding);
     void OnCaptureChanged(CWnd* pWnd);
     BOOL OnHelpInfo(HELPINFO* pHelpInfo);
 

@@ -17,13 +17,10 @@ void ClAppWinHelp(DWORD_PTR dwData, UINT nCmd);
 // Ends the creation started by CWnd::PrepareCreate.
 void ClEndCreate();
 
-// Wrappers over the handle-mapped classes of the drawing and menu parts;
-// null while those parts are not built in.
+// Wrappers over the handle-mapped classes of the drawing and menu parts.
 CDC* ClDCFromHandle(HDC hDC);
 HDC ClHandleFromDC(CDC* pDC);
 CMenu* ClMenuFromHandle(HMENU hMenu);
 HMENU ClHandleFromMenu(CMenu* pMenu);
 CFont* ClFontFromHandle(HFONT hFont);
 HFONT ClHandleFromFont(CFont* pFont);
-// Deletes the temporary objects of the drawing, menu and image-list classes.
-void ClDeleteOtherTempMaps();

@@ -56,6 +56,23 @@ CString::CString(char ch, int nRepeat) : m_pchData(EmptyData())
     }
 }
 
+CString::CString(const wchar_t* pwsz) : m_pchData(EmptyData()) { *this = pwsz; }
+
+CString& CString::operator=(const wchar_t* pwsz)
+{
+    int n = pwsz ? (int)wcslen(pwsz) : 0;
+    int bytes = n ? WideCharToMultiByte(CP_ACP, 0, pwsz, n, nullptr, 0, nullptr, nullptr) : 0;
+    if (bytes <= 0) {
+        Empty();
+        return *this;
+    }
+    CString r;
+    r.Reserve(bytes, false);
+    WideCharToMultiByte(CP_ACP, 0, pwsz, n, r.m_pchData, bytes, nullptr, nullptr);
+    r.SetLength(bytes);
+    return *this = static_cast<CString&&>(r);
+}
+
 CString::~CString() { Release(); }
 
 void CString::Release()

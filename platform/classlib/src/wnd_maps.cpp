@@ -99,7 +99,6 @@ void AfxAddTempMapCleaner(void (*pfn)())
 void AfxDeleteTempMaps()
 {
     CWnd::DeleteTempMap();
-    ClDeleteOtherTempMaps();
     std::vector<void (*)()> cleaners;
     {
         std::lock_guard<std::recursive_mutex> lock(g_mapLock);
@@ -116,13 +115,8 @@ BOOL CWnd::Attach(HWND hWndNew)
     std::lock_guard<std::recursive_mutex> lock(g_mapLock);
     if (g_permanent.count(hWndNew))
         return FALSE;
-    // A temporary object for this handle is dropped in favour of this one.
-    auto t = g_temporary.find(hWndNew);
-    if (t != g_temporary.end()) {
-        t->second->m_hWnd = nullptr;
-        delete t->second;
-        g_temporary.erase(t);
-    }
+    // A temporary object for this handle stays valid until the next idle
+    // time; FromHandle finds this permanent one first from now on.
     g_permanent[hWndNew] = this;
     m_hWnd = hWndNew;
     m_nFlags &= ~WF_TEMPORARY;
@@ -210,6 +204,10 @@ LRESULT CALLBACK ClCbtHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND && t_pWndInit) {
         HWND hWnd = reinterpret_cast<HWND>(wParam);
+        // The system's input-method window is not the one being created.
+        char cls[8] = "";
+        if (GetClassNameA(hWnd, cls, sizeof cls) && lstrcmpiA(cls, "IME") == 0)
+            return CallNextHookEx(t_hCbtHook, code, wParam, lParam);
         CWnd* pWnd = t_pWndInit;
         t_pWndInit = nullptr;
         if (pWnd->Attach(hWnd)) {
@@ -278,6 +276,13 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     if (!cs.lpszClass) {
         RegisterDefaultClass();
         cs.lpszClass = AFX_WND_CLASS;
+    }
+    // A class a library registered for its own module (not made global) is
+    // found through that module.
+    WNDCLASSA wc;
+    if (!::GetClassInfoA(cs.hInstance, cs.lpszClass, &wc)) {
+        if (::GetClassInfoA(AfxGetResourceHandle(), cs.lpszClass, &wc))
+            cs.hInstance = AfxGetResourceHandle();
     }
     PrepareCreate();
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,

@@ -262,8 +262,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         }
         break;
     }
+    case WM_COMPAREITEM: {
+        auto* cis = reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam);
+        if (cis && ReflectTo(cis->hwndItem, message, wParam, lParam, pResult))
+            return TRUE;
+        break;
+    }
+    case WM_DELETEITEM: {
+        auto* dis = reinterpret_cast<LPDELETEITEMSTRUCT>(lParam);
+        if (dis && ReflectTo(dis->hwndItem, message, wParam, lParam, pResult)) {
+            *pResult = TRUE;
+            return TRUE;
+        }
+        break;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
         if (lParam && ReflectTo(reinterpret_cast<HWND>(lParam), message, wParam, lParam, pResult))
             return TRUE;
         break;
@@ -598,7 +614,10 @@ int CWnd::RunModalLoop(DWORD dwFlags)
             if (!(dwFlags & MLF_NOKICKIDLE))
                 ::SendMessageA(m_hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, lIdleCount);
             if (lIdleCount++ >= 1) {
-                AfxDeleteTempMaps();
+                // Temporary objects outlive a modal loop that runs inside a
+                // handler; the main window's own loop is the program's pump.
+                if (this == ClMainWnd())
+                    AfxDeleteTempMaps();
                 bIdle = false;
             }
         }

@@ -1,14 +1,89 @@
-// The real client program starts under Wine and, with no world address, ends by itself.
+// The real client program under Wine: it ends by itself without a world, and
+// with a world server on loopback it connects and quits cleanly.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include "background.h"
 #include "process.h"
 
-using testsupport::BinDir;
-using testsupport::RunProcess;
+#include <cstdio>
+#include <string>
+
+using namespace testsupport;
+
+namespace {
+
+const unsigned long kWaitMs = 30000;   // well under the client's 60-second fallback
+
+std::string Client() { return "\"" + BinDir() + "corvelle.exe\""; }
+
+// The client's user folder and pager port, for every program started here.
+void UseScratchUser(const std::string& name)
+{
+    std::string dir = TempDir(name);
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", dir.c_str());
+    // No pager answers on this port: the client decides by itself.
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+// hostrel on a free port with the given world file text.
+struct World {
+    BackgroundProcess proc;
+    std::string log;
+    unsigned port = 0;
+
+    bool Start(const std::string& name, const std::string& text)
+    {
+        std::string dir = TempDir(name);
+        std::string file = dir + "test.world";
+        WriteFile(file, text);
+        log = dir + "hostrel.log";
+        if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + file + "\" 0 -log \"" + log + "\""))
+            return false;
+        const std::string mark = "listening on 127.0.0.1:";
+        if (!WaitForText(log, mark, 20000))
+            return false;
+        std::string t = ReadFileText(log);
+        port = unsigned(std::stoul(t.substr(t.find(mark) + mark.size())));
+        return port != 0;
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+};
+
+struct FindArgs {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindOptions(HWND hwnd, LPARAM lp)
+{
+    FindArgs* a = reinterpret_cast<FindArgs*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char title[64] = "";
+    GetWindowTextA(hwnd, title, sizeof title);
+    if (pid == a->pid && strcmp(title, "Options and Messages") == 0) {
+        a->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
 
 TEST(CorvelleSmoke, NoAddressEndsWithZero)
 {
-    auto r = RunProcess("\"" + BinDir() + "corvelle.exe\"", 60000);
+    UseScratchUser("corvelle-smoke-none");
+    auto r = RunProcess(Client(), 60000);
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
@@ -16,8 +91,97 @@ TEST(CorvelleSmoke, NoAddressEndsWithZero)
 
 TEST(CorvelleSmoke, OptionsAloneAreNoAddress)
 {
-    auto r = RunProcess("\"" + BinDir() + "corvelle.exe\" -trace -foo", 60000);
+    UseScratchUser("corvelle-smoke-options");
+    auto r = RunProcess(Client() + " -TRACE -Pager -foo", 60000);
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
+}
+
+// The core cannot start (its user folder cannot be made): the dialog ends
+// at once and the teardown closes a core that never started.
+TEST(CorvelleSmoke, CoreStartFailureEndsCleanly)
+{
+    std::string dir = TempDir("corvelle-smoke-nocore");
+    WriteFile(dir + "blocker", "a file where the user folder would go");
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", (dir + "blocker\\user").c_str());
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    auto r = RunProcess(Client() + " 127.0.0.1:1", kWaitMs);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+}
+
+// The world says ".quit" right after the log-in: the client hands ".quit" to
+// the core (the world sees BYE) and ends once the world has let it go.
+TEST(CorvelleWorld, QuitFromTheWorld)
+{
+    UseScratchUser("corvelle-world-quit");
+    World w;
+    ASSERT_TRUE(w.Start("corvelle-world-quit-host", "world \"Quit World\"\n"
+                                                    "on connect\n"
+                                                    "  quit\n"
+                                                    "end\n"));
+    auto r = RunProcess(Client() + " " + w.Address(), kWaitMs);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    std::string log = ReadFileText(w.log);
+    EXPECT_NE(log.find("recv LOGIN"), std::string::npos) << log;
+    EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
+}
+
+// The user quits from the options window's menu while the world plays.
+TEST(CorvelleWorld, QuitFromTheUser)
+{
+    UseScratchUser("corvelle-world-user");
+    World w;
+    ASSERT_TRUE(w.Start("corvelle-world-user-host", "world \"Stay World\"\n"
+                                                    "on connect\n"
+                                                    "  title \"Stay World\"\n"
+                                                    "end\n"));
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
+    ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
+
+    FindArgs a = {static_cast<DWORD>(client.Pid()), nullptr};
+    for (int i = 0; i < 100 && !a.found; ++i) {
+        EnumWindows(FindOptions, reinterpret_cast<LPARAM>(&a));
+        if (!a.found)
+            Sleep(100);
+    }
+    ASSERT_NE(a.found, nullptr);
+    PostMessageA(a.found, WM_COMMAND, 32774, 0);   // "&Quit"
+
+    unsigned long code = 1;
+    ASSERT_TRUE(client.Wait(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_NE(ReadFileText(w.log).find("recv BYE"), std::string::npos) << ReadFileText(w.log);
+}
+
+// In pager mode, with the pager running: the pager lets the client connect,
+// and a client that never showed a skin tells the pager "<close>" on its way out.
+TEST(CorvelleWorld, PagerModeConnectsThroughThePagerAndClosesIt)
+{
+    UseScratchUser("corvelle-world-pager");
+    unsigned port = 20000 + unsigned((GetCurrentProcessId() + 7919) % 20000);
+    std::string plog = TempDir("corvelle-world-pager-orvane") + "orvane.log";
+    BackgroundProcess pager;
+    ASSERT_TRUE(pager.Start("\"" + BinDir() + "orvane.exe\" -minimize -port " + std::to_string(port) +
+                            " -log \"" + plog + "\""));
+    ASSERT_TRUE(WaitForText(plog, "listening on 127.0.0.1:" + std::to_string(port), 20000));
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", std::to_string(port).c_str());
+
+    World w;
+    ASSERT_TRUE(w.Start("corvelle-world-pager-host", "world \"Quit World\"\n"
+                                                     "on connect\n"
+                                                     "  quit\n"
+                                                     "end\n"));
+    auto r = RunProcess(Client() + " -pager " + w.Address(), kWaitMs);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_NE(ReadFileText(w.log).find("recv BYE"), std::string::npos) << ReadFileText(w.log);
+    EXPECT_TRUE(WaitForText(plog, "recv PAGER_TEXT text=\"<close>\"", 10000)) << ReadFileText(plog);
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
 }

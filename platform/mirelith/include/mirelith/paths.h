@@ -53,7 +53,7 @@ MIRELITH_API bool ExtCmp(const char* name, const char* exts);
 // stay; every other byte (path separators, ":", "*", "?", quotes, control
 // and non-ASCII bytes, "%" itself) becomes %XX; a leading "." or blank and a
 // trailing "." or blank are encoded too, and so is the last character of a
-// device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with or
+// device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, CLOCK$, with or
 // without an extension). The mapping never gives "", "." or "..", never
 // contains a separator, and different texts give different names (up to
 // letter case). Long names are cut at 120 bytes with a checksum kept.

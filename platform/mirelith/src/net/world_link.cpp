@@ -242,7 +242,11 @@ public:
         source_ = 0;
         if (line == ".quit") {
             if (state_ == PLAYING) {
+                // Every ".quit" gets its quit call-back: a second one (the
+                // client's quit sequence after the world's QUIT) is answered
+                // when the world closes, if no QUIT comes for it.
                 quitAsked_ = true;
+                quitDone_ = false;
                 world_.Send(Message(proto::MSG_BYE));
             } else {
                 // No world to tell: the quit is done at once.

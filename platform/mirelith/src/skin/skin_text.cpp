@@ -136,6 +136,9 @@ public:
     void Run(const char* text, size_t n)
     {
         size_t pos = 0;
+        // A byte-order mark, as editors write it at the start of a UTF-8 file.
+        if (n >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+            pos = 3;
         while (pos < n) {
             size_t end = pos;
             while (end < n && text[end] != '\n')

@@ -58,6 +58,8 @@ const StringCase kStringCases[] = {
     {"repeat", [] { return CString('z', 3); }, "zzz"},
     {"counted", [] { return CString("abcdef", 3); }, "abc"},
     {"null", [] { return CString((const char*)nullptr); }, ""},
+    {"wide", [] { return CString(L"wide text"); }, "wide text"},
+    {"wide assign", [] { CString s("old"); s = L""; s += "x"; s = L"ab"; return s; }, "ab"},
     {"empty", [] { CString s("x"); s.Empty(); return s; }, ""},
     {"span including", [] { return CString("aabxa").SpanIncluding("ab"); }, "aab"},
     {"span excluding", [] { return CString("key=value").SpanExcluding("=;"); }, "key"},

@@ -293,6 +293,135 @@ TEST(WindowTest, RepositionBarsGivesTheRestToTheLeftOver)
     EXPECT_EQ(sb.bottom, client.bottom); // the status bar sits at the bottom
 }
 
+TEST(WindowTest, ClassOfTheCurrentResourceModule)
+{
+    ASSERT_TRUE(RegisterLocalClass());
+    AfxSetResourceHandle(TestLibModule());
+    CWnd wnd;
+    BOOL created = wnd.CreateEx(0, "TestLibLocal", "local", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    AfxSetResourceHandle(GetModuleHandleA(nullptr));
+    EXPECT_TRUE(created);
+    // A class nobody registered fails cleanly.
+    CWnd none;
+    EXPECT_FALSE(none.CreateEx(0, "NoSuchClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_EQ(none.m_hWnd, nullptr);
+}
+
+// Every window-message entry, bound to CWnd's default handlers: the map
+// compiles only when each macro matches its handler's signature.
+class CAllDefaultsWnd : public CWnd {
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CAllDefaultsWnd, CWnd)
+    ON_WM_CREATE() ON_WM_DESTROY() ON_WM_NCDESTROY() ON_WM_CLOSE() ON_WM_SIZE() ON_WM_SIZING() ON_WM_MOVE()
+    ON_WM_PAINT() ON_WM_ERASEBKGND() ON_WM_TIMER() ON_WM_SETCURSOR() ON_WM_LBUTTONDOWN() ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK() ON_WM_RBUTTONDOWN() ON_WM_RBUTTONUP() ON_WM_RBUTTONDBLCLK() ON_WM_MBUTTONDOWN()
+    ON_WM_MBUTTONUP() ON_WM_MBUTTONDBLCLK() ON_WM_MOUSEMOVE() ON_WM_MOUSEWHEEL() ON_WM_MOUSELEAVE()
+    ON_WM_HSCROLL() ON_WM_VSCROLL() ON_WM_CTLCOLOR() ON_WM_ACTIVATE() ON_WM_ACTIVATEAPP() ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS() ON_WM_SYSCOMMAND() ON_WM_ENTERSIZEMOVE() ON_WM_EXITSIZEMOVE() ON_WM_GETDLGCODE()
+    ON_WM_WINDOWPOSCHANGING() ON_WM_WINDOWPOSCHANGED() ON_WM_ENABLE() ON_WM_CANCELMODE() ON_WM_SYSCOLORCHANGE()
+    ON_WM_MENUCHAR() ON_WM_MEASUREITEM() ON_WM_DRAWITEM() ON_WM_NCHITTEST() ON_WM_INITMENUPOPUP()
+    ON_WM_CONTEXTMENU() ON_WM_SHOWWINDOW() ON_WM_GETMINMAXINFO() ON_WM_KEYDOWN() ON_WM_KEYUP() ON_WM_CHAR()
+    ON_WM_SYSKEYDOWN() ON_WM_SYSKEYUP() ON_WM_SYSCHAR() ON_WM_SYSDEADCHAR() ON_WM_DEADCHAR() ON_WM_MOUSEHOVER()
+    ON_WM_QUERYENDSESSION() ON_WM_ENDSESSION() ON_WM_CAPTURECHANGED() ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+// Records the arguments the map's cracking hands to a few handlers.
+class CCrackWnd : public CWnd {
+public:
+    std::string m_got;
+    void Got(const CString& s) { m_got = (const char*)s; }
+    void OnSize(UINT nType, int cx, int cy) { Got(Fmt("size %u %d %d", nType, cx, cy)); }
+    void OnMove(int x, int y) { Got(Fmt("move %d %d", x, y)); }
+    void OnLButtonDown(UINT nFlags, CPoint pt) { Got(Fmt("ldown %u %ld %ld", nFlags, pt.x, pt.y)); }
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+    {
+        Got(Fmt("wheel %u %d %ld %ld", nFlags, zDelta, pt.x, pt.y));
+        return TRUE;
+    }
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { Got(Fmt("key %u %u %u", nChar, nRepCnt, nFlags)); }
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+    {
+        Got(Fmt("cursor %d %u %u", pWnd == this, nHitTest, message));
+        return TRUE;
+    }
+    void OnActivate(UINT nState, CWnd* pOther, BOOL bMinimized)
+    {
+        Got(Fmt("activate %u %d %d", nState, pOther == nullptr, bMinimized));
+    }
+    void OnContextMenu(CWnd* pWnd, CPoint pt) { Got(Fmt("context %d %ld %ld", pWnd == this, pt.x, pt.y)); }
+    LRESULT OnNcHitTest(CPoint pt)
+    {
+        Got(Fmt("hittest %ld %ld", pt.x, pt.y));
+        return HTCAPTION;
+    }
+    void OnShowWindow(BOOL bShow, UINT nStatus) { Got(Fmt("show %d %u", bShow, nStatus)); }
+    void OnHScroll(UINT nCode, UINT nPos, CScrollBar* pBar) { Got(Fmt("hscroll %u %d %d", nCode, (int)nPos, pBar == nullptr)); }
+    void OnSysCommand(UINT nID, LPARAM lParam) { Got(Fmt("syscmd %#x %ld", nID, (long)lParam)); }
+    void OnTimer(UINT_PTR nID) { Got(Fmt("timer %llu", (unsigned long long)nID)); }
+    UINT OnGetDlgCode() { Got("dlgcode"); return DLGC_WANTALLKEYS; }
+    static CString Fmt(const char* f, ...) CL_PRINTF_FMT(1, 2)
+    {
+        CString s;
+        va_list a;
+        va_start(a, f);
+        s.FormatV(f, a);
+        va_end(a);
+        return s;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCrackWnd, CWnd)
+    ON_WM_SIZE() ON_WM_MOVE() ON_WM_LBUTTONDOWN() ON_WM_MOUSEWHEEL() ON_WM_KEYDOWN() ON_WM_SETCURSOR()
+    ON_WM_ACTIVATE() ON_WM_CONTEXTMENU() ON_WM_NCHITTEST() ON_WM_SHOWWINDOW() ON_WM_HSCROLL() ON_WM_SYSCOMMAND()
+    ON_WM_TIMER() ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+TEST(MessageMapTest, HandlersReceiveCrackedArguments)
+{
+    CAllDefaultsWnd defaults;
+    ASSERT_TRUE(defaults.CreateEx(0, nullptr, "defaults", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    EXPECT_EQ(defaults.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(10, 10)), HTCLIENT); // the defaults do the default
+
+    CCrackWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "crack", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    struct Case {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        const char* expected;
+        LRESULT result;
+    } cases[] = {
+        {WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480), "size 2 640 480", 0},
+        {WM_MOVE, 0, MAKELPARAM(-5, -7), "move -5 -7", 0},
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(-3, 40000), "ldown 5 -3 -25536", 0},
+        {WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)-120), MAKELPARAM(100, 200), "wheel 8 -120 100 200", 1},
+        {WM_KEYDOWN, 'A', MAKELPARAM(3, 0x1E), "key 65 3 30", 0},
+        {WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), "cursor 0 1 512", 1},
+        {WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 1), 0, "activate 2 1 1", 0},
+        {WM_CONTEXTMENU, 0, MAKELPARAM(-1, -1), "context 0 -1 -1", 0},
+        {WM_NCHITTEST, 0, MAKELPARAM(-20, 30), "hittest -20 30", HTCAPTION},
+        {WM_SHOWWINDOW, TRUE, SW_PARENTOPENING, "show 1 3", 0},
+        {WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 77), 0, "hscroll 5 77 1", 0},
+        {WM_SYSCOMMAND, SC_CLOSE, 0, "syscmd 0xf060 0", 0},
+        {WM_TIMER, 42, 0, "timer 42", 0},
+        {WM_GETDLGCODE, 0, 0, "dlgcode", DLGC_WANTALLKEYS},
+    };
+    for (const auto& c : cases) {
+        wnd.m_got.clear();
+        LRESULT r = wnd.SendMessage(c.msg, c.wParam, c.lParam);
+        EXPECT_EQ(wnd.m_got, c.expected) << c.expected;
+        EXPECT_EQ(r, c.result) << c.expected;
+    }
+    // The set-cursor, activate and context-menu windows come as objects.
+    wnd.SendMessage(WM_SETCURSOR, (WPARAM)wnd.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(wnd.m_got, "cursor 1 1 512");
+    wnd.SendMessage(WM_CONTEXTMENU, (WPARAM)wnd.m_hWnd, MAKELPARAM(5, 6));
+    EXPECT_EQ(wnd.m_got, "context 1 5 6");
+}
+
 // ---- reflection ----
 
 class CReflectButton : public CWnd {
@@ -405,6 +534,43 @@ TEST(ReflectionTest, ChildHandlesItsOwnNotifications)
     button.m_brush = nullptr;
     EXPECT_EQ((HBRUSH)parent.SendMessage(WM_CTLCOLORBTN, (WPARAM)dc, (LPARAM)button.m_hWnd), parent.m_brush);
     ReleaseDC(parent.m_hWnd, dc);
+}
+
+// An owner-drawn list box that sorts and frees its own items.
+class COwnerList : public CWnd {
+public:
+    CString m_log;
+    BOOL OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_COMPAREITEM) {
+            auto* cis = reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam);
+            *pResult = cis->itemData1 < cis->itemData2 ? -1 : cis->itemData1 > cis->itemData2 ? 1 : 0;
+            m_log = "compare ";
+            return TRUE;
+        }
+        if (message == WM_DELETEITEM) {
+            m_log.AppendFormat("delete(%d) ", (int)reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)->itemData);
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+TEST(ReflectionTest, OwnerDrawnListSortsAndDeletesItsItems)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    CreateWindowExA(0, "LISTBOX", "", WS_CHILD | LBS_OWNERDRAWFIXED | LBS_SORT, 0, 0, 100, 100, parent.m_hWnd,
+                    (HMENU)300, nullptr, nullptr);
+    COwnerList list;
+    ASSERT_TRUE(list.SubclassDlgItem(300, &parent));
+    for (int v : {30, 10, 20})
+        list.SendMessage(LB_ADDSTRING, 0, v);
+    EXPECT_STREQ(list.m_log, "compare ");
+    EXPECT_EQ(list.SendMessage(LB_GETITEMDATA, 0), 10);
+    EXPECT_EQ(list.SendMessage(LB_GETITEMDATA, 2), 30);
+    list.SendMessage(LB_DELETESTRING, 1);
+    EXPECT_STREQ(list.m_log, "compare delete(20) ");
 }
 
 // ---- pre-translation ----

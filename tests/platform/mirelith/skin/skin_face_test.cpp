@@ -190,6 +190,14 @@ TEST(SkinFaceTest, ChecksumFollowsTheModel)
            " elem out\n  type=output\n  max-lines = 1000\n");
     EXPECT_EQ(c.GetStatusCount(), 0) << AllStatus(c);
     EXPECT_EQ(c.checksum, a.checksum);
+    // Nor do the line ends and the byte-order mark an editor may write.
+    std::string crlf = "\xEF\xBB\xBF";
+    for (const char* p = skin; *p; ++p)
+        crlf += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
+    IFace d;
+    d.Read(crlf.c_str());
+    EXPECT_EQ(d.GetStatusCount(), 0) << AllStatus(d);
+    EXPECT_EQ(d.checksum, a.checksum);
 
     const char* changed[] = {
         "window \"main\"\n    elem \"main\"\n        type = main\n        title = \"B\"\n"

@@ -15,6 +15,15 @@ BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD reason, LPVOID)
 
 HINSTANCE TestLibModule() { return g_module.hModule; }
 
+BOOL RegisterLocalClass()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = g_module.hModule;
+    wc.lpszClassName = "TestLibLocal";
+    return RegisterClassA(&wc) != 0;
+}
+
 BEGIN_MESSAGE_MAP(CLibWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_TIMER()

@@ -38,5 +38,8 @@ public:
     BOOL m_bInit;
 };
 
+// Registers "TestLibLocal" for the library's module only (not global).
+TESTLIB_API BOOL RegisterLocalClass();
+
 // The library's module handle.
 TESTLIB_API HINSTANCE TestLibModule();

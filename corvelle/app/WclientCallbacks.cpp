@@ -1,0 +1,493 @@
+// The core's call-backs and the skin controls' events, in slot order.
+//
+// The small call-backs are built here. A call-back whose behaviour belongs to
+// a part of the client that is not built yet answers through NotYetAvailable:
+// it changes nothing, reports one debug line and gives false, 0 or null.
+#include "app/WclientDlg.h"
+
+#include "app/OptionsDlg.h"
+
+#include "mirelith/config.h"
+
+#include <cstring>
+
+void CWclientDlg::NotYetAvailable(const char* what)
+{
+    m_notAvailable = what;
+    CString text;
+    text.Format("%s: not available in this client yet.\n", what);
+    PutsDebug_CIO(text);
+}
+
+// ---- VulkClient ----
+// Output, classed lines, pages and resources: OutputRouting.cpp.
+
+void CWclientDlg::Reserved09_CIO(INT_PTR) {}
+
+void CWclientDlg::Reserved12_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
+void CWclientDlg::Reserved13_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
+// ConnectionClosed_CIO: WclientDlg.cpp.
+void CWclientDlg::StartReconnect_CIO() { NotYetAvailable("reconnecting"); }
+void CWclientDlg::Winset_CIO(const char*, IParam*, int) { NotYetAvailable("winset"); }
+
+void CWclientDlg::Winget_CIO(const char*, IParam**, int*) { NotYetAvailable("winget"); }
+
+const char* CWclientDlg::GetElementType_CIO(const char*)
+{
+    NotYetAvailable("element types");
+    return nullptr;
+}
+
+void CWclientDlg::Winclone_CIO(const char*, const char*) { NotYetAvailable("winclone"); }
+void CWclientDlg::ShowElement_CIO(const char*, unsigned char) { NotYetAvailable("showing elements"); }
+
+void CWclientDlg::SetMapView_CIO(const char*, signed char, short, short, int, int, int, int, int,
+                                 int)
+{
+    NotYetAvailable("map views");
+}
+
+void CWclientDlg::SetIconSize_CIO(unsigned short, unsigned short, unsigned short)
+{
+    NotYetAvailable("icon sizes");
+}
+
+void CWclientDlg::SetMapGraphics_CIO(signed char value)
+{
+    m_mapGraphics = value;
+    NotYetAvailable("map graphics");
+}
+
+void CWclientDlg::SetMouseMode_CIO(signed char mode)
+{
+    m_mouseMode = mode;
+    NotYetAvailable("mouse modes");
+}
+
+void CWclientDlg::Reserved25_CIO(INT_PTR) {}
+void CWclientDlg::SetWorldDebug_CIO(unsigned char flag) { m_worldDebug = flag; }
+void CWclientDlg::SetWorldLocal_CIO(unsigned char flag) { m_worldLocal = flag; }
+bool CWclientDlg::Reserved28_CIO(INT_PTR, INT_PTR) { return true; }
+void CWclientDlg::BrowseLink_CIO(const char*) { NotYetAvailable("opening links"); }
+
+void CWclientDlg::RunLink_CIO(FILE*, long, uint32_t, unsigned char, const char*)
+{
+    NotYetAvailable("running links");
+}
+
+int CWclientDlg::Reserved34_CIO(INT_PTR) { return 1; }
+
+bool CWclientDlg::Reserved36_CIO(INT_PTR) { return false; }
+bool CWclientDlg::SetLaunchParams_CIO(unsigned char, const char*) { return true; }
+bool CWclientDlg::Reserved38_CIO(INT_PTR, INT_PTR) { return true; }
+void CWclientDlg::InitMacros_CIO() { NotYetAvailable("macros"); }
+// ResetResources_CIO: WclientDlg.cpp.
+void CWclientDlg::Reserved41_CIO() {}
+void CWclientDlg::RefreshMaps_CIO() {}   // no map control exists yet: nothing to refresh
+// SetTitle_CIO: WclientDlg.cpp.
+
+TQIcon* CWclientDlg::LoadIcon_CIO(uint32_t)
+{
+    NotYetAvailable("icons");
+    return nullptr;
+}
+
+void CWclientDlg::FreeIcon_CIO(uint32_t) { NotYetAvailable("icons"); }
+void CWclientDlg::PrepareIcon_CIO(uint32_t) { NotYetAvailable("icons"); }
+
+TQIcon* CWclientDlg::FindIcon_CIO(uint32_t)
+{
+    NotYetAvailable("icons");
+    return nullptr;
+}
+
+void CWclientDlg::GetIconSize_CIO(unsigned short, unsigned short* width, unsigned short* height)
+{
+    NotYetAvailable("icon sizes");
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+}
+
+void CWclientDlg::StoreSound_CIO(uint32_t, int, FILE*, long) { NotYetAvailable("sounds"); }
+
+int CWclientDlg::SoundCommand_CIO(Sound*)
+{
+    NotYetAvailable("sounds");
+    return 0;
+}
+
+void CWclientDlg::StopSounds_CIO() { m_soundManager.StopAll(); }
+void CWclientDlg::LoadSkin_CIO(const char*, const char*, unsigned short) { NotYetAvailable("skins"); }
+bool CWclientDlg::SkinIsLoaded_CIO() { return m_skinLoaded != 0; }
+bool CWclientDlg::NoSkinLoaded_CIO() { return m_skinLoaded == 0; }
+
+void CWclientDlg::SetWindowMode_CIO(unsigned short bits)
+{
+    m_windowMode = bits;
+    if (m_options) {
+        m_options->SetWindowMode(bits);
+        if ((bits & 1) && m_options->m_hWnd)
+            m_options->ShowWindow(SW_HIDE);
+    }
+    if (m_skinLoaded)
+        NotYetAvailable("system menus and macro sets of the skin");
+}
+
+// ShowOptions_CIO: WclientDlg.cpp.
+void CWclientDlg::CloseSplash_CIO() { VulkClient::CloseSplash_CIO(); }
+void CWclientDlg::PutsSplash_CIO(const char* text, bool flag) { VulkClient::PutsSplash_CIO(text, flag); }
+
+void CWclientDlg::SplashEvent_CIO(int a, int b, const char* text)
+{
+    if (text && _stricmp(text, "<delay>") == 0)
+        SplashDelayFinished();
+    else if ((!text || !*text) && a == 0 && b == 0)
+        EndAndQuit();
+}
+
+// ResetPrompt_CIO: KeyHandling.cpp.
+void CWclientDlg::RefreshStats_CIO() { NotYetAvailable("stat panels"); }
+unsigned short CWclientDlg::Reserved63_CIO() { return 0; }
+
+unsigned short CWclientDlg::GetOptionList_CIO(const char*** names, const char*** forms)
+{
+    static const char* optionNames[] = {"graphics-hwmode", "debug"};
+    static const char* optionForms[] = {"on/off", "on/off"};
+    if (names)
+        *names = optionNames;
+    if (forms)
+        *forms = optionForms;
+    return 2;
+}
+
+bool CWclientDlg::SetOption_CIO(unsigned short index, const char* value)
+{
+    if (index == 0) {
+        // Every registered map control switches its rendering here; none
+        // exists before the map display is built.
+        return true;
+    }
+    if (index == 1) {
+        m_debugOption = value && _stricmp(value, "on") == 0;
+        return true;
+    }
+    return false;
+}
+
+bool CWclientDlg::Reserved66_CIO(INT_PTR) { return true; }
+void CWclientDlg::Reserved67_CIO() {}
+void CWclientDlg::Reserved68_CIO() {}
+
+bool CWclientDlg::PromptAlert_CIO(const char*, const char*, const char*, const char*, bool)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+bool CWclientDlg::PromptFile_CIO(const char*, const char*, const char*, const char*, bool, bool,
+                                 bool, int)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+bool CWclientDlg::PromptText_CIO(const char*, const char*, const char*, const char*, bool)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+bool CWclientDlg::PromptCommandText_CIO(const char*, const char*, const char*, const char*, bool)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+bool CWclientDlg::PromptList_CIO(const char*, const char*, const char*, const char*, bool)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+bool CWclientDlg::PromptColor_CIO(const char*, const char*, const char*, const char*, bool)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+bool CWclientDlg::PromptNum_CIO(const char*, const char*, const char*, const char*, bool, float,
+                                float)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+bool CWclientDlg::PromptMessage_CIO(const char*, const char*, const char*, const char*, bool)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+// DestroyPopups_CIO: WclientDlg.cpp.
+void CWclientDlg::ShowChoices_CIO(const char**, int) { NotYetAvailable("choice pop-ups"); }
+
+bool CWclientDlg::PromptListReady_CIO(const char**, int)
+{
+    NotYetAvailable("prompts");
+    return false;
+}
+
+void CWclientDlg::ReplaceInputText_CIO(const char*, const char*) { NotYetAvailable("completion"); }
+void CWclientDlg::Reserved81_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
+                                 INT_PTR)
+{
+}
+
+bool CWclientDlg::HandleLink_CIO(const char*)
+{
+    NotYetAvailable("links");
+    return false;
+}
+
+bool CWclientDlg::ConfirmRun_CIO(const char*, INT_PTR, INT_PTR)
+{
+    NotYetAvailable("run confirmations");
+    return false;
+}
+
+bool CWclientDlg::ConfirmDownload_CIO(const char*, INT_PTR, INT_PTR)
+{
+    NotYetAvailable("download confirmations");
+    return false;
+}
+
+void CWclientDlg::DownloadProgress_CIO(const char*, long, long) { NotYetAvailable("transfers"); }
+void CWclientDlg::DownloadDone_CIO() { NotYetAvailable("transfers"); }
+void CWclientDlg::UploadProgress_CIO(const char*, long, long) { NotYetAvailable("transfers"); }
+void CWclientDlg::UploadDone_CIO() { NotYetAvailable("transfers"); }
+void CWclientDlg::PumpMouse_CIO() {}   // the mouse pump comes with the message loop
+bool CWclientDlg::Reserved90_CIO(INT_PTR, INT_PTR) { return true; }
+void CWclientDlg::Reserved91_CIO(INT_PTR, INT_PTR) {}
+
+bool CWclientDlg::LoginResult_CIO(int, const char*)
+{
+    if (m_packaged)
+        NotYetAvailable("the hub's login result");
+    return true;
+}
+
+bool CWclientDlg::LoginFailed_CIO()
+{
+    if (!m_packaged)
+        return false;
+    NotYetAvailable("the hub's login");
+    return true;
+}
+
+void CWclientDlg::LoginAborted_CIO()
+{
+    if (!m_packaged)
+        return;
+    if (m_hubSplash)
+        NotYetAvailable("the hub splash's progress");
+    LoginFailed_CIO();
+}
+
+void CWclientDlg::SetInputText_CIO(const char*) { NotYetAvailable("the input line"); }
+void CWclientDlg::AddMacro_CIO(const char*, const char*, const char*) { NotYetAvailable("macros"); }
+void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
+                                 INT_PTR, INT_PTR, INT_PTR, INT_PTR)
+{
+}
+void CWclientDlg::Reserved98_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
+int CWclientDlg::Reserved99_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) { return 1; }
+
+void CWclientDlg::SetPointerState_CIO(unsigned short, unsigned short, unsigned short,
+                                      unsigned short, unsigned short)
+{
+    NotYetAvailable("pointer states");
+}
+
+// Quit_CIO: WclientDlg.cpp.
+
+// The tick: the key pump, key repeat, panels and the pointer come with the
+// message loop and the controls.
+void CWclientDlg::Tick_CIO()
+{
+    if (m_quitting || m_skinTeardown)
+        return;
+    TickKeys();
+    m_soundManager.Update();
+}
+
+// Draining queued socket messages before timer work comes with the message loop.
+void CWclientDlg::PumpSocket_CIO() {}
+
+bool CWclientDlg::HasResourceFiles_CIO(unsigned char ask)
+{
+    return ask && m_packaged && HasRscFiles(0, nullptr) > 0;
+}
+
+bool CWclientDlg::GuestLoginAllowed_CIO()
+{
+    const char* value = GetConfig("guest-login", "on", 1);
+    return value && _stricmp(value, "on") == 0;
+}
+
+// ConnectOrLaunch_CIO: WclientDlg.cpp.
+void CWclientDlg::ShowProfile_CIO(unsigned char, ProfileInfo*, int) { NotYetAvailable("profiles"); }
+
+// ---- VulkServer ----
+
+void CWclientDlg::PutsLog_SIO(const char*) { NotYetAvailable("the hosting log"); }
+void CWclientDlg::PutsDebug_SIO(const char* text) { PutsDebug_CIO(text); }
+void CWclientDlg::PutsStatus_SIO(const char* text) { PutsStatus_CIO(text); }
+void CWclientDlg::Reserved05_SIO(INT_PTR) {}
+void CWclientDlg::Reserved06_SIO(INT_PTR, INT_PTR) {}
+void CWclientDlg::Reserved07_SIO() {}
+
+bool CWclientDlg::StartServerProcess_SIO(const char*, const char*, const char**, int, DWORD*)
+{
+    NotYetAvailable("hosting");
+    return false;
+}
+
+bool CWclientDlg::ExecProcess_SIO(const char*, DWORD*)
+{
+    NotYetAvailable("hosting");
+    return false;
+}
+
+bool CWclientDlg::GetProcessExitCode_SIO(DWORD, int*)
+{
+    NotYetAvailable("hosting");
+    return false;
+}
+
+void CWclientDlg::Reserved11_SIO() {}
+void CWclientDlg::Reserved12_SIO() {}
+
+bool CWclientDlg::KillProcess_SIO(DWORD)
+{
+    NotYetAvailable("hosting");
+    return false;
+}
+
+unsigned char CWclientDlg::EchoFlag_SIO(unsigned char flag, int)
+{
+    NotYetAvailable("hosting");
+    return flag;
+}
+
+void CWclientDlg::SetServerMode_SIO(int) { NotYetAvailable("hosting"); }
+void CWclientDlg::Reserved17_SIO(INT_PTR, INT_PTR) {}
+
+bool CWclientDlg::ShowSecurityHelp_SIO(const char*, const char*)
+{
+    NotYetAvailable("hosting");
+    return false;
+}
+
+void CWclientDlg::ServerPortChanged_SIO(int, int) { NotYetAvailable("hosting"); }
+void CWclientDlg::Reserved20_SIO(INT_PTR) {}
+
+int CWclientDlg::AllowExternalLibraries_SIO()
+{
+    NotYetAvailable("hosting");
+    return 0;
+}
+
+void CWclientDlg::Reserved22_SIO(INT_PTR, INT_PTR, INT_PTR) {}
+void CWclientDlg::NetworkProfileResult_SIO(NetworkProfileInfo*, int) { NotYetAvailable("profiles"); }
+void CWclientDlg::Reserved24_SIO(INT_PTR, INT_PTR) {}
+void CWclientDlg::UpdateAvailable_SIO(const char*, int) { NotYetAvailable("hosting"); }
+// ServerShutdown_SIO: WclientDlg.cpp.
+
+// ---- ClientEvents ----
+// LookupCtrl, EnumCtrls: the element registry; LoadPageResources,
+// MakeBrowserPage: OutputRouting.cpp.
+// No skin control exists before the control factory is built, so nothing
+// calls these yet; each answers "not available".
+
+void CWclientDlg::CancelDrag() {}
+void CWclientDlg::ResetCursor() {}
+void CWclientDlg::OnMouseOver(Cid, int, int, int, int, int, CWnd*, const char*, CPoint) {}
+
+void CWclientDlg::OnMouseDown(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+{
+    NotYetAvailable("mouse commands");
+}
+
+void CWclientDlg::OnMouseUp(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+{
+    NotYetAvailable("mouse commands");
+}
+
+void CWclientDlg::OnMouseDrag(Cid, int, int, int, int, int, CWnd*, const char*, CPoint)
+{
+    NotYetAvailable("mouse commands");
+}
+
+void CWclientDlg::OnDblClick(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+{
+    NotYetAvailable("mouse commands");
+}
+
+void CWclientDlg::OnVerbMenu(Cid, CWnd*, const char*) { NotYetAvailable("verb menus"); }
+void CWclientDlg::OnObjectMenu(Cid*, int, CWnd*, const char*) { NotYetAvailable("object menus"); }
+
+// GetObjectInfo: OutputRouting.cpp.
+
+int CWclientDlg::GetMouseModifiers(WPARAM)
+{
+    NotYetAvailable("mouse commands");
+    return 0;
+}
+
+int CWclientDlg::GetMouseMode() { return 0; }
+CWnd* CWclientDlg::GetMainWnd() { return this; }
+
+void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+{
+    NotYetAvailable("drag and drop");
+}
+
+int CWclientDlg::FindPane(PaneRequest* request)
+{
+    NotYetAvailable("panes");
+    if (request)
+        request->pane = nullptr;
+    return 0;
+}
+
+void CWclientDlg::PaneAbandoned(CIPaneCtrl*) { NotYetAvailable("panes"); }
+void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser titles"); }
+void CWclientDlg::MacroSetChanged(CIMainCtrl*) { NotYetAvailable("macro sets"); }
+void CWclientDlg::MenuChanged(CWnd*, int) { NotYetAvailable("menus"); }
+int CWclientDlg::PosChanged(CWnd*) { return 0; }
+// TranslateKey: KeyHandling.cpp.
+void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
+void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
+void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
+void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
+void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
+// FocusChanged: KeyHandling.cpp.
+void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
+void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
+const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
+void CWclientDlg::SystemMenu(CMenu*) { NotYetAvailable("the client's system menu items"); }
+
+void CWclientDlg::SysCommand(UINT id, LPARAM)
+{
+    if (!m_options)
+        return;
+    if (id == 17476)   // "Options && Messages"
+        ShowOptions_CIO(1);
+    else
+        NotYetAvailable("the options window's menu");
+}
+
+
+

@@ -1,0 +1,449 @@
+#pragma once
+// The main dialog: never shown, it is at once the host of every long-lived
+// object of the client, the core's client and server object (VulkClientServer)
+// and the event handler of every skin control (ClientEvents).
+//
+// The call-back overrides below follow the core's slot order. Call-backs whose
+// behaviour comes with a later part of the client answer "not available":
+// they change nothing, report a debug line (NotYetAvailable) and give false,
+// 0 or null, never a made-up success.
+#include "classlib.h"
+
+#include "app/ElemRegistry.h"
+#include "controls/ClientEvents.h"
+#include "mirelith/client.h"
+#include "mirelith/skin.h"
+#include "views/CacheList.h"
+
+#include "app/KeyState.h"
+#include "map/MapRenderManager.h"
+#include "map/SoundManager.h"
+
+class COptionsDlg;
+class CIInputCtrl;
+class SkinWindowKind;
+
+class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
+public:
+    explicit CWclientDlg(CWnd* parent = nullptr);
+    ~CWclientDlg() override;
+
+    // ---- start-up, quitting ----
+    // The command-line words, the program's name first (OnInitDialog's step 2).
+    void ParseCommandLine(int count, char** words);
+    // The options window's start-up pop-up switch for an address: 1 or 0 to
+    // set it, -1 to leave it at its default.
+    static int StartupPopupSwitch(const char* address, int pagerMode, int packaged);
+    void EndAndQuit();
+    void Quit();
+    // The program-wide flags of ConnectOrLaunch_CIO (connected once, launch
+    // tried); only a test that makes several dialogs in one process resets them.
+    static void ResetConnectOrLaunchFlags();
+
+    // ---- queries ----
+    const CString& GetWorldAddress() const { return m_worldAddress; }
+    int IsPagerMode() const { return m_pagerMode; }
+    int IsPackaged() const { return m_packaged; }
+    int IsTraceOn() const { return m_traceSwitch; }
+    int IsDebugOption() const { return m_debugOption; }
+    int GetPendingSafetyLevel() const { return m_pendingSafety; }
+    int IsQuitting() const { return m_quitting; }
+    int IsEnded() const { return m_ended; }
+    int QuitCallbackArrived() const { return m_quitArrived; }
+    int ServerShutdownArrived() const { return m_shutdownArrived; }
+    int GuestLoginMade() const { return m_guestLoginMade; }
+    int IsSkinLoaded() const { return m_skinLoaded; }
+    unsigned short GetWindowMode() const { return m_windowMode; }
+    const CString& GetWorldTitle() const { return m_worldTitle; }
+    int GetWorldVersion() const { return m_worldBuild; }
+    const char* GetSkinFolder(int* isDefault);
+    COptionsDlg* GetOptionsDlg() const { return m_options; }
+    CWnd* GetHubSplash() const { return m_hubSplash; }
+    HICON GetAppIcon() const { return m_appIcon; }
+    MapRenderManager& GetWorldRenderManager() { return m_renderManager; }
+    MapRenderManager& GetSmallRenderManager() { return m_smallRenderManager; }
+    SoundManager& GetSoundManager() { return m_soundManager; }
+    CacheList& GetResourceCache() { return m_cache; }
+    // The pager program ConnectOrLaunch_CIO starts, found beside this one.
+    void SetPagerProgram(const char* name) { m_pagerProgram = name; }
+
+    // ---- the command path (CommandPath.cpp) ----
+    // Command sources of the core's command event.
+    enum { SourceInternal = 0, SourceKeyDown = 1, SourceSkin = 4, SourceKeyUp = 129 };
+    // The one entry of every command: 0 when nothing was done.
+    int RunCommand(const char* text, unsigned char source, unsigned short key,
+                   unsigned char continuation, CIInputCtrl* input, int typed, int inputLine);
+    // Runs a command text line by line; a line ending in "\..." goes to the
+    // input line instead and ends the text.
+    void RunCommandText(const char* text, unsigned char source, unsigned short key);
+    int SubmitInput(const char* text, CWnd* window, int prefixed, int inputLine);
+    int SetInputText(const char* text, CIInputCtrl* input);
+    int ExpandHistory(CString& text, CIInputCtrl* input);
+    int ExecClientCommand(const char* text, CIInputCtrl* input, int typed);
+    static int IsClientCommand(const char* text);
+    void RunWinset(const char* text);
+    void Reconnect();
+    // The client command actions whose windows come later; each says so.
+    void ShowHostDialog();
+    void ShowProfiler();
+    void ConfirmReboot();
+    void SaveScreenshot(unsigned char automatic);
+    void RunCommandDialog();
+
+    // ---- keys (KeyHandling.cpp) ----
+    void ReleaseKeys();
+    // The tick's key work: the release of a repeat key no longer down, then
+    // the repeat when it is due.
+    void TickKeys();
+    HeldKeyState& GetHeldKeys() { return m_keys; }
+    const CString& GetDefaultInputText() const { return m_defaultInputText; }
+
+    // ---- skin runtime: the element registry (ElemRegistry.cpp) ----
+    ElemRegistry& GetRegistry() { return m_registry; }
+    ElemEntry* FindElement(const char* id, int kind) { return m_registry.FindElement(id, kind); }
+    ElemEntry* GetDefaultElement(int kind) { return m_registry.GetDefaultElement(kind); }
+    ElemEntry* FindElementByWnd(CWnd* wnd, int kind) { return m_registry.FindElementByWnd(wnd, kind); }
+    ElemEntry* FindOwningElement(CWnd* wnd) { return m_registry.FindOwningElement(wnd); }
+    ElemEntry* FindElementByIndex(int n) { return m_registry.FindElementByIndex(n); }
+    CIWindowCtrl* FindTopWindow(CWnd* wnd) { return m_registry.FindTopWindow(wnd); }
+    CIWindowCtrl* FindPaneKeeper(const char* name) { return m_registry.FindPaneKeeper(name); }
+    CWnd* GetInputWindow() { return m_registry.GetInputWindow(); }
+    CIWindowCtrl* GetMainWindow(const char* id) { return m_registry.GetMainWindow(id); }
+    CMenu* FindMenu(const char* id) { return m_registry.FindMenu(id); }
+    MenuEntry* FindMenuEntry(const char* id) { return m_registry.FindMenuEntry(id); }
+    IMacroInfo* FindMacroSet(const char* id) { return m_registry.FindMacroSet(id); }
+    MacroSetEntry* FindMacroSetEntry(const char* id) { return m_registry.FindMacroSetEntry(id); }
+    int DestroyElement(CWnd* wnd) { return m_registry.DestroyElement(wnd); }
+
+    // ---- skin runtime: the control factory and window builders (ControlFactory.cpp) ----
+    // The skin the builders read; the dialog owns it (null: none yet).
+    IFace* GetSkinModel() { return m_skin; }
+    void SetSkinModel(IFace* skin);
+    // The main-window and pane operations (installed by that class; borrowed).
+    void SetWindowKind(SkinWindowKind* kind);
+    ElemEntry* CreateControl(IWindowElem* elem, const char* windowId, CWnd* container);
+    int BuildControls(const char* windowId, const char* name, CWnd* container);
+    CIWindowCtrl* BuildWindows(const char* id, const char* name);
+    CIWindowCtrl* BuildPane(CIWindowCtrl* keeper, const char* id, const char* name);
+    CIWindowCtrl* CreateBrowserWindow(const char* id);
+    CMenu* BuildMenu(const char* name, const char* id);
+    IMacroInfo* BuildMacroSet(const char* name, const char* id);
+    int IsLayered() const { return m_layered; }
+
+    // ---- skin runtime: output routing and pages (OutputRouting.cpp) ----
+    void PutsClass(const char* text, const char* cls, int special);
+    void ShowBrowser(const char* text, CMapStringToString* options);
+    CString ExtractToCache(FILE* file, long size, uint32_t crc, const char* name,
+                           unsigned char kind);
+    // The texts and style sheets collected before the first skin load go to
+    // their controls (the skin load calls it once the windows exist).
+    void DeliverPendingOutput();
+    int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
+    const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
+    int IsBrowserShown() const { return m_browserShown; }
+
+    // ---- VulkClient call-backs, in slot order ----
+    void PutsControl_CIO(const char* text, const char* target) override;
+    void Browse_CIO(const char* text, const char* options) override;
+    void PutsControlObject_CIO(Cid object, const char* target) override;
+    void ClearControl_CIO(const char* target) override;
+    void SetStyleSheet_CIO(const char* text) override;
+    void PutsStatus_CIO(const char* text) override;
+    void PutsSystem_CIO(const char* text, int unused) override;
+    void Reserved09_CIO(INT_PTR a) override;
+    void PutsDebug_CIO(const char* text) override;
+    void PutsSpecial_CIO(const char* text) override;
+    void Reserved12_CIO(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d) override;
+    void Reserved13_CIO(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d, INT_PTR e) override;
+    void ConnectionClosed_CIO() override;
+    void StartReconnect_CIO() override;
+    void Winset_CIO(const char* id, IParam* params, int count) override;
+    void Winget_CIO(const char* ids, IParam** params, int* count) override;
+    const char* GetElementType_CIO(const char* id) override;
+    void Winclone_CIO(const char* source, const char* newId) override;
+    void ShowElement_CIO(const char* id, unsigned char flag) override;
+    void SetMapView_CIO(const char* mapId, signed char shown, short viewWidth, short viewHeight,
+                        int x, int y, int width, int height, int isoA, int isoB) override;
+    void SetIconSize_CIO(unsigned short width, unsigned short height,
+                         unsigned short format) override;
+    void SetMapGraphics_CIO(signed char value) override;
+    void SetMouseMode_CIO(signed char mode) override;
+    void Reserved25_CIO(INT_PTR a) override;
+    void SetWorldDebug_CIO(unsigned char flag) override;
+    void SetWorldLocal_CIO(unsigned char flag) override;
+    bool Reserved28_CIO(INT_PTR a, INT_PTR b) override;
+    void BrowseLink_CIO(const char* link) override;
+    void RunLink_CIO(FILE* file, long size, uint32_t crc, unsigned char kind,
+                     const char* name) override;
+    void PutsControlFile_CIO(FILE* file, long size, uint32_t crc, unsigned char kind,
+                             const char* name, const char* target) override;
+    void BrowseResource_CIO(FILE* file, long size, uint32_t crc, unsigned char kind,
+                            const char* name, const char* options) override;
+    void ExtractResource_CIO(FILE* file, long size, uint32_t crc, unsigned char kind,
+                             const char* name) override;
+    int Reserved34_CIO(INT_PTR a) override;
+    void InstallFont_CIO(FILE* file, long size, uint32_t crc, unsigned char kind,
+                         const char* name) override;
+    bool Reserved36_CIO(INT_PTR a) override;
+    bool SetLaunchParams_CIO(unsigned char flag, const char* text) override;
+    bool Reserved38_CIO(INT_PTR a, INT_PTR b) override;
+    void InitMacros_CIO() override;
+    void ResetResources_CIO() override;
+    void Reserved41_CIO() override;
+    void RefreshMaps_CIO() override;
+    void SetTitle_CIO(const char* title, int build) override;
+    TQIcon* LoadIcon_CIO(uint32_t id) override;
+    void FreeIcon_CIO(uint32_t id) override;
+    void PrepareIcon_CIO(uint32_t id) override;
+    TQIcon* FindIcon_CIO(uint32_t id) override;
+    void GetIconSize_CIO(unsigned short slot, unsigned short* width,
+                         unsigned short* height) override;
+    void StoreSound_CIO(uint32_t id, int kind, FILE* file, long size) override;
+    int SoundCommand_CIO(Sound* sound) override;
+    void StopSounds_CIO() override;
+    void LoadSkin_CIO(const char* text, const char* world, unsigned short bits) override;
+    bool SkinIsLoaded_CIO() override;
+    bool NoSkinLoaded_CIO() override;
+    void SetWindowMode_CIO(unsigned short bits) override;
+    void ShowOptions_CIO(unsigned char show) override;
+    void CloseSplash_CIO() override;
+    void PutsSplash_CIO(const char* text, bool flag) override;
+    void SplashEvent_CIO(int a, int b, const char* text) override;
+    void ResetPrompt_CIO() override;
+    void RefreshStats_CIO() override;
+    void CidsInUse_CIO(void (*report)(Cid object)) override;
+    unsigned short Reserved63_CIO() override;
+    unsigned short GetOptionList_CIO(const char*** names, const char*** forms) override;
+    bool SetOption_CIO(unsigned short index, const char* value) override;
+    bool Reserved66_CIO(INT_PTR a) override;
+    void Reserved67_CIO() override;
+    void Reserved68_CIO() override;
+    bool PromptAlert_CIO(const char* command, const char* label, const char* def,
+                         const char* help, bool allowNone) override;
+    bool PromptFile_CIO(const char* command, const char* label, const char* def,
+                        const char* help, bool allowNone, bool imageFiles, bool soundFiles,
+                        int unused) override;
+    bool PromptText_CIO(const char* command, const char* label, const char* def,
+                        const char* help, bool allowNone) override;
+    bool PromptCommandText_CIO(const char* command, const char* label, const char* def,
+                               const char* help, bool allowNone) override;
+    bool PromptList_CIO(const char* command, const char* label, const char* def,
+                        const char* help, bool allowNone) override;
+    bool PromptColor_CIO(const char* command, const char* label, const char* def,
+                         const char* help, bool allowNone) override;
+    bool PromptNum_CIO(const char* command, const char* label, const char* def,
+                       const char* help, bool allowNone, float minimum, float maximum) override;
+    bool PromptMessage_CIO(const char* command, const char* label, const char* def,
+                           const char* help, bool allowNone) override;
+    void DestroyPopups_CIO() override;
+    void ShowChoices_CIO(const char** choices, int count) override;
+    bool PromptListReady_CIO(const char** values, int count) override;
+    void ReplaceInputText_CIO(const char* oldText, const char* newText) override;
+    void Reserved81_CIO(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d, INT_PTR e, INT_PTR f,
+                        INT_PTR g, INT_PTR h) override;
+    bool HandleLink_CIO(const char* link) override;
+    bool ConfirmRun_CIO(const char* path, INT_PTR unused, INT_PTR opaque) override;
+    bool ConfirmDownload_CIO(const char* file, INT_PTR unused, INT_PTR opaque) override;
+    void DownloadProgress_CIO(const char* name, long total, long done) override;
+    void DownloadDone_CIO() override;
+    void UploadProgress_CIO(const char* name, long total, long done) override;
+    void UploadDone_CIO() override;
+    void PumpMouse_CIO() override;
+    bool Reserved90_CIO(INT_PTR a, INT_PTR b) override;
+    void Reserved91_CIO(INT_PTR a, INT_PTR b) override;
+    bool LoginResult_CIO(int result, const char* text) override;
+    bool LoginFailed_CIO() override;
+    void LoginAborted_CIO() override;
+    void SetInputText_CIO(const char* text) override;
+    void AddMacro_CIO(const char* key, const char* kind, const char* command) override;
+    void Reserved97_CIO(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d, INT_PTR e, INT_PTR f,
+                        INT_PTR g, INT_PTR h, INT_PTR i, INT_PTR j, INT_PTR k) override;
+    void Reserved98_CIO(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d, INT_PTR e, INT_PTR f,
+                        INT_PTR g) override;
+    int Reserved99_CIO(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d, INT_PTR e,
+                       INT_PTR f) override;
+    void SetPointerState_CIO(unsigned short a, unsigned short b, unsigned short c,
+                             unsigned short d, unsigned short e) override;
+    void Quit_CIO() override;
+    void Tick_CIO() override;
+    void PumpSocket_CIO() override;
+    bool HasResourceFiles_CIO(unsigned char ask) override;
+    bool GuestLoginAllowed_CIO() override;
+    bool ConnectOrLaunch_CIO(unsigned char connectNow, unsigned char noLaunch) override;
+    void ShowProfile_CIO(unsigned char mode, ProfileInfo* records, int count) override;
+
+    // ---- VulkServer call-backs, in slot order (the core's bodies kept for
+    // the slots not named here) ----
+    void PutsLog_SIO(const char* text) override;
+    void PutsDebug_SIO(const char* text) override;
+    void PutsStatus_SIO(const char* text) override;
+    void Reserved05_SIO(INT_PTR a) override;
+    void Reserved06_SIO(INT_PTR a, INT_PTR b) override;
+    void Reserved07_SIO() override;
+    bool StartServerProcess_SIO(const char* text1, const char* text2, const char** args,
+                                int count, DWORD* pid) override;
+    bool ExecProcess_SIO(const char* commandLine, DWORD* pid) override;
+    bool GetProcessExitCode_SIO(DWORD pid, int* code) override;
+    void Reserved11_SIO() override;
+    void Reserved12_SIO() override;
+    bool KillProcess_SIO(DWORD pid) override;
+    unsigned char EchoFlag_SIO(unsigned char flag, int unused) override;
+    void SetServerMode_SIO(int mode) override;
+    void Reserved17_SIO(INT_PTR a, INT_PTR b) override;
+    bool ShowSecurityHelp_SIO(const char* title, const char* question) override;
+    void ServerPortChanged_SIO(int port, int unused) override;
+    void Reserved20_SIO(INT_PTR a) override;
+    int AllowExternalLibraries_SIO() override;
+    void Reserved22_SIO(INT_PTR a, INT_PTR b, INT_PTR c) override;
+    void NetworkProfileResult_SIO(NetworkProfileInfo* records, int count) override;
+    void Reserved24_SIO(INT_PTR a, INT_PTR b) override;
+    void UpdateAvailable_SIO(const char* text, int unused) override;
+    void ServerShutdown_SIO() override;
+
+    // ---- ClientEvents, in slot order ----
+    void CancelDrag() override;
+    void ResetCursor() override;
+    void OnMouseOver(Cid cid, int x, int y, int iconX, int iconY, int mouseBits, CWnd* wnd,
+                     const char* location, CPoint pt) override;
+    void OnMouseDown(Cid cid, int x, int y, int iconX, int iconY, int buttonBits, int mouseBits,
+                     CWnd* wnd, const char* location, CPoint pt) override;
+    void OnMouseUp(Cid cid, int x, int y, int iconX, int iconY, int buttonBits, int mouseBits,
+                   CWnd* wnd, const char* location, CPoint pt) override;
+    void OnMouseDrag(Cid cid, int x, int y, int iconX, int iconY, int mouseBits, CWnd* wnd,
+                     const char* location, CPoint pt) override;
+    void OnDblClick(Cid cid, int x, int y, int iconX, int iconY, int buttonBits, int mouseBits,
+                    CWnd* wnd, const char* location, CPoint pt) override;
+    void OnVerbMenu(Cid cid, CWnd* wnd, const char* location) override;
+    void OnObjectMenu(Cid* cids, int count, CWnd* wnd, const char* location) override;
+    void GetObjectInfo(ObjectInfoRequest* request) override;
+    int GetMouseModifiers(WPARAM keyFlags) override;
+    int GetMouseMode() override;
+    CIWindowCtrl* LookupCtrl(CWnd* wnd) override;
+    void EnumCtrls(CWnd* wnd, CIWindowCtrlArray& ctrls) override;
+    CWnd* GetMainWnd() override;
+    void OnDragStart(Cid cid, int x, int y, int iconX, int iconY, int buttonBits, int mouseBits,
+                     CWnd* wnd, const char* location, CPoint pt) override;
+    int FindPane(PaneRequest* request) override;
+    void PaneAbandoned(CIPaneCtrl* pane) override;
+    void TitleChanged(CWnd* browser, const char* title) override;
+    void MacroSetChanged(CIMainCtrl* main) override;
+    void MenuChanged(CWnd* wnd, int which) override;
+    int PosChanged(CWnd* wnd) override;
+    int TranslateKey(MSG* msg, int forced) override;
+    void DefaultChanged(CWnd* main) override;
+    void VisibilityChanged(CWnd* main) override;
+    void ButtonGroup(CIButtonCtrl* button, const char* group, int mode) override;
+    void MenuUpdated(CMenu* top) override;
+    void IconChanged(CWnd* main, HICON icon) override;
+    void FocusChanged(CWnd* wnd, CWnd* other) override;
+    void RunOnSize(CWnd* wnd) override;
+    void RunCtrlCommand(CWnd* wnd, const char* command) override;
+    const char* GetLogBaseName() override;
+    void SystemMenu(CMenu* menu) override;
+    void SysCommand(UINT id, LPARAM lParam) override;
+    void LoadPageResources(ClassyCallback* callback) override;
+    const char* MakeBrowserPage(const char* text, CMapStringToString* params,
+                                int autoFormat) override;
+
+protected:
+    // ---- the dialog ----
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    // OnInitDialog's steps after the dialog's own initialisation, with the
+    // command-line words given (the program's name first).
+    BOOL InitClientDialog(int count, char** words);
+
+    void OnDestroy();
+    void OnWindowPosChanging(WINDOWPOS* pos);
+    void OnActivateApp(BOOL active, DWORD thread);
+    void OnTimer(UINT_PTR id);
+    LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNsLookupEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTimeEvent(WPARAM wParam, LPARAM lParam);
+    // Message 2027: a command of a skin window, menu item or button.
+    LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
+
+    // The one road of commands into the core for the quit sequence: ".quit"
+    // goes to the core bracketed by its command event.
+    void SendQuitToCore();
+    // The answer of a call-back whose behaviour is not built yet.
+    void NotYetAvailable(const char* what);
+    int HasRscFiles(int caseSensitive, CStringArray* paths);
+
+    DECLARE_MESSAGE_MAP()
+
+    // ---- members (see the README's table) ----
+    CString m_worldAddress;
+    int m_pagerMode;
+    CString m_hubPath;
+    int m_packaged;
+    int m_traceSwitch;
+    int m_debugOption;
+    int m_pendingSafety;
+    COptionsDlg* m_options;
+    CWnd* m_profiler;    // the profiler window, made on first use
+    CWnd* m_hubSplash;   // the hub splash window, packaged mode only
+    CString m_worldTitle;
+    int m_worldBuild;
+    unsigned short m_windowMode;
+    HICON m_appIcon;
+    int m_quitting;
+    int m_ended;
+    int m_quitArrived;
+    int m_shutdownArrived;
+    UINT_PTR m_quitTimer;
+    UINT_PTR m_reconnectTimer;
+    int m_guestLoginMade;
+    int m_skinLoaded;
+    int m_skinBuilding;
+    int m_skinShown;
+    int m_skinTeardown;
+    int m_worldDebug;
+    int m_worldLocal;
+    int m_mouseMode;
+    int m_mapGraphics;
+    int m_inSocketEvent;
+    CString m_skinFolder;
+    int m_skinFolderDefault;
+    CPtrArray m_prompts;   // open modeless prompt windows (CWnd*), oldest first
+    MapRenderManager m_renderManager;
+    MapRenderManager m_smallRenderManager;
+    SoundManager m_soundManager;
+    CacheList m_cache;
+    CString m_pagerProgram;
+    CDC* m_dc;   // the dialog's device context the render managers draw with
+    CString m_notAvailable;   // text of the last NotYetAvailable
+    HeldKeyState m_keys;        // held keys and key repeat (KeyHandling.cpp)
+    CString m_defaultInputText; // the core's default prompt text
+
+    // ---- skin runtime (ElemRegistry.cpp, ControlFactory.cpp, OutputRouting.cpp) ----
+    ElemRegistry m_registry;
+    IFace* m_skin = nullptr;
+    SkinWindowKind* m_windowKind = nullptr;
+    int m_layered = 0;             // a translucent main window was built this world
+    CStringArray m_pendingTexts;   // before the first skin load: control id, text, id, text ...
+    CString m_pendingStyle;
+    CString m_pendingBrowse;       // a page no browser could show yet
+    int m_browserShown = 0;
+
+    static unsigned char s_connectedOnce;
+    static unsigned char s_launchTried;
+};
+
+// The one main dialog, set at the end of its construction.
+extern CWclientDlg* g_clientDlg;
+
+// Timer ids and window messages of the main dialog.
+enum : UINT {
+    kQuitTimerId = 100,
+    kReconnectTimerId = 101,
+    kQuitTimeoutMs = 60000,
+    WM_CLIENT_SOCKET = 2024,
+    WM_CLIENT_NSLOOKUP = 2025,
+    WM_CLIENT_TIME = 2026,
+    WM_CLIENT_COMMAND = 2027,
+    WM_CLIENT_KEYREPEAT = 2028,
+};
