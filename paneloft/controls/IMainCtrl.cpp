@@ -9,6 +9,7 @@
 #include "controls/ModuleRes.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/pixels.h"
+#include "views/Pixels.h"
 
 // ---------------------------------------------------------------------------
 // Free helpers
@@ -101,42 +102,6 @@ WINDOWPLACEMENT Placement(HWND wnd)
 }
 
 bool IsMinimisedShow(UINT show) { return show == SW_SHOWMINIMIZED || show == SW_MINIMIZE || show == SW_SHOWMINNOACTIVE; }
-
-// The picture in an open file as a bitmap for dc, partly transparent pixels
-// laid over the background colour; null when the core reads no picture.
-HBITMAP PictureToBitmap(FILE* file, HDC dc, COLORREF background, const char* name)
-{
-    ColRGBA* px = nullptr;
-    int w = 0, h = 0;
-    if (!readPixels(file, nullptr, &px, &w, &h, name, -1, -1) || !px || w < 1 || h < 1) {
-        if (px) std::free(px);
-        return nullptr;
-    }
-    ColRGBA bg = {GetRValue(background), GetGValue(background), GetBValue(background), 255};
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    DWORD* bits = static_cast<DWORD*>(std::malloc(static_cast<size_t>(w) * static_cast<size_t>(h) * 4));
-    HBITMAP bmp = nullptr;
-    if (bits) {
-        for (int i = 0; i < w * h; ++i) {
-            ColRGBA c = blendPixels(px[i], bg);
-            bits[i] = (static_cast<DWORD>(c.r) << 16) | (static_cast<DWORD>(c.g) << 8) | c.b;
-        }
-        bmp = ::CreateCompatibleBitmap(dc, w, h);
-        if (bmp && !::SetDIBits(dc, bmp, 0, static_cast<UINT>(h), bits, &bi, DIB_RGB_COLORS)) {
-            ::DeleteObject(bmp);
-            bmp = nullptr;
-        }
-        std::free(bits);
-    }
-    std::free(px);
-    return bmp;
-}
 
 // A 32 x 32 icon of 32 bits a pixel with an all-zero mask.
 HICON PixelsToIcon(const ColRGBA* px)
@@ -853,7 +818,7 @@ int CIMainCtrl::PutFile(FILE* file, CString name)
         int def = 0;
         GetBgCol(bg, def);
         HDC dc = ::GetDC(m_hWnd);
-        bmp = PictureToBitmap(file, dc, static_cast<COLORREF>(bg & 0xFFFFFF), name);
+        bmp = fileToBitmap(file, dc, static_cast<COLORREF>(bg & 0xFFFFFF));
         ::ReleaseDC(m_hWnd, dc);
     }
     // No picture (no file, or one that cannot be read) leaves no background:
