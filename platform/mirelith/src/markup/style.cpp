@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tables.h"
+#include "../text_escape.h"
 
 namespace mirelith_markup {
 
@@ -21,12 +22,7 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using mirelith::text::HexDigit;
 
 bool ParseHex(const std::string& h, Color& out) {
     for (char c : h)
