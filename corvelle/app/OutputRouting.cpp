@@ -596,3 +596,21 @@ CString CWclientDlg::ExtractToCache(FILE* file, long size, uint32_t crc, const c
     }
     return path;
 }
+
+// ---- objects shown by controls ----
+
+// The object's name and suffix from the core; its composite icon comes with
+// the render managers' icon registry (no image list exists before it).
+void CWclientDlg::GetObjectInfo(ObjectInfoRequest* request)
+{
+    if (!request)
+        return;
+    MapRenderManager& icons = request->smallIcons ? m_smallRenderManager : m_renderManager;
+    request->imageList = icons.GetImageList();
+    request->imageIndex = -1;
+    const char* name = GetCidName(request->cid);
+    request->name = name ? name : "";
+    request->name.Trim();
+    const char* suffix = GetCidSuffix(request->cid);
+    request->suffix = suffix ? suffix : "";
+}

@@ -114,9 +114,11 @@ class TestMain : public CWnd, public CIWindowCtrl {
 public:
     TestMain(CWnd* parent, IMainElem* elem, bool pane) : m_pane(pane)
     {
-        // A pane without a keeper yet is a hidden pop-up until one takes it.
+        // A pane without a keeper waits under the message-only window.
         CWnd* owner = parent && parent != CWnd::GetDesktopWindow() ? parent : nullptr;
-        DWORD style = pane && owner ? WS_CHILD : WS_POPUP | WS_CAPTION;
+        if (pane && !owner)
+            owner = CWnd::FromHandle(HWND_MESSAGE);
+        DWORD style = pane ? WS_CHILD : WS_POPUP | WS_CAPTION;
         CreateEx(0, "STATIC", "", style, CRect(0, 0, 50, 50), owner, 0);
         SetWnd(this);
         SetWindowElem(elem->Clone());
@@ -175,6 +177,9 @@ public:
     {
         CDialog::OnInitDialog();
         m_options = new COptionsDlg(this);
+        // Messages are logged without popping the window up: a shown window
+        // costs seconds to destroy under Wine.
+        m_options->SetWindowMode(1);
         m_options->Create(this);
         m_cache.SetDir(TempDir("corvelle_skin_cache").c_str());
         return TRUE;
@@ -492,6 +497,37 @@ TEST_F(SkinRuntimeTest, CommandIdsAreNeverReused)
     EXPECT_EQ(out->commandId, 1006);
 }
 
+// Message 2027 turns a control's command id back into its command, also
+// after the control is gone, and a close of the default main window quits.
+TEST_F(SkinRuntimeTest, CommandIdsReachTheCommandPath)
+{
+    enum { LiveButton, DeletedButton, CloseDefault } cases[] = {LiveButton, DeletedButton,
+                                                                 CloseDefault};
+    for (auto c : cases) {
+        SetUp();
+        CIWindowCtrl* main = Build();
+        ASSERT_NE(main, nullptr);
+        IButtonElem quit;
+        quit.id = "quit";
+        quit.command = ".quit";
+        ElemEntry* e = dlg->CreateControl(&quit, "main", main->GetWnd());
+        ASSERT_NE(e, nullptr);
+        WPARAM id = static_cast<WPARAM>(e->commandId);
+        if (c == DeletedButton)
+            dlg->DestroyElement(e->control->GetWnd());
+        if (c == CloseDefault)
+            id = 0;
+        EXPECT_FALSE(dlg->IsQuitting());
+        dlg->SendMessage(kSkinCommandMessage, id, (LPARAM)main->GetWnd()->GetSafeHwnd());
+        EXPECT_TRUE(dlg->IsQuitting()) << c;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
 // Destroying a window that shows a pane destroys the pane's window unless the
 // pane is taken out first; the registry never hands out a dead control.
 TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
@@ -504,7 +540,6 @@ TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
     childElem.id = "child";
     ElemEntry* child = dlg->CreateControl(&childElem, "main", main->GetWnd());
     ASSERT_NE(child, nullptr);
-    pane->control->GetWnd()->ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD);
     ::SetParent(pane->control->GetWnd()->GetSafeHwnd(), child->control->GetWnd()->GetSafeHwnd());
     kind.SetKeeper(pane->control, child->control);
 
