@@ -253,6 +253,11 @@ void CVTQTCtrl::PutSimpleText(const char* text, int position)
     // insertion cost a full paint. Drawing is held off for the insertion and
     // the control repaints once, when the program next paints.
     SuspendPaint();
+    // Wine's rich edit also scrolls the caret into view after every change,
+    // which a documented one does not do for a hidden selection: a reader who
+    // scrolled back would be pulled to the end by each new line. The first
+    // visible character is noted and brought back to the top afterwards.
+    long anchor = follow ? -1 : LineIndex(GetFirstVisibleLine());
     long selStart = 0, selEnd = 0;
     GetSel(selStart, selEnd);
     bool hasSel = selStart != selEnd;
@@ -298,6 +303,7 @@ void CVTQTCtrl::PutSimpleText(const char* text, int position)
                     selStart = std::max(0L, selStart - chars);
                     selEnd = std::max(0L, selEnd - chars);
                 }
+                if (anchor >= 0) anchor = std::max(0L, anchor - chars);
                 while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
             }
         }
@@ -307,6 +313,11 @@ void CVTQTCtrl::PutSimpleText(const char* text, int position)
     SetSel(end, end);
     if (follow) Send(EM_SCROLLCARET);
     if (hasSel) SetSel(selStart, selEnd);
+    if (anchor >= 0) {
+        int want = static_cast<int>(LineFromChar(anchor));
+        int now = GetFirstVisibleLine();
+        if (want != now) LineScroll(want - now);
+    }
     HideSelection(FALSE, FALSE);
     ResumePaint();
     HideCaretNow();

@@ -143,6 +143,65 @@ TEST(OutputCtrl, TextAndClear)
     EXPECT_EQ("", out.Text());
 }
 
+TEST(OutputCtrl, FollowsTheEndUnlessScrolledBack)
+{
+    ParentWindow top(520, 220);
+    IOutputElem elem("out");
+    TestOutput out(top.Wnd(), &elem);
+    for (int i = 0; i < 200; ++i) {
+        CString line;
+        line.Format("<b>line</b> %d\n", i);
+        out.PutText(line, nullptr);
+    }
+    PumpMessages();
+    EXPECT_GT(out.GetFirstVisibleLine(), 150);
+
+    // Scrolled back to the top, the view stays there while text arrives.
+    out.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    PumpMessages();
+    ASSERT_EQ(0, out.GetFirstVisibleLine());
+    for (int i = 0; i < 20; ++i) out.PutText(CString("more\n"), nullptr);
+    PumpMessages();
+    EXPECT_EQ(0, out.GetFirstVisibleLine());
+
+    // Back at the end, it follows again.
+    out.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    PumpMessages();
+    int bottom = out.GetFirstVisibleLine();
+    for (int i = 0; i < 20; ++i) out.PutText(CString("again\n"), nullptr);
+    PumpMessages();
+    EXPECT_GE(out.GetFirstVisibleLine(), bottom + 15);
+}
+
+TEST(OutputCtrl, AReaderScrolledBackKeepsTheLineAcrossACut)
+{
+    ParentWindow top(520, 220);
+    IOutputElem elem("out");
+    elem.maxLines = IValue(100);
+    TestOutput out(top.Wnd(), &elem);
+    for (int i = 0; i < 100; ++i) {
+        CString line;
+        line.Format("row %d\n", i);
+        out.PutText(line, nullptr);
+    }
+    out.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    out.LineScroll(40);
+    PumpMessages();
+    auto firstShown = [&] {
+        int first = out.LineIndex(out.GetFirstVisibleLine());
+        return out.Text().substr(first, out.Text().find('\n', first) - first);
+    };
+    ASSERT_EQ("row 40", firstShown());
+    for (int i = 100; i < 110; ++i) {
+        CString line;
+        line.Format("row %d\n", i);
+        out.PutText(line, nullptr);
+    }
+    PumpMessages();
+    EXPECT_EQ(0, out.Text().find("row 6\n"));  // the first six went
+    EXPECT_EQ("row 40", firstShown());
+}
+
 // A handler in the program's place that knows one object and a log base name.
 class ObjectEvents : public RecEvents {
 public:

@@ -28,6 +28,7 @@ public:
     using CVTQTCtrl::PutMargins;
     using CVTQTCtrl::PutText;
     using CVTQTCtrl::TextLength;
+    CMenu& Menu() { return m_menu; }
 
     explicit TestView(CWnd* parent, int width = 600, int height = 300)
     {
@@ -235,6 +236,79 @@ TEST(TextView, VisitedStateSpreadsToTheSameTargetWhateverItsCase)
     view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(plain.x, plain.y));
     EXPECT_EQ(1u, clicks.links.size());
     g_clicks = nullptr;
+}
+
+TEST(TextView, HoverReportsTheLinkAndLeavingReportsNull)
+{
+    ParentWindow top(600, 300);
+    TestView view(top.Wnd());
+    Clicks clicks;
+    g_clicks = &clicks;
+    view.SetStatusCallback(OnStatus);
+    view.PutText("plain text ");
+    view.PutLink("#target", "", 0);
+    view.PutText("untitled");
+    view.PutLink(nullptr, nullptr, 0);
+    view.PutText(" and ");
+    view.PutLink("#other", "Hover title", 0);
+    view.PutText("titled");
+    view.PutLink(nullptr, nullptr, 0);
+
+    auto hoverAt = [&](int ch) {
+        CPoint pt = view.GetCharPos(ch);
+        pt.Offset(2, 4);
+        view.ClientToScreen(&pt);
+        ::SetCursorPos(pt.x, pt.y);
+        return view.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view.GetSafeHwnd()),
+                                MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    };
+    EXPECT_TRUE(hoverAt(view.GetLinkAt(0).start + 2));
+    ASSERT_FALSE(clicks.status.empty());
+    EXPECT_EQ("#target", clicks.status.back());  // no title: the target
+    EXPECT_TRUE(hoverAt(view.GetLinkAt(1).start + 2));
+    EXPECT_EQ("Hover title", clicks.status.back());
+    hoverAt(2);
+    EXPECT_EQ("(null)", clicks.status.back());
+
+    // Leaving the view after a move reports null once.
+    clicks.status.clear();
+    view.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    view.SendMessage(WM_MOUSELEAVE);
+    view.SendMessage(WM_MOUSELEAVE);
+    ASSERT_EQ(1u, clicks.status.size());
+    EXPECT_EQ("(null)", clicks.status[0]);
+    g_clicks = nullptr;
+}
+
+TEST(TextView, ContextMenuItemsFollowTheText)
+{
+    ParentWindow top(600, 300);
+    TestView view(top.Wnd());
+    ASSERT_TRUE(view.Menu().GetSafeHmenu());  // from the library's resources
+    CMenu* popup = view.Menu().GetSubMenu(0);
+    ASSERT_TRUE(popup);
+    HMENU h = popup->GetSafeHmenu();
+    auto update = [&] { view.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), 0); };
+    auto enabled = [&](UINT id) { return !(::GetMenuState(h, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); };
+
+    update();
+    EXPECT_FALSE(enabled(ID_TEXTVIEW_COPY));
+    EXPECT_FALSE(enabled(ID_TEXTVIEW_SELECT_ALL));
+    EXPECT_FALSE(::GetMenuState(h, ID_TEXTVIEW_LOG, MF_BYCOMMAND) & MF_CHECKED);
+
+    view.PutText("some text");
+    update();
+    EXPECT_FALSE(enabled(ID_TEXTVIEW_COPY));
+    EXPECT_TRUE(enabled(ID_TEXTVIEW_SELECT_ALL));
+
+    // Select All through its command, then Copy is offered.
+    view.SendMessage(WM_COMMAND, ID_TEXTVIEW_SELECT_ALL, 0);
+    long a = -1, b = -1;
+    view.GetSel(a, b);
+    EXPECT_EQ(0, a);
+    EXPECT_GE(b, 9);  // the end-of-text mark may count too
+    update();
+    EXPECT_TRUE(enabled(ID_TEXTVIEW_COPY));
 }
 
 void PutLines(TestView& view, int from, int to)
