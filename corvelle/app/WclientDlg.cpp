@@ -363,7 +363,9 @@ void CWclientDlg::OnTimer(UINT_PTR id)
 void CWclientDlg::ConnectionClosed_CIO()
 {
     RefreshMaps_CIO();
-    // The default main window counts here once the element registry exists.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr))
+        if (ElemRegistry::IsAlive(main) && main->GetWnd()->IsWindowVisible())
+            return;
     if (m_options && m_options->m_hWnd && m_options->IsWindowVisible())
         return;
     if (m_hubSplash && m_hubSplash->m_hWnd && m_hubSplash->IsWindowVisible())
