@@ -15,9 +15,17 @@
 #include <cstring>
 #include <string>
 
+#include "controls/IOutputCtrl.h"
+
 namespace {
 
-void (*g_outputStyle)(CIWindowCtrl*, const char*) = nullptr;
+void SetOutputStyle(CIWindowCtrl* control, const char* sheet)
+{
+    if (CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(control))
+        output->SetStyle(sheet);
+}
+
+void (*g_outputStyle)(CIWindowCtrl*, const char*) = SetOutputStyle;
 
 // The focus goes back where it was once a control has printed.
 class FocusKeeper {
@@ -175,7 +183,7 @@ void ObjectRefCallback(ClassyCallback* callback)
 
 void SetOutputStyleHook(void (*setStyle)(CIWindowCtrl*, const char*))
 {
-    g_outputStyle = setStyle;
+    g_outputStyle = setStyle ? setStyle : SetOutputStyle;
 }
 
 // ---- targeted output ----
@@ -251,8 +259,7 @@ void CWclientDlg::SetStyleSheet_CIO(const char* text)
         return;
     std::string sheet = outtext::ExtractStyleSheet(text);
     FocusKeeper focus;
-    if (g_outputStyle)
-        g_outputStyle(e->control, sheet.c_str());
+    g_outputStyle(e->control, sheet.c_str());
     e->control->PutText(CString(text), "");
 }
 

@@ -121,6 +121,7 @@ public:
     void SetSkinModel(IFace* skin);
     // The main-window and pane operations (installed by that class; borrowed).
     void SetWindowKind(SkinWindowKind* kind);
+    SkinWindowKind* GetWindowKind() { return m_windowKind; }
     ElemEntry* CreateControl(IWindowElem* elem, const char* windowId, CWnd* container);
     int BuildControls(const char* windowId, const char* name, CWnd* container);
     CIWindowCtrl* BuildWindows(const char* id, const char* name);

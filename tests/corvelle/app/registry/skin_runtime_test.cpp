@@ -15,6 +15,8 @@
 #include "app/WclientDlg.h"
 #include "app/resource.h"
 
+#include "controls/IOutputCtrl.h"
+
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
 #include "views/FileUtil.h"
@@ -232,6 +234,11 @@ protected:
     void SetUp() override
     {
         g_log.clear();
+        // The client's own makers, as the program has them.
+        static bool saved = false;
+        for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR && !saved; ++k)
+            builtIn[k] = GetCtrlMaker(k);
+        saved = true;
         SetCtrlMaker(CTRL_TYPE_LABEL, MakeStatic);
         SetCtrlMaker(CTRL_TYPE_BUTTON, MakeStatic);
         SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeStatic);
@@ -246,7 +253,7 @@ protected:
     {
         dlg.reset();
         for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR; ++k)
-            SetCtrlMaker(k, nullptr);
+            SetCtrlMaker(k, builtIn[k]);
         SetOutputStyleHook(nullptr);
     }
     // Reads the skin and builds its windows as the skin load does.
@@ -268,7 +275,10 @@ protected:
 
     TestWindowKind kind;
     std::unique_ptr<SkinDlg> dlg;
+    static CtrlMaker builtIn[CTRL_TYPE_BAR + 1];
 };
+
+CtrlMaker SkinRuntimeTest::builtIn[CTRL_TYPE_BAR + 1] = {};
 
 // ---- ids ----
 
@@ -641,6 +651,38 @@ TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
     dlg->PutsSystem_CIO("late\n", 0);
     dlg->SetQuitting(0);
     EXPECT_TRUE(g_log.empty());
+}
+
+// The client's own output control from the factory: routed text, classed
+// lines, style sheets and clears reach its text view.
+TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
+{
+    ASSERT_NE(builtIn[CTRL_TYPE_OUTPUT], nullptr);
+    SetCtrlMaker(CTRL_TYPE_OUTPUT, builtIn[CTRL_TYPE_OUTPUT]);
+    SetOutputStyleHook(nullptr);
+    dlg->PutsControl_CIO("early line\n", "main.output");
+    Build();
+    dlg->SetSkinLoaded(1);
+    dlg->SetStyleSheet_CIO("<style>.x { color: red }</style>");
+    dlg->DeliverPendingOutput();
+    ElemEntry* e = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ASSERT_NE(e, nullptr);
+    CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(e->control);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(e->control->GetWnd()->GetDlgCtrlID(), e->commandId);
+    dlg->PutsControl_CIO("Hello <b>world</b>\n", "main.output:ignored");
+    dlg->PutsSystem_CIO("system line\n", 0);
+    CString text;
+    output->GetWindowText(text);
+    EXPECT_NE(text.Find("early line"), -1) << (const char*)text;
+    EXPECT_NE(text.Find("Hello world"), -1) << (const char*)text;
+    EXPECT_NE(text.Find("system line"), -1) << (const char*)text;
+    CString style;
+    output->GetStyle(style);
+    EXPECT_NE(style.Find(".x { color: red }"), -1) << (const char*)style;
+    dlg->ClearControl_CIO("main.output");
+    output->GetWindowText(text);
+    EXPECT_EQ(text.Find("Hello"), -1);
 }
 
 TEST(OutputText, TargetsSheetsOptionsAndReferences)

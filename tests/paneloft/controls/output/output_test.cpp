@@ -19,6 +19,7 @@ public:
         SetVisibleFlag(1);
     }
     const CString& Sheet() const { return m_styleSheet; }
+    void MarkSheet() { m_styleSheet = "marker"; }
     using CVTQTCtrl::GetMaxLines;
     std::string Text()
     {
@@ -128,6 +129,20 @@ TEST(OutputCtrl, UpdateAppliesTheOutputParameters)
     EXPECT_NE(std::string::npos, std::string(out.Sheet()).find("b {color: #123456}"));
     out.SetLines(0);
     EXPECT_EQ(0, out.GetMaxLines());
+
+    // An unforced update with nothing changed rebuilds nothing; a forced one
+    // applies everything, defaults included.
+    IOutputElem same("out");
+    out.Update(&same, 1);
+    std::string rebuilt = static_cast<const char*>(out.Sheet());
+    out.MarkSheet();
+    out.Update(&same, 0);
+    EXPECT_STREQ("marker", out.Sheet());
+    out.Update(&same, 1);
+    EXPECT_EQ(rebuilt, std::string(out.Sheet()));
+    EXPECT_EQ(1000, out.GetMaxLines());
+    out.GetHttpImagesEnabled(on);
+    EXPECT_EQ(0, on);
 }
 
 TEST(OutputCtrl, TextAndClear)
