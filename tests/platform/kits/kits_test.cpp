@@ -47,7 +47,6 @@ public:
         BOOL ok = CreateIndirect(t.Get(), CWnd::GetDesktopWindow());
         if (ok) {
             SetWindowPos(nullptr, 40, 40, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
-            ShowWindow(SW_SHOWNOACTIVATE);
         }
         Pump();
         return ok;

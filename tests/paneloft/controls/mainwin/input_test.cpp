@@ -221,3 +221,35 @@ TEST(InputLine, PasswordTextIsNeverSaved)
     EXPECT_EQ("context;pos", S(SavedParamsWithoutText("context;Text;pos;")));
     EXPECT_EQ("", S(SavedParamsWithoutText(nullptr)));
 }
+
+namespace {
+class FocusEvents : public RecEvents {
+public:
+    int focus = 0;
+    CWnd* wnd = reinterpret_cast<CWnd*>(1);
+    void FocusChanged(CWnd* w, CWnd* other) override
+    {
+        ++focus;
+        wnd = w ? w : other;
+    }
+};
+}  // namespace
+
+TEST(InputLine, FocusPutsTheCaretAtTheEndAndTellsTheProgram)
+{
+    Input in;
+    FocusEvents ev;
+    in.ctrl->SetClientEventHandler(&ev);
+    in.Type("north");
+    in.ctrl->SetSel(0, 0);
+    ::SetFocus(in.parent.Hwnd());
+    in.ctrl->SetFocus();
+    PumpMessages();
+    EXPECT_EQ(in.ctrl->GetSafeHwnd(), ::GetFocus());
+    EXPECT_TRUE(in.CaretAtEnd());
+    EXPECT_EQ(1, ev.focus);
+    EXPECT_EQ(nullptr, ev.wnd);
+    int f = 0;
+    in.ctrl->GetFocusFlag(f);
+    EXPECT_EQ(1, f);
+}

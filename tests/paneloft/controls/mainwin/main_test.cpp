@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "classlib.h"
+#include <commctrl.h>
+
 #include "controls/IMainCtrl.h"
 #include "fixture.h"
 #include "mirelith/pixels.h"
@@ -321,6 +323,31 @@ TEST(MainWindow, StatusBarOffKeepsTheClientArea)
     EXPECT_EQ(before.Size(), after.Size());
     ASSERT_NE(nullptr, main.GetStatusCtrl());
     EXPECT_EQ(1, main.GetStatusCtrl()->Find(1)) << "untimed texts survive the bar's re-creation";
+}
+
+TEST(MainWindow, TitleBarOffKeepsPlaceAndClientArea)
+{
+    std::unique_ptr<IMainElem> elem(NewMain("main", 70, 90, 300, 200, false));
+    CIMainCtrl main(0, nullptr, elem.get());
+    CRect before, after, outer;
+    main.GetTrueClientRect(before);
+    main.SetTitlebar(0);
+    EXPECT_EQ(0u, main.GetStyle() & WS_CAPTION);
+    main.GetTrueClientRect(after);
+    EXPECT_EQ(before.Size(), after.Size());
+    main.GetWindowRect(&outer);
+    EXPECT_EQ(70, outer.left);
+    EXPECT_EQ(90, outer.top);
+    main.SetResize(0);
+    EXPECT_EQ(0u, main.GetStyle() & (WS_THICKFRAME | WS_MAXIMIZEBOX));
+    main.GetTrueClientRect(after);
+    EXPECT_EQ(before.Size(), after.Size());
+    ASSERT_NE(nullptr, main.GetStatusCtrl());
+    EXPECT_EQ(0u, main.GetStatusCtrl()->GetStyle() & SBARS_SIZEGRIP) << "the bar is made again without a grip";
+    EXPECT_FALSE(main.IsSizeGripVisible());
+    // Maximise is refused without can-resize.
+    main.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_FALSE(main.IsZoomed());
 }
 
 TEST(MainWindow, FlashIntervalFromTheCaretBlinkTime)
