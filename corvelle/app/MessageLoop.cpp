@@ -168,36 +168,9 @@ void CWclientDlg::Tick_CIO()
     if (m_quitting)
         return;
 
-    // 4. The repeat key once it is no longer physically down. The key
-    // handling makes the next held repeat key the repeat key; when it leaves
-    // the key as it was (no focus window, say), the key is released here, so
-    // the loop always moves on.
-    while (m_heldKeys.repeatKey && !IsKeyPhysicallyDown(m_heldKeys.repeatKey)) {
-        int key = m_heldKeys.repeatKey;
-        MSG up = {};
-        up.hwnd = ::GetFocus();
-        up.message = (m_heldKeys.flags[key] & 1) ? WM_SYSKEYUP : WM_KEYUP;
-        up.wParam = (WPARAM)key;
-        up.lParam = 0;
-        TranslateKey(&up, 0);
-        if (m_heldKeys.repeatKey == key)
-            m_heldKeys.Released(key);
-    }
-
-    // 5. Key repeat on the performance counter.
-    if (m_heldKeys.repeatKey) {
-        LONGLONG frequency = 0;
-        LONGLONG now = ReadPerfCounter(&frequency);
-        LONGLONG lag = (LONGLONG)(GetTickLag() * (double)frequency);
-        if (m_heldKeys.RepeatDue(now, lag)) {
-            MSG repeat = {};
-            repeat.hwnd = ::GetFocus();
-            repeat.message = WM_CLIENT_KEYREPEAT;
-            repeat.wParam = (WPARAM)m_heldKeys.repeatKey;
-            repeat.lParam = 0;
-            TranslateKey(&repeat, 0);
-        }
-    }
+    // 4, 5. The release of a repeat key no longer down, then its repeat when
+    // it is due (KeyHandling.cpp).
+    TickKeys();
 
     // 6, 7.
     TickRefreshPanels();
@@ -207,10 +180,17 @@ void CWclientDlg::Tick_CIO()
     m_soundManager.Update();
 }
 
-// Every registered info control (type 8) refreshes its active page and every
-// grid control (type 11) gets UpdateCids; nothing is registered before the
-// element registry exists.
-void CWclientDlg::TickRefreshPanels() {}
+// Every registered grid control (type 11) updates the objects it shows. Info
+// controls (type 8) refresh their active page here once the stat panels
+// exist.
+void CWclientDlg::TickRefreshPanels()
+{
+    for (int i = 0; i < m_registry.GetCount(); ++i) {
+        ElemEntry* entry = m_registry.GetAt(i);
+        if (entry->type == IWindowElem::TypeGrid && ElemRegistry::IsAlive(entry->control))
+            entry->control->UpdateCids();
+    }
+}
 
 // The pointer is re-evaluated for the object under the mouse; that object is
 // kept once the pointer and drag state exist.
@@ -241,15 +221,7 @@ void CWclientDlg::StartReconnect_CIO()
         PutsSystem_CIO("Reconnecting in 10 seconds...\n", 0);
 }
 
-void CWclientDlg::Reconnect()
-{
-    if (m_reconnectTimer) {
-        KillTimer(kReconnectTimerId);
-        m_reconnectTimer = 0;
-    }
-    CString command = ".url " + m_worldAddress;
-    ParseCommand(command, 0, 0);
-}
+// Reconnect: CommandPath.cpp.
 
 // ---- deferred requests ----
 

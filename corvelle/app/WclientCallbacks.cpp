@@ -19,38 +19,11 @@ void CWclientDlg::NotYetAvailable(const char* what)
     PutsDebug_CIO(text);
 }
 
-// Classed output. Until the skin's output controls exist, classed text
-// reaches only the options window (and the debugger output).
-void CWclientDlg::PutsClassed(const char* text, const char* cls)
-{
-    if (!text || !*text)
-        return;
-    ::OutputDebugStringA(text);
-    if (!m_options)
-        return;
-    CString line;
-    line.Format("<span class=\"%s\">%s</span>", cls, text);
-    m_options->AddMessage(line, 0, strcmp(cls, "special") == 0);
-}
-
 // ---- VulkClient ----
+// Output, classed lines, pages and resources: OutputRouting.cpp.
 
-void CWclientDlg::PutsControl_CIO(const char*, const char*) { NotYetAvailable("output to a control"); }
-void CWclientDlg::Browse_CIO(const char*, const char*) { NotYetAvailable("browser pages"); }
-void CWclientDlg::PutsControlObject_CIO(Cid, const char*) { NotYetAvailable("objects in controls"); }
-void CWclientDlg::ClearControl_CIO(const char*) { NotYetAvailable("clearing a control"); }
-void CWclientDlg::SetStyleSheet_CIO(const char*) { NotYetAvailable("style sheets"); }
-void CWclientDlg::PutsStatus_CIO(const char* text) { PutsClassed(text, "status"); }
-void CWclientDlg::PutsSystem_CIO(const char* text, int) { PutsClassed(text, "system"); }
 void CWclientDlg::Reserved09_CIO(INT_PTR) {}
 
-void CWclientDlg::PutsDebug_CIO(const char* text)
-{
-    if (m_debugOption || m_traceSwitch)
-        PutsClassed(text, "debug");
-}
-
-void CWclientDlg::PutsSpecial_CIO(const char* text) { PutsClassed(text, "special"); }
 void CWclientDlg::Reserved12_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 void CWclientDlg::Reserved13_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 // ConnectionClosed_CIO: WclientDlg.cpp.
@@ -102,29 +75,7 @@ void CWclientDlg::RunLink_CIO(FILE*, long, uint32_t, unsigned char, const char*)
     NotYetAvailable("running links");
 }
 
-void CWclientDlg::PutsControlFile_CIO(FILE*, long, uint32_t, unsigned char, const char*,
-                                      const char*)
-{
-    NotYetAvailable("files in controls");
-}
-
-void CWclientDlg::BrowseResource_CIO(FILE*, long, uint32_t, unsigned char, const char*,
-                                     const char*)
-{
-    NotYetAvailable("browser resources");
-}
-
-void CWclientDlg::ExtractResource_CIO(FILE*, long, uint32_t, unsigned char, const char*)
-{
-    NotYetAvailable("extracting resources");
-}
-
 int CWclientDlg::Reserved34_CIO(INT_PTR) { return 1; }
-
-void CWclientDlg::InstallFont_CIO(FILE*, long, uint32_t, unsigned char, const char*)
-{
-    NotYetAvailable("fonts");
-}
 
 bool CWclientDlg::Reserved36_CIO(INT_PTR) { return false; }
 bool CWclientDlg::SetLaunchParams_CIO(unsigned char, const char*) { return true; }
@@ -196,9 +147,8 @@ void CWclientDlg::SplashEvent_CIO(int a, int b, const char* text)
         EndAndQuit();
 }
 
-void CWclientDlg::ResetPrompt_CIO() { NotYetAvailable("the input prompt"); }
+// ResetPrompt_CIO: KeyHandling.cpp.
 void CWclientDlg::RefreshStats_CIO() { NotYetAvailable("stat panels"); }
-void CWclientDlg::CidsInUse_CIO(void (*)(Cid)) {}   // no control shows an object yet
 unsigned short CWclientDlg::Reserved63_CIO() { return 0; }
 
 unsigned short CWclientDlg::GetOptionList_CIO(const char*** names, const char*** forms)
@@ -445,6 +395,8 @@ void CWclientDlg::UpdateAvailable_SIO(const char*, int) { NotYetAvailable("hosti
 // ServerShutdown_SIO: WclientDlg.cpp.
 
 // ---- ClientEvents ----
+// LookupCtrl, EnumCtrls: the element registry; LoadPageResources,
+// MakeBrowserPage: OutputRouting.cpp.
 // No skin control exists before the control factory is built, so nothing
 // calls these yet; each answers "not available".
 
@@ -475,14 +427,7 @@ void CWclientDlg::OnDblClick(Cid, int, int, int, int, int, int, CWnd*, const cha
 void CWclientDlg::OnVerbMenu(Cid, CWnd*, const char*) { NotYetAvailable("verb menus"); }
 void CWclientDlg::OnObjectMenu(Cid*, int, CWnd*, const char*) { NotYetAvailable("object menus"); }
 
-void CWclientDlg::GetObjectInfo(ObjectInfoRequest* request)
-{
-    NotYetAvailable("object icons");
-    if (request) {
-        request->imageList = nullptr;
-        request->imageIndex = -1;
-    }
-}
+// GetObjectInfo: OutputRouting.cpp.
 
 int CWclientDlg::GetMouseModifiers(WPARAM)
 {
@@ -491,8 +436,6 @@ int CWclientDlg::GetMouseModifiers(WPARAM)
 }
 
 int CWclientDlg::GetMouseMode() { return 0; }
-CIWindowCtrl* CWclientDlg::LookupCtrl(CWnd*) { return nullptr; }   // nothing registered yet
-void CWclientDlg::EnumCtrls(CWnd*, CIWindowCtrlArray& ctrls) { ctrls.RemoveAll(); }
 CWnd* CWclientDlg::GetMainWnd() { return this; }
 
 void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
@@ -513,13 +456,13 @@ void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser ti
 void CWclientDlg::MacroSetChanged(CIMainCtrl*) { NotYetAvailable("macro sets"); }
 void CWclientDlg::MenuChanged(CWnd*, int) { NotYetAvailable("menus"); }
 int CWclientDlg::PosChanged(CWnd*) { return 0; }
-int CWclientDlg::TranslateKey(MSG*, int) { return 0; }   // keys go their normal way
+// TranslateKey: KeyHandling.cpp.
 void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
 void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
 void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
 void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
 void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
-void CWclientDlg::FocusChanged(CWnd*, CWnd*) {}
+// FocusChanged: KeyHandling.cpp.
 void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
 void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
@@ -535,10 +478,5 @@ void CWclientDlg::SysCommand(UINT id, LPARAM)
         NotYetAvailable("the options window's menu");
 }
 
-void CWclientDlg::LoadPageResources(ClassyCallback*) { NotYetAvailable("page resources"); }
 
-const char* CWclientDlg::MakeBrowserPage(const char*, CMapStringToString*, int)
-{
-    NotYetAvailable("browser pages");
-    return nullptr;
-}
+

@@ -39,6 +39,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
     ON_MESSAGE(WM_CLIENT_TIME, OnTimeEvent)
+    ON_MESSAGE(WM_CLIENT_COMMAND, OnCtrlCommand)
     ON_MESSAGE(WM_CLIENT_FILEPROMPT, OnFilePrompt)
     ON_MESSAGE(WM_CLIENT_CONFIRMLINK, OnConfirmLink)
     ON_MESSAGE(WM_CLIENT_CONFIRMRUN, OnConfirmRun)
@@ -54,6 +55,8 @@ CWclientDlg::CWclientDlg(CWnd* parent)
       m_worldDebug(0), m_worldLocal(0), m_mouseMode(1), m_mapGraphics(1), m_inSocketEvent(0),
       m_skinFolderDefault(0), m_pagerProgram("orvane.exe"), m_dc(nullptr)
 {
+    m_registry.SetGuards(&m_quitting, &m_skinTeardown);
+    m_registry.SetHost(this);
     g_clientDlg = this;
 }
 
@@ -61,6 +64,8 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_skin;
+    m_skin = nullptr;
     if (g_clientDlg == this)
         g_clientDlg = nullptr;
 }
@@ -317,7 +322,9 @@ void CWclientDlg::Quit()
     if (!m_quitTimer && m_hWnd)
         m_quitTimer = SetTimer(kQuitTimerId, kQuitTimeoutMs);
     ResetResources_CIO();
-    // The skin's main windows are hidden here once the element registry exists.
+    for (int i = 0; i < m_registry.GetMainWindowCount(); ++i)
+        if (ElemRegistry::IsAlive(m_registry.GetMainWindowAt(i).window))
+            m_registry.GetMainWindowAt(i).window->GetWnd()->ShowWindow(SW_HIDE);
     if (PlayingPromptIsOn())
         SendQuitToCore();
     else if (m_hWnd)
@@ -352,7 +359,9 @@ void CWclientDlg::ServerShutdown_SIO()
 void CWclientDlg::ConnectionClosed_CIO()
 {
     RefreshMaps_CIO();
-    // The default main window counts here once the element registry exists.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr))
+        if (ElemRegistry::IsAlive(main) && main->GetWnd()->IsWindowVisible())
+            return;
     if (m_options && m_options->m_hWnd && m_options->IsWindowVisible())
         return;
     if (m_hubSplash && m_hubSplash->m_hWnd && m_hubSplash->IsWindowVisible())
@@ -373,8 +382,16 @@ void CWclientDlg::ResetResources_CIO()
     DeleteDeferredRequests();
     // 3.
     m_soundManager.Reset();
-    // 4. (Registered skin controls release both managers' image lists here
-    // once the element registry exists.)
+    // 4.
+    for (int i = 0; i < m_registry.GetCount(); ++i) {
+        CIWindowCtrl* control = m_registry.GetAt(i)->control;
+        if (!ElemRegistry::IsAlive(control))
+            continue;
+        if (CImageList* list = m_renderManager.GetImageList())
+            control->ReleaseImageList(list->GetSafeHandle());
+        if (CImageList* list = m_smallRenderManager.GetImageList())
+            control->ReleaseImageList(list->GetSafeHandle());
+    }
     ResetIcons();
     m_renderManager.Clear();
     m_smallRenderManager.Clear();
@@ -384,6 +401,8 @@ void CWclientDlg::ResetResources_CIO()
     m_worldLocal = 0;
     m_mouseMode = 1;
     m_mapGraphics = 1;
+    m_layered = 0;
+    m_browserShown = 0;
     m_skinTeardown = 0;
 }
 
@@ -468,9 +487,10 @@ void CWclientDlg::OnWindowPosChanging(WINDOWPOS* pos)
     pos->flags &= ~SWP_SHOWWINDOW;   // the dialog never becomes visible
 }
 
-void CWclientDlg::OnActivateApp(BOOL, DWORD)
+void CWclientDlg::OnActivateApp(BOOL active, DWORD)
 {
-    // Held keys are released here once the key handling exists.
+    if (!active)
+        ReleaseKeys();
     Default();
 }
 
@@ -484,8 +504,11 @@ void CWclientDlg::OnDestroy()
     // 1.
     CDialog::OnDestroy();
     m_quitting = 1;
-    // 2. (The skin is reset here, saving its window parameters first, once
-    // skins are loaded.)
+    // 2. (Saving the window parameters first comes with skin loading.) The
+    // skin's windows go with the teardown flag up.
+    m_skinTeardown = 1;
+    m_registry.Reset(nullptr);
+    m_skinTeardown = 0;
     // 3.
     if (m_options) {
         if (m_options->m_hWnd)

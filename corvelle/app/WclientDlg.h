@@ -9,17 +9,21 @@
 // 0 or null, never a made-up success.
 #include "classlib.h"
 
+#include "app/ElemRegistry.h"
 #include "controls/ClientEvents.h"
 #include "mirelith/client.h"
+#include "mirelith/skin.h"
 #include "views/CacheList.h"
 
+#include "app/KeyState.h"
 #include "map/MapRenderManager.h"
 #include "map/SoundManager.h"
 
 #include "app/DeferredRequest.h"
-#include "app/HeldKeys.h"
 
 class COptionsDlg;
+class CIInputCtrl;
+class SkinWindowKind;
 
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
 public:
@@ -65,6 +69,82 @@ public:
     // The pager program ConnectOrLaunch_CIO starts, found beside this one.
     void SetPagerProgram(const char* name) { m_pagerProgram = name; }
 
+    // ---- the command path (CommandPath.cpp) ----
+    // Command sources of the core's command event.
+    enum { SourceInternal = 0, SourceKeyDown = 1, SourceSkin = 4, SourceKeyUp = 129 };
+    // The one entry of every command: 0 when nothing was done.
+    int RunCommand(const char* text, unsigned char source, unsigned short key,
+                   unsigned char continuation, CIInputCtrl* input, int typed, int inputLine);
+    // Runs a command text line by line; a line ending in "\..." goes to the
+    // input line instead and ends the text.
+    void RunCommandText(const char* text, unsigned char source, unsigned short key);
+    int SubmitInput(const char* text, CWnd* window, int prefixed, int inputLine);
+    int SetInputText(const char* text, CIInputCtrl* input);
+    int ExpandHistory(CString& text, CIInputCtrl* input);
+    int ExecClientCommand(const char* text, CIInputCtrl* input, int typed);
+    static int IsClientCommand(const char* text);
+    void RunWinset(const char* text);
+    void Reconnect();
+    // The client command actions whose windows come later; each says so.
+    void ShowHostDialog();
+    void ShowProfiler();
+    void ConfirmReboot();
+    void SaveScreenshot(unsigned char automatic);
+    void RunCommandDialog();
+
+    // ---- keys (KeyHandling.cpp) ----
+    void ReleaseKeys();
+    // The tick's key work: the release of a repeat key no longer down, then
+    // the repeat when it is due.
+    void TickKeys();
+    HeldKeyState& GetHeldKeys() { return m_keys; }
+    const CString& GetDefaultInputText() const { return m_defaultInputText; }
+
+    // ---- skin runtime: the element registry (ElemRegistry.cpp) ----
+    ElemRegistry& GetRegistry() { return m_registry; }
+    ElemEntry* FindElement(const char* id, int kind) { return m_registry.FindElement(id, kind); }
+    ElemEntry* GetDefaultElement(int kind) { return m_registry.GetDefaultElement(kind); }
+    ElemEntry* FindElementByWnd(CWnd* wnd, int kind) { return m_registry.FindElementByWnd(wnd, kind); }
+    ElemEntry* FindOwningElement(CWnd* wnd) { return m_registry.FindOwningElement(wnd); }
+    ElemEntry* FindElementByIndex(int n) { return m_registry.FindElementByIndex(n); }
+    CIWindowCtrl* FindTopWindow(CWnd* wnd) { return m_registry.FindTopWindow(wnd); }
+    CIWindowCtrl* FindPaneKeeper(const char* name) { return m_registry.FindPaneKeeper(name); }
+    CWnd* GetInputWindow() { return m_registry.GetInputWindow(); }
+    CIWindowCtrl* GetMainWindow(const char* id) { return m_registry.GetMainWindow(id); }
+    CMenu* FindMenu(const char* id) { return m_registry.FindMenu(id); }
+    MenuEntry* FindMenuEntry(const char* id) { return m_registry.FindMenuEntry(id); }
+    IMacroInfo* FindMacroSet(const char* id) { return m_registry.FindMacroSet(id); }
+    MacroSetEntry* FindMacroSetEntry(const char* id) { return m_registry.FindMacroSetEntry(id); }
+    int DestroyElement(CWnd* wnd) { return m_registry.DestroyElement(wnd); }
+
+    // ---- skin runtime: the control factory and window builders (ControlFactory.cpp) ----
+    // The skin the builders read; the dialog owns it (null: none yet).
+    IFace* GetSkinModel() { return m_skin; }
+    void SetSkinModel(IFace* skin);
+    // The main-window and pane operations (installed by that class; borrowed).
+    void SetWindowKind(SkinWindowKind* kind);
+    SkinWindowKind* GetWindowKind() { return m_windowKind; }
+    ElemEntry* CreateControl(IWindowElem* elem, const char* windowId, CWnd* container);
+    int BuildControls(const char* windowId, const char* name, CWnd* container);
+    CIWindowCtrl* BuildWindows(const char* id, const char* name);
+    CIWindowCtrl* BuildPane(CIWindowCtrl* keeper, const char* id, const char* name);
+    CIWindowCtrl* CreateBrowserWindow(const char* id);
+    CMenu* BuildMenu(const char* name, const char* id);
+    IMacroInfo* BuildMacroSet(const char* name, const char* id);
+    int IsLayered() const { return m_layered; }
+
+    // ---- skin runtime: output routing and pages (OutputRouting.cpp) ----
+    void PutsClass(const char* text, const char* cls, int special);
+    void ShowBrowser(const char* text, CMapStringToString* options);
+    CString ExtractToCache(FILE* file, long size, uint32_t crc, const char* name,
+                           unsigned char kind);
+    // The texts and style sheets collected before the first skin load go to
+    // their controls (the skin load calls it once the windows exist).
+    void DeliverPendingOutput();
+    int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
+    const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
+    int IsBrowserShown() const { return m_browserShown; }
+
     // ---- message loop, tick and deferred requests (MessageLoop.cpp) ----
     // A new request with an empty payload, appended to the queue; the caller
     // fills it and calls Start(dialog window, 2029-2032).
@@ -74,10 +154,7 @@ public:
     void RemoveDeferredRequest(DeferredRequest* request);
     int GetDeferredRequestCount() const { return (int)m_deferred.GetSize(); }
     int IsDeferredRequestQueued(const DeferredRequest* request) const;
-    // Reconnects to the world address now (timer 101, ".reconnect").
-    void Reconnect();
     int IsReconnectPending() const { return m_reconnectTimer != 0; }
-    HeldKeys& GetHeldKeys() { return m_heldKeys; }
     // One pending message for a responsive splash while a download runs:
     // first any numbered 1-2023, else 2034-65535 (the client's own messages
     // stay queued). A quit message taken this way is posted again.
@@ -334,12 +411,12 @@ protected:
     // (element registry), the pointer over the object under the mouse.
     void TickRefreshPanels();
     void TickUpdatePointer();
+    // Message 2027: a command of a skin window, menu item or button.
+    LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
 
     // The one road of commands into the core for the quit sequence: ".quit"
     // goes to the core bracketed by its command event.
     void SendQuitToCore();
-    // Classed output ("system", "status", "debug", "special").
-    void PutsClassed(const char* text, const char* cls);
     // The answer of a call-back whose behaviour is not built yet.
     void NotYetAvailable(const char* what);
     int HasRscFiles(int caseSensitive, CStringArray* paths);
@@ -387,11 +464,22 @@ protected:
     CString m_pagerProgram;
     CDC* m_dc;   // the dialog's device context the render managers draw with
     CString m_notAvailable;   // text of the last NotYetAvailable
+    HeldKeyState m_keys;        // held keys and key repeat (KeyHandling.cpp)
+    CString m_defaultInputText; // the core's default prompt text
+
+    // ---- skin runtime (ElemRegistry.cpp, ControlFactory.cpp, OutputRouting.cpp) ----
+    ElemRegistry m_registry;
+    IFace* m_skin = nullptr;
+    SkinWindowKind* m_windowKind = nullptr;
+    int m_layered = 0;             // a translucent main window was built this world
+    CStringArray m_pendingTexts;   // before the first skin load: control id, text, id, text ...
+    CString m_pendingStyle;
+    CString m_pendingBrowse;       // a page no browser could show yet
+    int m_browserShown = 0;
 
     // message loop, tick and deferred requests
     int m_drainRequested = 0;   // queued socket messages go before anything else
     int m_draining = 0;         // the socket queue is being emptied
-    HeldKeys m_heldKeys;
     DeferredQueue m_deferred;   // queued requests, oldest first; owned
 
     static unsigned char s_connectedOnce;
@@ -409,7 +497,8 @@ enum : UINT {
     WM_CLIENT_SOCKET = 2024,
     WM_CLIENT_NSLOOKUP = 2025,
     WM_CLIENT_TIME = 2026,
-    WM_CLIENT_KEYREPEAT = 2028,   // never posted: a key repeat handed to TranslateKey
+    WM_CLIENT_COMMAND = 2027,
+    WM_CLIENT_KEYREPEAT = 2028,
     WM_CLIENT_FILEPROMPT = 2029,
     WM_CLIENT_CONFIRMLINK = 2030,
     WM_CLIENT_CONFIRMRUN = 2031,

@@ -660,7 +660,7 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
     EXPECT_EQ(d.SoundCommand_CIO(nullptr), 0);
     EXPECT_FALSE(d.HandleLink_CIO("orvane://x:1"));
     EXPECT_FALSE(d.StartServerProcess_SIO("a", "b", nullptr, 0, nullptr));
-    EXPECT_EQ(d.MakeBrowserPage("<p>x</p>", nullptr, 0), nullptr);
+    EXPECT_EQ(d.LookupCtrl(&d), nullptr);   // nothing registered
 }
 
 } // namespace

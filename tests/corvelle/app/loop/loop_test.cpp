@@ -58,7 +58,7 @@ public:
     {
         keys.push_back({msg->message, msg->wParam, now});
         if (releaseOnKeyUp && (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP))
-            m_heldKeys.Released((int)msg->wParam);
+            m_keys.Released((int)msg->wParam);
         return 1;
     }
 
@@ -76,8 +76,8 @@ public:
     void PressRepeatKey(int key)
     {
         down.insert(key);
-        m_heldKeys.flags[key] = 0x10;
-        m_heldKeys.StartRepeat(key, now, (LONGLONG)(GetTickLag() * kFrequency), 0);
+        m_keys.flags[key] = 0x10;
+        m_keys.StartRepeat(key, now, (LONGLONG)(GetTickLag() * kFrequency), 0);
     }
     void SetQuitting() { m_quitting = 1; }
     void ArmQuitFallback(UINT ms)
@@ -344,7 +344,7 @@ TEST_F(LoopTest, AReleaseTheKeyHandlingIgnoresStillEndsTheRepeat)
     d.now += 10 * LoopDlg::kFrequency;
     d.Tick_CIO();   // must return
     EXPECT_EQ(d.GetHeldKeys().repeatKey, 0);
-    EXPECT_EQ(d.GetHeldKeys().heldCount, 0);
+    EXPECT_EQ(d.GetHeldKeys().stackCount, 0);
     EXPECT_EQ(d.GetHeldKeys().flags[VK_LEFT], 0);
     EXPECT_EQ(d.Repeats(), 0);
 }

@@ -1,0 +1,828 @@
+// The command path: history references, the client's dot-commands, the
+// ".winset" runner, command texts, message 2027 and the held-key state; then
+// the road of a typed line to a real world server.
+#include <gtest/gtest.h>
+
+#include "app/CommandRules.h"
+#include "app/ControlFactory.h"
+#include "app/ElemRegistry.h"
+#include "app/KeyState.h"
+#include "app/OptionsDlg.h"
+#include "app/WclientDlg.h"
+#include "app/resource.h"
+
+#include "mirelith/config.h"
+#include "mirelith/skin.h"
+#include "mirelith/values.h"
+
+#include "background.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace cmdrules;
+
+// ---- the text rules ----
+
+TEST(HistoryReference, TheExamples)
+{
+    struct Case {
+        const char* text;
+        int n;
+    } cases[] = {
+        {"!", 1},      {"!!", 2},     {"!!!", 3},    {"!4", 4},     {"!!4", 5},
+        {"!-2", 1},    {"!a", 0},     {"!4!", 5},    {"!10", 10},   {"! 3", 3},
+        {"!+2", 2},    {"!2x!!", 4},  {"", -1},      {"a!", -1},    {"!99999999999999", 2147483647},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(HistoryReference(c.text), c.n) << c.text;
+    EXPECT_EQ(HistoryReference(nullptr), -1);
+}
+
+TEST(ClientCommands, EachRuleCaseAndTrimming)
+{
+    struct Case {
+        const char* text;
+        ClientCommand rule;
+    } cases[] = {
+        {".host", CmdHost},
+        {".HOSTING", CmdHost},               // prefix 5, lowered
+        {"  .host now\t", CmdHost},
+        {".profile", CmdProfile},
+        {"  .Profile \n", CmdProfile},
+        {".profile x", CmdNone},             // whole only: an ordinary command
+        {".reboot", CmdReboot},
+        {".reconnect", CmdReconnect},
+        {".RECONNECT", CmdReconnect},
+        {".screenshot", CmdScreenshot},
+        {".screenshot auto", CmdScreenshotAuto},
+        {".screenshot  auto", CmdNone},
+        {".options", CmdOptions},
+        {".command", CmdCommand},
+        {".quit", CmdQuit},
+        {" .Quit ", CmdQuit},
+        {".quit now", CmdNone},
+        {".winset", CmdWinset},
+        {".WINSET \"a.b=1\"", CmdWinset},
+        {".winsetx", CmdWinset},              // prefix 7
+        {".configure delay 5", CmdNone},      // reaches the core from anywhere
+        {".CONFIGURE DELAY 5", CmdNone},
+        {".configure delay", CmdHeld},        // no blank after "delay"
+        {".configure x", CmdHeld},
+        {".configurex", CmdHeld},
+        {".debug", CmdHeld},
+        {".debug profile", CmdHeld},
+        {"@", CmdHeld},
+        {"@who", CmdHeld},
+        {"  @who", CmdHeld},
+        {".key", CmdHeld},
+        {".key x", CmdHeld},
+        {".keys", CmdNone},
+        {"$", CmdHeld},
+        {"$x", CmdHeld},
+        {".hub", CmdHeld},
+        {".hub x", CmdHeld},
+        {".hubs", CmdNone},
+        {"say hi", CmdNone},
+        {"", CmdNone},
+        {".", CmdNone},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(MatchClientCommand(c.text), c.rule) << "[" << c.text << "]";
+    EXPECT_EQ(MatchClientCommand(nullptr), CmdNone);
+}
+
+TEST(ClientCommands, InputLineRecognition)
+{
+    struct Case {
+        const char* text;
+        int held;
+    } cases[] = {
+        {".host", 1},           {".Hosting", 1},      {".profile", 1},     {" .profile ", 1},
+        {".profile x", 0},      {".reboot", 1},       {".reconnect", 1},   {".screenshot", 1},
+        {".screenshot auto", 1}, {".options", 1},     {".command", 1},     {".winset x", 1},
+        {".quit", 0},           {".QUIT", 0},         {".configure delay 1", 0},
+        {".configure x", 1},    {".debug x", 1},      {"@x", 1},           {".key", 1},
+        {".keys", 1},           {"$x", 1},            {".hub", 1},         {".hubs", 1},
+        {"say .host", 0},       {"", 0},              {"   ", 0},          {"hello", 0},
+        {".unknown", 0},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(IsClientCommand(c.text), c.held) << "[" << c.text << "]";
+    EXPECT_EQ(IsClientCommand(nullptr), 0);
+}
+
+TEST(Winset, TheArgument)
+{
+    struct Case {
+        const char* text;
+        const char* argument;
+    } cases[] = {
+        {".winset \"a.b=1\"", "a.b=1"},
+        {"  .winset \"a.b=\"x y\"\"  ", "a.b=\"x y\""},
+        {".winset \"a.b=1", "a.b=1"},
+        {".winset a.b=1", ".winset a.b=1"},
+        {".WinSet \"Main.Text=Hi\"", "Main.Text=Hi"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(WinsetArgument(c.text), c.argument) << c.text;
+}
+
+// A skin of parameter values that records what is applied.
+class RecordingTarget : public WinsetTarget {
+public:
+    std::map<std::string, std::string> values;
+    std::vector<std::string> applied;
+    std::vector<std::string> queried;
+
+    bool Query(const std::string& id, const std::string& name, std::string& value) override
+    {
+        queried.push_back(id + "." + name);
+        auto it = values.find(id + "." + name);
+        if (it == values.end())
+            return false;
+        value = it->second;
+        return true;
+    }
+    void Apply(const std::string& id, const IParam& record) override
+    {
+        applied.push_back(id + ":" + record.name.text + "=" +
+                          (record.value.text ? record.value.text : ""));
+    }
+};
+
+std::string Join(const std::vector<std::string>& v)
+{
+    std::string out;
+    for (auto& s : v)
+        out += (out.empty() ? "" : " ") + s;
+    return out;
+}
+
+TEST(Winset, Conditionals)
+{
+    struct Case {
+        const char* text;
+        const char* applied;
+    } cases[] = {
+        // Plain records; the name splits at its last ".".
+        {"a.b=1", "a:b=1"},
+        {"a.b=1;c.d=2", "a:b=1 c:d=2"},
+        {"main.out.text=hi", "main.out:text=hi"},
+        {"command=look", ":command=look"},
+        // then and else.
+        {"m.v=on ? x.t=yes : x.t=no", "x:t=yes"},
+        {"m.v=off ? x.t=yes : x.t=no", "x:t=no"},
+        // Negation inverts the condition.
+        {"m.v!=on ? x.t=yes : x.t=no", "x:t=no"},
+        {"m.v!=off ? x.t=yes : x.t=no", "x:t=yes"},
+        // Blanks keep the branch: several records on each side.
+        {"m.v=on ? x.a=1 x.b=2 : x.c=3 x.d=4", "x:a=1 x:b=2"},
+        {"m.v=no ? x.a=1 x.b=2 : x.c=3 x.d=4", "x:c=3 x:d=4"},
+        // ";" ends the conditional: what follows always runs.
+        {"m.v=on ? x.a=1 : x.b=2; y.c=3", "x:a=1 y:c=3"},
+        {"m.v=no ? x.a=1 : x.b=2; y.c=3", "x:b=2 y:c=3"},
+        {"m.v=no ? x.a=1; y.c=3", "y:c=3"},
+        // A line break ends it too.
+        {"m.v=no ? x.a=1 : x.b=2\ny.c=3", "x:b=2 y:c=3"},
+        // Both empty: holds; an unknown element's value counts as empty.
+        {"q.r= ? x.a=1 : x.b=2", "x:a=1"},
+        {"q.r ? x.a=1 : x.b=2", "x:a=1"},
+        // Values compare with case.
+        {"m.v=ON ? x.a=1 : x.b=2", "x:b=2"},
+        // A second ":" ends the conditional.
+        {"m.v=no ? x.a=1 : x.b=2 : x.c=3", "x:b=2 x:c=3"},
+        // A condition without a parameter name is an ordinary record.
+        {"m.=1 ? x.a=1", "m:=1 x:a=1"},
+        // A condition inside a branch starts a new conditional.
+        {"m.v=on ? x.a=1 : x.b=2; m.v=no ? y.a=1 : y.b=2", "x:a=1 y:b=2"},
+        {"", ""},
+    };
+    for (auto& c : cases) {
+        RecordingTarget t;
+        t.values["m.v"] = "on";
+        RunWinset(c.text, t);
+        EXPECT_EQ(Join(t.applied), c.applied) << c.text;
+    }
+    RecordingTarget t;
+    RunWinset("main.map.icon-size=32 ? a.b=1", t);
+    ASSERT_EQ(t.queried.size(), 1u);
+    EXPECT_EQ(t.queried[0], "main.map.icon-size");
+}
+
+TEST(CommandText, LineByLine)
+{
+    struct Case {
+        const char* text;
+        const char* lines;   // "run:" or "input:" pieces
+    } cases[] = {
+        {"look", "run:look"},
+        {"look\nsay hi", "run:look run:say hi"},
+        {"\n\nlook\n\n", "run:look"},
+        {"look\nsay \\...\nnever", "run:look input:say "},
+        {"\\...", "input:"},
+        {"a\\..b", "run:a\\..b"},
+        {"...", "run:..."},
+        {"", ""},
+    };
+    for (auto& c : cases) {
+        std::string rest = c.text, line;
+        std::vector<std::string> got;
+        for (;;) {
+            LineKind k = NextCommandLine(rest, line);
+            if (k == LineEnd)
+                break;
+            got.push_back((k == LineRun ? "run:" : "input:") + line);
+            if (k == LineToInput)
+                break;
+        }
+        EXPECT_EQ(Join(got), c.lines) << c.text;
+    }
+}
+
+// ---- the held-key state ----
+
+TEST(HeldKeys, RepeatSchedule)
+{
+    // Counter units: a tick lag of 100.
+    HeldKeyState k;
+    k.flags[0x26] = 0x10;
+    k.StartRepeat(0x26, 1000, 100, 0);
+    EXPECT_EQ(k.repeatKey, 0x26);
+    // The first repeat 1.75 lags after the key-down, then one at every tick.
+    EXPECT_FALSE(k.RepeatDue(1100, 100));
+    EXPECT_FALSE(k.RepeatDue(1174, 100));
+    EXPECT_TRUE(k.RepeatDue(1175, 100));
+    EXPECT_TRUE(k.RepeatDue(1176, 100));
+    EXPECT_TRUE(k.RepeatDue(1276, 100));
+}
+
+TEST(HeldKeys, TheLaterRepeatKeyRepeatsThenTheEarlierAgain)
+{
+    HeldKeyState k;
+    k.flags[0x26] = 0x10;
+    k.StartRepeat(0x26, 0, 100, 0);
+    k.flags[0x27] = 0x10;
+    k.StartRepeat(0x27, 50, 100, 0);
+    EXPECT_EQ(k.repeatKey, 0x27);
+    k.Released(0x27);
+    EXPECT_EQ(k.repeatKey, 0x26);   // still held: it repeats again
+    EXPECT_EQ(k.flags[0x27], 0);
+    k.Released(0x26);
+    EXPECT_EQ(k.repeatKey, 0);
+    EXPECT_EQ(k.stackCount, 0);
+    // Releasing the earlier key leaves the later one repeating.
+    k.StartRepeat(0x26, 0, 100, 0);
+    k.StartRepeat(0x27, 0, 100, 0);
+    k.Released(0x26);
+    EXPECT_EQ(k.repeatKey, 0x27);
+    // A key pressed again moves to the top once.
+    k.StartRepeat(0x26, 0, 100, 0);
+    k.StartRepeat(0x27, 0, 100, 0);
+    EXPECT_EQ(k.stackCount, 2);
+}
+
+// ---- skin windows ----
+// The window library's control and main-window classes land with their own
+// parts; plain windows driven by CIWindowCtrl stand in for them through the
+// factory's maker table and the window-kind interface.
+
+class TestCtrl : public CWnd, public CIWindowCtrl {
+public:
+    TestCtrl(int ctrlId, CWnd* parent, IWindowElem* elem)
+    {
+        CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, ctrlId);
+        SetWnd(this);
+        SetWindowElem(elem->Clone());
+        Update(elem, 1);
+    }
+    ~TestCtrl() override
+    {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    }
+    using CIWindowCtrl::PutText;
+    int PutText(CString text, const char*) override
+    {
+        texts.push_back((const char*)text);
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+
+CIWindowCtrl* MakeCtrl(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new TestCtrl(ctrlId, parent, elem);
+}
+
+class TestMain : public CWnd, public CIWindowCtrl {
+public:
+    TestMain(CWnd* parent, IMainElem* elem)
+    {
+        CWnd* owner = parent && parent != CWnd::GetDesktopWindow() ? parent : nullptr;
+        CreateEx(0, "STATIC", "", WS_POPUP | WS_CAPTION, CRect(0, 0, 50, 50), owner, 0);
+        SetWnd(this);
+        SetWindowElem(elem->Clone());
+        Update(elem, 1);
+    }
+    ~TestMain() override
+    {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    }
+};
+
+class TestWindowKind : public SkinWindowKind {
+public:
+    CIWindowCtrl* MakeMainWindow(CWnd* parent, IMainElem* elem) override
+    {
+        return new TestMain(parent, elem);
+    }
+    CIWindowCtrl* MakePane(CWnd* parent, IMainElem* elem) override
+    {
+        return new TestMain(parent, elem);
+    }
+};
+
+const char kSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        on-close = ".winset \"closed.main=1\""
+    elem "go"
+        type = button
+        command = ".winset \"go.first=1\"\n.winset \"go.second=2\""
+    elem "half"
+        type = button
+        command = ".winset \"half.ran=1\"\nsay \\...\n.winset \"half.never=1\""
+    elem "again"
+        type = button
+        command = ".reconnect"
+    elem "label"
+        type = label
+window "side"
+    elem "side"
+        type = main
+        on-close = ".winset \"closed.side=1\""
+    elem "page"
+        type = browser
+)";
+
+// ---- the dialog ----
+
+// The dialog with a command line given by the test. Until the skin's
+// elements exist, winset and winget are served here from a table of values,
+// with the empty-id "command" record run as a skin command the way the
+// dialog's winset runs it.
+class TestDlg : public CWclientDlg {
+public:
+    explicit TestDlg(std::vector<std::string> args) : m_args(std::move(args))
+    {
+        m_args.insert(m_args.begin(), "corvelle.exe");
+    }
+    BOOL OnInitDialog() override
+    {
+        std::vector<char*> words;
+        for (auto& a : m_args)
+            words.push_back(&a[0]);
+        words.push_back(nullptr);
+        return InitClientDialog((int)m_args.size(), words.data());
+    }
+
+    void Winset_CIO(const char* id, IParam* params, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            std::string name = params[i].name.text ? params[i].name.text : "";
+            std::string value = params[i].value.text ? params[i].value.text : "";
+            winsets.push_back(std::string(id ? id : "") + ":" + name + "=" + value);
+            if ((!id || !*id) && name == "command")
+                RunCommand(value.c_str(), SourceSkin, 0, 0, nullptr, 0, 0);
+            else
+                values[std::string(id ? id : "") + "." + name] = value;
+        }
+    }
+    void Winget_CIO(const char* ids, IParam** params, int* count) override
+    {
+        for (int i = 0; i < *count; ++i) {
+            auto it = values.find(std::string(ids ? ids : "") + "." + (*params)[i].name.text);
+            (*params)[i].value = it == values.end() ? "" : it->second.c_str();
+            (*params)[i].taken = it != values.end();
+        }
+    }
+
+    LRESULT Send2027(WPARAM id, CWnd* container)
+    {
+        return SendMessage(WM_CLIENT_COMMAND, id, (LPARAM)(container ? container->m_hWnd : nullptr));
+    }
+    int ModalResult() const { return m_nModalResult; }
+
+    std::map<std::string, std::string> values;
+    std::vector<std::string> winsets;
+
+private:
+    std::vector<std::string> m_args;
+};
+
+int DrainQuit()
+{
+    int n = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        ++n;
+    return n;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+class CommandDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CWclientDlg::ResetConnectOrLaunchFlags();
+        DrainQuit();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR; ++k)
+            SetCtrlMaker(k, nullptr);
+        DrainQuit();
+    }
+    // Builds the skin's windows as the skin load does.
+    void BuildSkin()
+    {
+        for (int k : {CTRL_TYPE_BUTTON, CTRL_TYPE_LABEL, CTRL_TYPE_BROWSER})
+            SetCtrlMaker(k, MakeCtrl);
+        dlg->SetWindowKind(&kind);
+        IFace* skin = new IFace;
+        skin->Read(kSkin);
+        ASSERT_EQ(skin->GetStatusCount(), 0);
+        dlg->SetSkinModel(skin);
+        ASSERT_NE(dlg->BuildWindows(nullptr, nullptr), nullptr);
+        ASSERT_NE(dlg->BuildWindows("side", "side"), nullptr);
+    }
+    WPARAM CommandIdOf(const char* id)
+    {
+        ElemEntry* e = dlg->FindElement(id, -1);
+        EXPECT_NE(e, nullptr) << id;
+        return e ? (WPARAM)e->commandId : 0;
+    }
+    CWnd* WindowOf(const char* id)
+    {
+        CIWindowCtrl* w = dlg->GetMainWindow(id);
+        EXPECT_NE(w, nullptr) << id;
+        return w ? w->GetWnd() : nullptr;
+    }
+    TestWindowKind kind;
+    TestDlg& Make(std::vector<std::string> args)
+    {
+        dlg.reset(new TestDlg(std::move(args)));
+        EXPECT_TRUE(dlg->Create(IDD_WCLIENT_DIALOG, nullptr));
+        return *dlg;
+    }
+    std::string Log() const
+    {
+        return dlg && dlg->GetOptionsDlg() ? std::string(dlg->GetOptionsDlg()->GetMessageLog())
+                                           : std::string();
+    }
+    std::unique_ptr<TestDlg> dlg;
+};
+
+TEST_F(CommandDialog, EmptyTextsAndHistoryWithoutInputLine)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    EXPECT_EQ(d.RunCommand(nullptr, 0, 0, 0, nullptr, 0, 0), 0);
+    EXPECT_EQ(d.RunCommand("", 0, 0, 0, nullptr, 0, 0), 0);
+    // A "!" reference needs an input line's history: nothing is done.
+    EXPECT_EQ(d.RunCommand("!", 0, 0, 0, nullptr, 1, 0), 0);
+    CString text = "!2";
+    EXPECT_EQ(d.ExpandHistory(text, nullptr), 0);
+    EXPECT_EQ(d.RunCommand("look", 0, 0, 0, nullptr, 1, 0), 1);
+    // No input control yet: nothing to put the text into.
+    EXPECT_EQ(d.SetInputText("x", nullptr), 0);
+}
+
+TEST_F(CommandDialog, ActionsNotBuiltYetSaySo)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    // ".profile" and ".command" open their windows; those come later. The
+    // status line says so; nothing else happens and nothing is sent.
+    EXPECT_EQ(d.ExecClientCommand(".profile", nullptr, 0), 1);
+    EXPECT_NE(Log().find(".profile: not available in this client yet."), std::string::npos);
+    EXPECT_EQ(d.ExecClientCommand(".command", nullptr, 0), 1);
+    EXPECT_NE(Log().find(".command: not available in this client yet."), std::string::npos);
+    // ".host", ".reboot" and ".screenshot" need a world playing: without one
+    // they are held back and do nothing.
+    for (const char* c : {".host", ".reboot", ".screenshot", ".screenshot auto"}) {
+        EXPECT_EQ(d.ExecClientCommand(c, nullptr, 0), 1) << c;
+        EXPECT_EQ(Log().find(std::string(c) + ":"), std::string::npos) << c;
+    }
+    // Window-mode bit 0 blocks ".profile" and ".options".
+    d.SetWindowMode_CIO(1);
+    size_t before = Log().size();
+    EXPECT_EQ(d.ExecClientCommand(".profile", nullptr, 0), 1);
+    EXPECT_EQ(Log().size(), before);
+}
+
+TEST_F(CommandDialog, OptionsShowsTheOptionsWindow)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    COptionsDlg* options = d.GetOptionsDlg();
+    ASSERT_NE(options, nullptr);
+    options->ShowWindow(SW_HIDE);
+    d.SetWindowMode_CIO(1);
+    EXPECT_EQ(d.RunCommand(".options", 4, 0, 0, nullptr, 0, 0), 1);
+    EXPECT_FALSE(d.GetOptionsDlg()->IsWindowVisible());
+    d.SetWindowMode_CIO(0);
+    EXPECT_EQ(d.RunCommand(" .OPTIONS ", 4, 0, 0, nullptr, 0, 0), 1);
+    EXPECT_TRUE(d.GetOptionsDlg()->IsWindowVisible());
+}
+
+TEST_F(CommandDialog, WinsetRunsThroughWinsetAndWinget)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    d.values["main.map.icon-size"] = "32";
+    d.RunCommand(".winset \"main.map.icon-size=32 ? main.t.text=big : main.t.text=small\"", 4, 0,
+                 0, nullptr, 0, 0);
+    ASSERT_EQ(d.winsets.size(), 1u);
+    EXPECT_EQ(d.winsets[0], "main.t:text=big");
+    d.values["main.map.icon-size"] = "16";
+    d.RunCommand(".winset \"main.map.icon-size!=32 ? main.t.text=not32\"", 4, 0, 0, nullptr, 0, 0);
+    ASSERT_EQ(d.winsets.size(), 2u);
+    EXPECT_EQ(d.winsets[1], "main.t:text=not32");
+    // ".winset" typed into the input line is recognised and held back.
+    d.RunCommand(".winset \"a.b=1\"", 0, 0, 0, nullptr, 1, 1);
+    EXPECT_EQ(d.winsets.size(), 2u);
+}
+
+TEST_F(CommandDialog, CloseMenuAndButtonIds)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "skin window", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50),
+                                nullptr, 0));
+    ASSERT_TRUE(window.IsWindowVisible());
+    // Ids 4000 and up are menu items, 1000 and up controls (3999 is control
+    // index 2999): none is registered, so none runs anything or closes.
+    for (WPARAM id : {4000u, 4001u, 3999u, 1000u, 1001u})
+        EXPECT_EQ(d.Send2027(id, &window), 0);
+    EXPECT_TRUE(window.IsWindowVisible());
+    EXPECT_FALSE(d.IsQuitting());
+    // Id 0 closes: a window that is not the default main window is hidden.
+    EXPECT_EQ(d.Send2027(0, &window), 0);
+    EXPECT_FALSE(window.IsWindowVisible());
+    EXPECT_FALSE(d.IsQuitting());
+    EXPECT_EQ(d.Send2027(0, nullptr), 0);
+    window.DestroyWindow();
+}
+
+TEST_F(CommandDialog, ButtonsRunTheirCommandsLineByLine)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    BuildSkin();
+    CWnd* main = WindowOf("main");
+    d.Send2027(CommandIdOf("main.go"), main);
+    ASSERT_EQ(d.winsets.size(), 2u);
+    EXPECT_EQ(d.winsets[0], "go:first=1");
+    EXPECT_EQ(d.winsets[1], "go:second=2");
+    // A line ending in "\..." goes to the input line and ends the text.
+    d.Send2027(CommandIdOf("main.half"), main);
+    ASSERT_EQ(d.winsets.size(), 3u);
+    EXPECT_EQ(d.winsets[2], "half:ran=1");
+    // A control without a command, an id past the list, and 3999 (control
+    // index 2999) and 4000 (a menu item of no menu) run nothing.
+    d.Send2027(CommandIdOf("main.label"), main);
+    d.Send2027(3999, main);
+    d.Send2027(4000, main);
+    d.Send2027(1000 + (WPARAM)d.GetRegistry().GetCtrlCommandCount(), main);
+    EXPECT_EQ(d.winsets.size(), 3u);
+}
+
+TEST_F(CommandDialog, ClosingTheDefaultMainWindowQuits)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    BuildSkin();
+    d.Send2027(0, WindowOf("main"));
+    ASSERT_EQ(d.winsets.size(), 1u);
+    EXPECT_EQ(d.winsets[0], "closed:main=1");
+    EXPECT_TRUE(d.IsQuitting());
+}
+
+TEST_F(CommandDialog, ClosingAnotherWindowHidesItAndRunsItsOnClose)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    BuildSkin();
+    CWnd* side = WindowOf("side");
+    side->ShowWindow(SW_SHOWNA);
+    TestCtrl* page = dynamic_cast<TestCtrl*>(d.FindElement("side.page", -1)->control);
+    ASSERT_NE(page, nullptr);
+    d.Send2027(0, side);
+    EXPECT_FALSE(side->IsWindowVisible());
+    EXPECT_EQ(d.GetMainWindow("side")->GetWindowElem()->isVisible, 0);
+    ASSERT_EQ(d.winsets.size(), 1u);
+    EXPECT_EQ(d.winsets[0], "closed:side=1");
+    // Its browsers are blanked.
+    ASSERT_EQ(page->texts.size(), 1u);
+    EXPECT_EQ(page->texts[0], "");
+    EXPECT_FALSE(d.IsQuitting());
+}
+
+TEST_F(CommandDialog, ReleaseKeysClearsEveryHeldKeyWithoutFocus)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    HeldKeyState& k = d.GetHeldKeys();
+    k.flags['A'] = 0x10 | 1;
+    k.window['A'] = "main";
+    k.flags[VK_F1] = 0x10;
+    k.window[VK_F1] = "main";
+    k.StartRepeat(VK_F1, 0, 100, 0);
+    ::SetFocus(nullptr);
+    ASSERT_EQ(::GetFocus(), nullptr);
+    d.ReleaseKeys();
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(k.flags[i], 0) << i;
+        EXPECT_TRUE(k.window[i].empty()) << i;
+    }
+    EXPECT_EQ(k.repeatKey, 0);
+    EXPECT_EQ(k.stackCount, 0);
+    // Deactivating the program releases them too.
+    k.flags['B'] = 0x10;
+    d.SendMessage(WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(k.flags['B'], 0);
+}
+
+TEST_F(CommandDialog, TheTickReleasesARepeatKeyThatIsUp)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    HeldKeyState& k = d.GetHeldKeys();
+    k.flags[VK_UP] = 0x10;
+    k.flags[VK_DOWN] = 0x10;
+    k.StartRepeat(VK_UP, 0, 100, 0);
+    k.StartRepeat(VK_DOWN, 0, 100, 0);
+    // Neither key is physically down: the tick lets both go.
+    d.Tick_CIO();
+    EXPECT_EQ(k.repeatKey, 0);
+    EXPECT_EQ(k.stackCount, 0);
+    EXPECT_EQ(k.flags[VK_UP], 0);
+    EXPECT_EQ(k.flags[VK_DOWN], 0);
+}
+
+// ---- with a world ----
+
+// A world server on loopback and the dialog connected to it.
+class WorldRoad : public CommandDialog {
+protected:
+    void SetUp() override
+    {
+        CommandDialog::SetUp();
+        std::string dir = testsupport::TempDir("corvelle-commands-world");
+        std::string world = dir + "road.world";
+        FILE* f = fopen(world.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("world \"Road\"\ncommand *\n  output \"\" \"ok\"\nend\n", f);
+        fclose(f);
+        log = dir + "hostrel.log";
+        ASSERT_TRUE(host.Start("\"" + testsupport::BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" +
+                               log + "\""));
+        const std::string mark = "listening on 127.0.0.1:";
+        ASSERT_TRUE(testsupport::WaitForText(log, mark, 20000));
+        std::string text = testsupport::ReadFileText(log);
+        address = "127.0.0.1:" + std::to_string(std::stoul(text.substr(text.find(mark) + mark.size())));
+        SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+        SetUserConfig("guest-login", nullptr, 1);
+        Make({address});
+        ASSERT_TRUE(PumpUntil([&] { return dlg->PlayingPromptIsOn(); }, 20000));
+    }
+    // Runs a marker line and waits until the world logged it, so every line
+    // sent before it has arrived.
+    std::string Settle()
+    {
+        static int n = 0;
+        std::string marker = "marker " + std::to_string(++n);
+        dlg->RunCommand(marker.c_str(), 0, 0, 0, nullptr, 1, 0);
+        EXPECT_TRUE(PumpUntil([&] {
+            return testsupport::ReadFileText(log).find("\"" + marker + "\"") != std::string::npos;
+        }, 20000));
+        return testsupport::ReadFileText(log);
+    }
+    static bool Sent(const std::string& log, const std::string& text)
+    {
+        return log.find("\"" + text + "\"") != std::string::npos;
+    }
+
+    testsupport::BackgroundProcess host;
+    std::string log, address;
+};
+
+TEST_F(WorldRoad, ATypedLineReachesTheWorld)
+{
+    EXPECT_EQ(dlg->SubmitInput("say hello world", nullptr, 0, 1), 1);
+    std::string l = Settle();
+    EXPECT_TRUE(Sent(l, "say hello world")) << l;
+}
+
+TEST_F(WorldRoad, WhatIsSentAndWhatIsHeldBack)
+{
+    TestDlg& d = *dlg;
+    // From the input line: the client's own commands are recognised and
+    // neither run nor sent; ".quit" would go to the core (not tried here).
+    for (const char* c : {".reconnect", ".options", ".debug x", "@who", ".key a", "$x", ".hub y",
+                          ".configure x", ".winset \"command=look\""})
+        d.SubmitInput(c, nullptr, 0, 1);
+    d.SubmitInput(".configure delay 3", nullptr, 0, 1);
+    // From skin buttons, menus and macros (source 4, not typed): the held
+    // group is held back, everything else not the client's is sent.
+    d.RunCommand("@skin", 4, 0, 0, nullptr, 0, 0);
+    d.RunCommand(".debug skin", 4, 0, 0, nullptr, 0, 0);
+    d.RunCommand(".configure skin", 4, 0, 0, nullptr, 0, 0);
+    d.RunCommand(".configure delay 7", 4, 0, 0, nullptr, 0, 0);
+    d.RunCommand(".profile extra", 4, 0, 0, nullptr, 0, 0);
+    // Typed in the command dialog: the held group reaches the core.
+    d.RunCommand(".configure typed", 0, 0, 0, nullptr, 1, 0);
+    d.RunCommand("@typed", 0, 0, 0, nullptr, 1, 0);
+    std::string l = Settle();
+    for (const char* c : {".reconnect", ".options", ".debug x", "@who", ".key a", "$x", ".hub y",
+                          ".configure x", "look", "@skin", ".debug skin", ".configure skin"})
+        EXPECT_FALSE(Sent(l, c)) << c;
+    for (const char* c : {".configure delay 3", ".configure delay 7", ".profile extra",
+                          ".configure typed", "@typed"})
+        EXPECT_TRUE(Sent(l, c)) << c;
+    EXPECT_EQ(d.winsets.size(), 0u);
+}
+
+TEST_F(WorldRoad, WinsetCommandsKeepTheHeldGroupRule)
+{
+    TestDlg& d = *dlg;
+    // A skin button running ".winset" with a "command" record: the record's
+    // command runs as a skin command, so the held group stays held.
+    d.RunCommand(".winset \"command=\".debug smuggled\"\"", 4, 0, 0, nullptr, 0, 0);
+    d.RunCommand(".winset \"command=@smuggled\"", 4, 0, 0, nullptr, 0, 0);
+    d.RunCommand(".winset \"command=\"say via winset\"\"", 4, 0, 0, nullptr, 0, 0);
+    // A command a running client command issues itself still reaches the
+    // core straight (as ".debug profile" from ".profile" does).
+    std::string l = Settle();
+    EXPECT_FALSE(Sent(l, ".debug smuggled")) << l;
+    EXPECT_FALSE(Sent(l, "@smuggled")) << l;
+    EXPECT_TRUE(Sent(l, "say via winset")) << l;
+    ASSERT_EQ(d.winsets.size(), 3u);
+    EXPECT_EQ(d.winsets[0], ":command=.debug smuggled");
+}
+
+TEST_F(WorldRoad, ReconnectFromTheSkinConnectsAgain)
+{
+    TestDlg& d = *dlg;
+    ASSERT_TRUE(PumpUntil([&] { return testsupport::ReadFileText(log).find("#1 recv LOGIN") !=
+                                       std::string::npos; }, 20000));
+    // A skin button whose command is ".reconnect".
+    BuildSkin();
+    d.Send2027(CommandIdOf("main.again"), WindowOf("main"));
+    EXPECT_TRUE(PumpUntil([&] { return testsupport::ReadFileText(log).find("#2 recv LOGIN") !=
+                                       std::string::npos; }, 20000))
+        << testsupport::ReadFileText(log);
+    EXPECT_TRUE(PumpUntil([&] { return d.PlayingPromptIsOn(); }, 20000));
+    std::string l = Settle();
+    EXPECT_FALSE(Sent(l, ".reconnect"));
+    EXPECT_NE(l.find("#2 recv COMMAND"), std::string::npos) << l;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string user = std::string(temp) + "corvelle_commands_test";
+    CreateDirectoryA(user.c_str(), nullptr);
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    AfxWinInit(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOW);
+    AfxInitRichEdit2();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

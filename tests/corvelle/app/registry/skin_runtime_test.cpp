@@ -1,0 +1,818 @@
+// The skin runtime of the main dialog on real windows: the element registry's
+// look-up rules, the control factory and window builders over a skin read by
+// the core's skin model, output routing from recorded call-back sequences,
+// and resources extracted into the cache under hostile names.
+//
+// The control classes of the window library land with their own parts; this
+// program puts test controls in their place through the factory's maker table
+// and the window-kind interface, as those parts will.
+#include <gtest/gtest.h>
+
+#include "app/ControlFactory.h"
+#include "app/ElemRegistry.h"
+#include "app/OptionsDlg.h"
+#include "app/OutputText.h"
+#include "app/WclientDlg.h"
+#include "app/resource.h"
+
+#include "controls/IOutputCtrl.h"
+
+#include "mirelith/orvanelib.h"
+#include "mirelith/skin.h"
+#include "views/FileUtil.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_log;   // what the test controls were asked to do
+
+std::string TempDir(const char* leaf)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string dir = std::string(temp) + leaf;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir + "\\";
+}
+
+// A skin control in the window library's place: a child window of the given
+// class driven by CIWindowCtrl. Output verbs are recorded.
+class TestCtrl : public CWnd, public CIWindowCtrl {
+public:
+    TestCtrl(int ctrlId, CWnd* parent, IWindowElem* elem, const char* wndClass = "STATIC")
+    {
+        CreateEx(0, wndClass, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, ctrlId);
+        SetWnd(this);
+        SetWindowElem(elem->Clone());
+        Update(elem, 1);
+    }
+    ~TestCtrl() override
+    {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    }
+    using CIWindowCtrl::PutClear;
+    using CIWindowCtrl::PutFile;
+    using CIWindowCtrl::PutObject;
+    using CIWindowCtrl::PutText;
+
+    int PutText(CString text, const char* where) override
+    {
+        g_log.push_back(Id() + " text[" + where + "] " + (const char*)text);
+        return 1;
+    }
+    int PutClear(const char* where) override
+    {
+        g_log.push_back(Id() + " clear[" + where + "]");
+        return 0;   // no clear of its own: the router puts an empty text
+    }
+    int PutFile(CString name, const char* where) override
+    {
+        g_log.push_back(Id() + " file[" + where + "] " + (const char*)name);
+        return 1;
+    }
+    int PutObject(Cid cid, const char* where) override
+    {
+        char buf[64];
+        snprintf(buf, sizeof buf, " object[%s] %u", where, (unsigned)cid.id);
+        g_log.push_back(Id() + buf);
+        return 1;
+    }
+
+private:
+    // The id the control is registered under.
+    std::string Id()
+    {
+        ElemRegistry& reg = g_clientDlg->GetRegistry();
+        for (int i = 0; i < reg.GetCount(); ++i)
+            if (reg.GetAt(i)->control == this)
+                return (const char*)reg.GetAt(i)->id;
+        return "?";
+    }
+};
+
+CIWindowCtrl* MakeStatic(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new TestCtrl(ctrlId, parent, elem);
+}
+
+CIWindowCtrl* MakeEdit(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new TestCtrl(ctrlId, parent, elem, "EDIT");
+}
+
+void RecordStyle(CIWindowCtrl* ctrl, const char* sheet)
+{
+    ElemEntry* e = g_clientDlg->FindElementByWnd(ctrl->GetWnd(), -1);
+    g_log.push_back(std::string(e ? (const char*)e->id : "?") + " style " + sheet);
+}
+
+// Main windows (hidden pop-ups) and panes (child windows) in the place of the
+// window library's main-window classes.
+class TestMain : public CWnd, public CIWindowCtrl {
+public:
+    TestMain(CWnd* parent, IMainElem* elem, bool pane) : m_pane(pane)
+    {
+        // A pane without a keeper waits under the message-only window.
+        CWnd* owner = parent && parent != CWnd::GetDesktopWindow() ? parent : nullptr;
+        if (pane && !owner)
+            owner = CWnd::FromHandle(HWND_MESSAGE);
+        DWORD style = pane ? WS_CHILD : WS_POPUP | WS_CAPTION;
+        CreateEx(0, "STATIC", "", style, CRect(0, 0, 50, 50), owner, 0);
+        SetWnd(this);
+        SetWindowElem(elem->Clone());
+        Update(elem, 1);
+    }
+    ~TestMain() override
+    {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    }
+    bool m_pane;
+    CIWindowCtrl* m_keeper = nullptr;
+};
+
+class TestWindowKind : public SkinWindowKind {
+public:
+    CIWindowCtrl* MakeMainWindow(CWnd* parent, IMainElem* elem) override
+    {
+        return new TestMain(parent, elem, false);
+    }
+    CIWindowCtrl* MakePane(CWnd* parent, IMainElem* elem) override
+    {
+        return new TestMain(parent, elem, true);
+    }
+    void SetMessage(CIWindowCtrl*, UINT message, CWnd*) override { lastMessage = message; }
+    int IsTranslucent(CIWindowCtrl* main) override
+    {
+        IMainElem* e = static_cast<IMainElem*>(main->GetWindowElem());
+        return e->alpha.ToInt() != 255;
+    }
+    int IsPane(CIWindowCtrl* ctrl) override
+    {
+        TestMain* m = dynamic_cast<TestMain*>(ctrl);
+        return m && m->m_pane;
+    }
+    CIWindowCtrl* GetKeeper(CIWindowCtrl* pane) override
+    {
+        TestMain* m = dynamic_cast<TestMain*>(pane);
+        return m ? m->m_keeper : nullptr;
+    }
+    void SetKeeper(CIWindowCtrl* pane, CIWindowCtrl* keeper) override
+    {
+        if (TestMain* m = dynamic_cast<TestMain*>(pane))
+            m->m_keeper = keeper;
+    }
+    void ChildAdopted(CIWindowCtrl*, const char* name) override { adopted.push_back(name); }
+    UINT lastMessage = 0;
+    std::vector<std::string> adopted;
+};
+
+// The main dialog without the core's connection: the options window and the
+// cache, nothing else.
+class SkinDlg : public CWclientDlg {
+public:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_options = new COptionsDlg(this);
+        // Messages are logged without popping the window up: a shown window
+        // costs seconds to destroy under Wine.
+        m_options->SetWindowMode(1);
+        m_options->Create(this);
+        m_cache.SetDir(TempDir("corvelle_skin_cache").c_str());
+        return TRUE;
+    }
+    void SetQuitting(int on) { m_quitting = on; }
+    void SetTeardown(int on) { m_skinTeardown = on; }
+    void SetSkinLoaded(int on) { m_skinLoaded = on; }
+    void SetDebug(int on) { m_debugOption = on; }
+    CString Log() { return m_options ? m_options->GetMessageLog() : CString(); }
+};
+
+const char kSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 400x300
+    elem "output"
+        type = output
+        is-default = true
+    elem "input"
+        type = input
+    elem "go"
+        type = button
+        command = ".go north"
+    elem "map"
+        type = map
+window "side"
+    elem "side"
+        type = main
+        is-visible = true
+    elem "output"
+        type = output
+window "pane1"
+    elem "pane1"
+        type = pane
+    elem "label"
+        type = label
+menu "menu"
+    elem "file"
+        name = "&File"
+macro "macro"
+    elem
+        name = "F1"
+        command = ".f1"
+)";
+
+class SkinRuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        // The client's own makers, as the program has them.
+        static bool saved = false;
+        for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR && !saved; ++k)
+            builtIn[k] = GetCtrlMaker(k);
+        saved = true;
+        SetCtrlMaker(CTRL_TYPE_LABEL, MakeStatic);
+        SetCtrlMaker(CTRL_TYPE_BUTTON, MakeStatic);
+        SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeStatic);
+        SetCtrlMaker(CTRL_TYPE_INPUT, MakeEdit);
+        SetCtrlMaker(CTRL_TYPE_CHILD, MakeStatic);
+        SetOutputStyleHook(RecordStyle);
+        dlg.reset(new SkinDlg);
+        ASSERT_TRUE(dlg->Create(IDD_WCLIENT_DIALOG, nullptr));
+        dlg->SetWindowKind(&kind);
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR; ++k)
+            SetCtrlMaker(k, builtIn[k]);
+        SetOutputStyleHook(nullptr);
+    }
+    // Reads the skin and builds its windows as the skin load does.
+    CIWindowCtrl* Build(const char* text = kSkin)
+    {
+        IFace* skin = new IFace;
+        skin->Read(text);
+        EXPECT_EQ(skin->GetStatusCount(), 0);
+        dlg->SetSkinModel(skin);
+        return dlg->BuildWindows(nullptr, nullptr);
+    }
+    std::string Logged() const
+    {
+        std::string all;
+        for (auto& l : g_log)
+            all += l + "\n";
+        return all;
+    }
+
+    TestWindowKind kind;
+    std::unique_ptr<SkinDlg> dlg;
+    static CtrlMaker builtIn[CTRL_TYPE_BAR + 1];
+};
+
+CtrlMaker SkinRuntimeTest::builtIn[CTRL_TYPE_BAR + 1] = {};
+
+// ---- ids ----
+
+TEST(MatchElementId, CaseAndQualifiedSuffix)
+{
+    struct Case {
+        const char* registered;
+        const char* wanted;
+        int result;
+    } cases[] = {
+        {"output", "output", 2},      {"Main.Output", "main.output", 2},
+        {"main.output", "output", 1}, {"main.output", "OUTPUT", 1},
+        {"xoutput", "output", 0},     {"output", "main.output", 0},
+        {"a.b.c", "b.c", 1},          {"a.b.c", "c", 1},
+        {".output", "output", 1},     {"output", "", 0},
+        {"", "", 2},                  {nullptr, nullptr, 2},
+        {"main.output", "put", 0},    {"main..", ".", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchElementId(c.registered, c.wanted), c.result)
+            << (c.registered ? c.registered : "(null)") << " / " << (c.wanted ? c.wanted : "(null)");
+}
+
+// ---- the registry's look-up rules ----
+
+TEST_F(SkinRuntimeTest, LookupRulesAsATable)
+{
+    ElemRegistry& reg = dlg->GetRegistry();
+    IOutputElem out;
+    IInputElem in;
+    auto add = [&](const char* id, IWindowElem* e, int type, int isDefault) {
+        e->isDefault = (uint8_t)isDefault;
+        CIWindowCtrl* c = new TestCtrl(reg.NextCommandId(), dlg.get(), e);
+        return reg.Add(c, id, type, reg.AddCtrlCommand(""));
+    };
+    ElemEntry* mainOut = add("main.output", &out, CTRL_TYPE_OUTPUT, 0);
+    ElemEntry* sideOut = add("side.output", &out, CTRL_TYPE_OUTPUT, 0);
+    ElemEntry* plainOut = add("output", &out, CTRL_TYPE_OUTPUT, 0);
+    ElemEntry* xout = add("xoutput", &out, CTRL_TYPE_OUTPUT, 1);
+    ElemEntry* input = add("main.input", &in, CTRL_TYPE_INPUT, 0);
+
+    struct Case {
+        const char* id;
+        int kind;
+        ElemEntry* expected;
+    } cases[] = {
+        {"output", CTRL_TYPE_OUTPUT, plainOut},     // exact wins over an earlier suffix match
+        {"OUTPUT", -1, plainOut},
+        {"main.output", CTRL_TYPE_OUTPUT, mainOut},
+        {"SIDE.OUTPUT", -1, sideOut},
+        {"input", CTRL_TYPE_INPUT, input},
+        {"input", CTRL_TYPE_OUTPUT, nullptr},        // wrong kind
+        {"put", -1, nullptr},                        // no "." before the tail
+        {"main", -1, nullptr},                       // a prefix is no match
+        {"", CTRL_TYPE_OUTPUT, xout},                // the default flag
+        {nullptr, CTRL_TYPE_INPUT, nullptr},         // no default input: none
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dlg->FindElement(c.id, c.kind), c.expected) << (c.id ? c.id : "(null)");
+    // With no default, GetDefaultElement falls back to the first of the kind.
+    EXPECT_EQ(dlg->GetDefaultElement(CTRL_TYPE_INPUT), input);
+    EXPECT_EQ(dlg->GetDefaultElement(CTRL_TYPE_OUTPUT), xout);
+
+    // Two qualified matches: the earlier one.
+    DestroyWindow(plainOut->control->GetWnd()->GetSafeHwnd());
+    EXPECT_EQ(dlg->FindElement("output", CTRL_TYPE_OUTPUT), mainOut);
+
+    // Window look-ups.
+    EXPECT_EQ(dlg->FindElementByWnd(input->control->GetWnd(), -1), input);
+    EXPECT_EQ(dlg->FindElementByWnd(input->control->GetWnd(), CTRL_TYPE_OUTPUT), nullptr);
+    EXPECT_EQ(dlg->LookupCtrl(sideOut->control->GetWnd()), sideOut->control);
+    EXPECT_EQ(dlg->FindOwningElement(dlg.get()), nullptr);
+
+    // Command ids: the index of the command list.
+    EXPECT_EQ(dlg->FindElementByIndex(mainOut->commandId - 1000), mainOut);
+    EXPECT_EQ(dlg->FindElementByIndex(-1), nullptr);
+    EXPECT_EQ(dlg->FindElementByIndex(reg.GetCtrlCommandCount()), nullptr);
+    EXPECT_EQ(dlg->FindElementByIndex(plainOut->commandId - 1000), nullptr);   // window gone
+
+    // Guarded look-ups find nothing while quitting or tearing down; the
+    // command-id look-up has no guard.
+    for (int which = 0; which < 2; ++which) {
+        if (which == 0)
+            dlg->SetQuitting(1);
+        else
+            dlg->SetTeardown(1);
+        EXPECT_EQ(dlg->FindElement("main.output", -1), nullptr);
+        EXPECT_EQ(dlg->GetDefaultElement(CTRL_TYPE_OUTPUT), nullptr);
+        EXPECT_EQ(dlg->FindElementByWnd(input->control->GetWnd(), -1), nullptr);
+        EXPECT_EQ(dlg->FindOwningElement(input->control->GetWnd()), nullptr);
+        EXPECT_EQ(dlg->LookupCtrl(input->control->GetWnd()), nullptr);
+        EXPECT_EQ(dlg->GetInputWindow(), nullptr);
+        EXPECT_EQ(dlg->FindElementByIndex(mainOut->commandId - 1000), mainOut);
+        dlg->SetQuitting(0);
+        dlg->SetTeardown(0);
+    }
+    EXPECT_EQ(dlg->FindElement("main.output", -1), mainOut);
+}
+
+// ---- the factory and window builders ----
+
+TEST_F(SkinRuntimeTest, BuildsTheSkinWithCommandIdsAndReportsUnbuiltKinds)
+{
+    CIWindowCtrl* main = Build();
+    ASSERT_NE(main, nullptr);
+    ElemRegistry& reg = dlg->GetRegistry();
+
+    // Registry order: the top window, the other windows as they are built,
+    // then the top window's controls. Controls count from 1000.
+    std::vector<std::string> ids;
+    for (int i = 0; i < reg.GetCount(); ++i) {
+        ElemEntry* e = reg.GetAt(i);
+        char buf[80];
+        snprintf(buf, sizeof buf, "%s %d %d", (const char*)e->id, e->type, e->commandId);
+        ids.push_back(buf);
+    }
+    std::vector<std::string> expected = {
+        "main 1 -1",        "side 1 -1",       "side.output 5 1000", "pane1 1 -1",
+        "pane1.label 3 1001", "main.output 5 1002", "main.input 9 1003", "main.go 4 1004",
+    };
+    EXPECT_EQ(ids, expected);
+    EXPECT_STREQ(reg.GetCtrlCommand(4), ".go north");
+    EXPECT_STREQ(reg.GetCtrlCommand(2), "");
+    EXPECT_EQ(kind.lastMessage, kSkinCommandMessage);
+
+    // A kind without a control class yet: a status line, nothing built, no id used.
+    EXPECT_NE(dlg->Log().Find("MAP: Element main.map not found.\n"), -1) << (const char*)dlg->Log();
+    EXPECT_EQ(reg.GetCtrlCommandCount(), 5);
+
+    // Main windows; the pane is abandoned until a keeper claims it; windows
+    // are hidden and the visible one is queued for the skin load.
+    ASSERT_EQ(reg.GetMainWindowCount(), 2);
+    EXPECT_EQ(dlg->GetMainWindow(nullptr), main);   // the default one
+    EXPECT_EQ(dlg->GetMainWindow("side"), reg.GetMainWindowAt(1).window);
+    EXPECT_EQ(dlg->GetMainWindow("SIDE"), nullptr);   // exact, with case
+    EXPECT_NE(dlg->FindElement("SIDE", 1), nullptr);  // the registry ignores case
+    ASSERT_EQ(reg.GetAbandonedCount(), 1);
+    EXPECT_STREQ(reg.GetAbandonedAt(0).id, "pane1");
+    EXPECT_FALSE(main->GetWnd()->IsWindowVisible());
+    ASSERT_EQ(reg.VisibleWindows().GetSize(), 2);
+    EXPECT_STREQ(reg.VisibleWindows()[0], "main");
+    EXPECT_STREQ(reg.VisibleWindows()[1], "side");
+
+    // Building again returns what exists.
+    EXPECT_EQ(dlg->BuildWindows(nullptr, nullptr), main);
+    EXPECT_EQ(dlg->BuildWindows("side", nullptr), reg.GetMainWindowAt(1).window);
+    EXPECT_EQ(dlg->BuildPane(nullptr, "side", nullptr), reg.GetMainWindowAt(1).window);
+
+    // Owning element and top window of a control's window.
+    ElemEntry* input = dlg->FindElement("input", CTRL_TYPE_INPUT);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->control->GetWnd()->GetParent()->GetSafeHwnd(), main->GetWnd()->GetSafeHwnd());
+    EXPECT_EQ(dlg->FindOwningElement(input->control->GetWnd()), input);
+    EXPECT_EQ(dlg->FindTopWindow(input->control->GetWnd()), main);
+    CIWindowCtrlArray ctrls;
+    dlg->EnumCtrls(main->GetWnd(), ctrls);
+    EXPECT_EQ(ctrls.GetSize(), 3);
+
+    // Menus and macro sets wait for their classes and say so.
+    EXPECT_EQ(dlg->BuildMenu("menu", nullptr), nullptr);
+    EXPECT_NE(dlg->Log().Find("MENU: Element menu not found.\n"), -1);
+    EXPECT_EQ(dlg->BuildMacroSet("macro", "keys"), nullptr);
+    EXPECT_NE(dlg->Log().Find("MACRO: Element keys not found.\n"), -1);
+    EXPECT_EQ(dlg->BuildMenu("nomenu", nullptr), nullptr);   // not in the skin: silent
+    EXPECT_EQ(dlg->Log().Find("nomenu"), -1);
+}
+
+TEST_F(SkinRuntimeTest, TopWindowChoiceAndQualifiedIds)
+{
+    struct Case {
+        const char* skin;
+        const char* top;
+    } cases[] = {
+        // The default window wins over an earlier visible one.
+        {"window a\n elem a\n  type = main\n  is-visible = true\n"
+         "window b\n elem b\n  type = main\n  is-default = true\n",
+         "b"},
+        // Only panes: the first window becomes the top window, built as a main window.
+        {"window p\n elem p\n  type = pane\nwindow q\n elem q\n  type = pane\n", "p"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CIWindowCtrl* top = Build(c.skin);
+        ASSERT_NE(top, nullptr) << c.top;
+        EXPECT_EQ(dlg->GetRegistry().GetMainWindowAt(0).window, top);
+        EXPECT_STREQ(dlg->GetRegistry().GetMainWindowAt(0).id, c.top);
+        TearDown();
+    }
+    SetUp();
+    Build();
+    // An element with an empty id is registered under the window id itself.
+    ILabelElem unnamed;
+    ElemEntry* e = dlg->CreateControl(&unnamed, "main", dlg->GetMainWindow("main")->GetWnd());
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->id, "main");
+    EXPECT_EQ(e->commandId, 1005);
+    EXPECT_EQ(dlg->CreateControl(nullptr, "main", nullptr), nullptr);
+}
+
+TEST_F(SkinRuntimeTest, CommandIdsAreNeverReused)
+{
+    CIWindowCtrl* main = Build();
+    ElemEntry* go = dlg->FindElement("go", CTRL_TYPE_BUTTON);
+    ASSERT_NE(go, nullptr);
+    int goIndex = go->commandId - 1000;
+    EXPECT_EQ(dlg->DestroyElement(go->control->GetWnd()), 1);
+    EXPECT_EQ(dlg->FindElementByIndex(goIndex), nullptr);
+    EXPECT_STREQ(dlg->GetRegistry().GetCtrlCommand(goIndex), ".go north");   // kept
+
+    IButtonElem again;
+    again.id = "go";
+    again.command = ".go south";
+    ElemEntry* e = dlg->CreateControl(&again, "main", main->GetWnd());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->commandId, 1005);
+    EXPECT_EQ(dlg->FindElementByIndex(5), e);
+
+    // A skin torn down and built again goes on counting.
+    dlg->SetTeardown(1);
+    dlg->GetRegistry().Reset(nullptr);
+    dlg->SetTeardown(0);
+    EXPECT_EQ(dlg->GetRegistry().GetCount(), 0);
+    Build();
+    ElemEntry* out = dlg->FindElement("side.output", CTRL_TYPE_OUTPUT);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->commandId, 1006);
+}
+
+// Message 2027 turns a control's command id back into its command, also
+// after the control is gone, and a close of the default main window quits.
+TEST_F(SkinRuntimeTest, CommandIdsReachTheCommandPath)
+{
+    enum { LiveButton, DeletedButton, CloseDefault } cases[] = {LiveButton, DeletedButton,
+                                                                 CloseDefault};
+    for (auto c : cases) {
+        SetUp();
+        CIWindowCtrl* main = Build();
+        ASSERT_NE(main, nullptr);
+        IButtonElem quit;
+        quit.id = "quit";
+        quit.command = ".quit";
+        ElemEntry* e = dlg->CreateControl(&quit, "main", main->GetWnd());
+        ASSERT_NE(e, nullptr);
+        WPARAM id = static_cast<WPARAM>(e->commandId);
+        if (c == DeletedButton)
+            dlg->DestroyElement(e->control->GetWnd());
+        if (c == CloseDefault)
+            id = 0;
+        EXPECT_FALSE(dlg->IsQuitting());
+        dlg->SendMessage(kSkinCommandMessage, id, (LPARAM)main->GetWnd()->GetSafeHwnd());
+        EXPECT_TRUE(dlg->IsQuitting()) << c;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+// Destroying a window that shows a pane destroys the pane's window unless the
+// pane is taken out first; the registry never hands out a dead control.
+TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
+{
+    CIWindowCtrl* main = Build();
+    ElemEntry* pane = dlg->FindElement("pane1", CTRL_TYPE_MAIN);
+    ASSERT_NE(pane, nullptr);
+    // The main window's child control shows the pane.
+    IChildElem childElem;
+    childElem.id = "child";
+    ElemEntry* child = dlg->CreateControl(&childElem, "main", main->GetWnd());
+    ASSERT_NE(child, nullptr);
+    ::SetParent(pane->control->GetWnd()->GetSafeHwnd(), child->control->GetWnd()->GetSafeHwnd());
+    kind.SetKeeper(pane->control, child->control);
+
+    int before = dlg->GetRegistry().GetCount();
+    // main, its three controls and the child; the pane and "side" stay.
+    EXPECT_EQ(dlg->DestroyElement(main->GetWnd()), 5);
+    EXPECT_EQ(dlg->GetRegistry().GetCount(), before - 5);
+    ElemEntry* kept = dlg->FindElement("pane1", CTRL_TYPE_MAIN);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(ElemRegistry::IsAlive(kept->control));
+    EXPECT_EQ(kind.GetKeeper(kept->control), nullptr);
+    EXPECT_EQ(kind.adopted, std::vector<std::string>{"pane1"});
+    EXPECT_NE(dlg->FindElement("pane1.label", CTRL_TYPE_LABEL), nullptr);
+    EXPECT_EQ(dlg->GetRegistry().GetMainWindowCount(), 1);
+
+    // A window gone behind the registry's back is never handed out.
+    HWND paneWnd = kept->control->GetWnd()->GetSafeHwnd();
+    CWnd* paneObj = kept->control->GetWnd();
+    ::DestroyWindow(paneWnd);
+    EXPECT_EQ(dlg->FindElement("pane1", -1), nullptr);
+    EXPECT_EQ(dlg->FindElement("label", -1), nullptr);   // died with it
+    EXPECT_EQ(dlg->FindElementByWnd(paneObj, -1), nullptr);
+    EXPECT_EQ(dlg->LookupCtrl(paneObj), nullptr);
+    // Still destroyable through the registry: the records go.
+    EXPECT_EQ(dlg->DestroyElement(paneObj), 2);
+}
+
+// ---- output routing ----
+
+TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
+{
+    // Before the first skin load: text and style sheets wait, the rest is dropped.
+    dlg->PutsControl_CIO("early ", "output");
+    dlg->PutsControl_CIO("text", "output:sub");   // the sub-target is not kept
+    dlg->PutsControl_CIO("for side", "side.output");
+    dlg->SetStyleSheet_CIO("<style>.a{}</style>");
+    dlg->SetStyleSheet_CIO("<style>.a{}</style>");   // the same text again: once
+    dlg->ClearControl_CIO("output");
+    dlg->PutsControlObject_CIO(Cid(7, 0), "output");
+    dlg->PutsStatus_CIO("status before\n");
+    dlg->Browse_CIO("<p>page</p>", "");
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_NE(dlg->Log().Find("<span class=\"status\">status before\n</span>"), -1);
+    EXPECT_TRUE(dlg->HasPendingOutput());
+
+    Build();
+    dlg->SetSkinLoaded(1);
+    dlg->DeliverPendingOutput();
+    EXPECT_FALSE(dlg->HasPendingOutput());
+    EXPECT_EQ(Logged(),
+              "main.output style .a{}\n"
+              "main.output text[] <style>.a{}</style>\n"
+              "side.output text[] early text\n"
+              "side.output text[] for side\n");
+
+    g_log.clear();
+    dlg->PutsControl_CIO("one", "MAIN.OUTPUT:where");
+    dlg->PutsControl_CIO("two", ":w2");              // the default output
+    dlg->PutsControl_CIO("three", "output");        // the first qualified match
+    dlg->PutsControl_CIO("none", "nosuch");          // silently nothing
+    dlg->ClearControl_CIO("main.output:c");
+    dlg->PutsControlObject_CIO(Cid(7, 0), "main.input:x");
+    dlg->SetStyleSheet_CIO("lead words <STYLE>.b{}</Style> tail");
+    dlg->PutsSystem_CIO("sys\n", 0);
+    dlg->PutsSpecial_CIO("spec\n");
+    dlg->PutsStatus_CIO("stat\n");                   // never the default output
+    dlg->PutsDebug_CIO("hidden\n");                  // debug option off: nowhere
+    dlg->SetDebug(1);
+    dlg->PutsDebug_CIO("dbg\n");                     // the options window only
+    EXPECT_EQ(Logged(),
+              "main.output text[where] one\n"
+              "main.output text[w2] two\n"
+              "side.output text[] three\n"
+              "main.output clear[c]\n"
+              "main.output text[c] \n"
+              "main.input object[x] 7\n"
+              "main.output style .b{}\n"
+              "main.output text[] lead words <STYLE>.b{}</Style> tail\n"
+              "main.output text[] <pre class=\"system system\">sys\n</pre>\n"
+              "main.output text[] <pre class=\"system special\">spec\n</pre>\n");
+    CString log = dlg->Log();
+    EXPECT_NE(log.Find("<span class=\"system\">sys\n</span>"), -1);
+    EXPECT_NE(log.Find("<span class=\"status\">stat\n</span>"), -1);
+    EXPECT_NE(log.Find("<span class=\"debug\">dbg\n</span>"), -1);
+    EXPECT_EQ(log.Find("hidden"), -1);
+
+    // No browser control exists: a page waits as the pending browse text.
+    dlg->Browse_CIO("<p>x</p>", "display=1");
+    EXPECT_TRUE(dlg->IsBrowserShown());
+    EXPECT_FALSE(dlg->GetPendingBrowseText().IsEmpty());
+    CString before = dlg->GetPendingBrowseText();
+    dlg->Browse_CIO("<p>y</p>", "display=0");   // display 0: nothing at all
+    EXPECT_EQ(dlg->GetPendingBrowseText(), before);
+
+    // While quitting nothing reaches any control.
+    g_log.clear();
+    dlg->SetQuitting(1);
+    dlg->PutsControl_CIO("late", "output");
+    dlg->PutsSystem_CIO("late\n", 0);
+    dlg->SetQuitting(0);
+    EXPECT_TRUE(g_log.empty());
+}
+
+// The client's own output control from the factory: routed text, classed
+// lines, style sheets and clears reach its text view.
+TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
+{
+    ASSERT_NE(builtIn[CTRL_TYPE_OUTPUT], nullptr);
+    SetCtrlMaker(CTRL_TYPE_OUTPUT, builtIn[CTRL_TYPE_OUTPUT]);
+    SetOutputStyleHook(nullptr);
+    dlg->PutsControl_CIO("early line\n", "main.output");
+    Build();
+    dlg->SetSkinLoaded(1);
+    dlg->SetStyleSheet_CIO("<style>.x { color: red }</style>");
+    dlg->DeliverPendingOutput();
+    ElemEntry* e = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ASSERT_NE(e, nullptr);
+    CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(e->control);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(e->control->GetWnd()->GetDlgCtrlID(), e->commandId);
+    dlg->PutsControl_CIO("Hello <b>world</b>\n", "main.output:ignored");
+    dlg->PutsSystem_CIO("system line\n", 0);
+    CString text;
+    output->GetWindowText(text);
+    EXPECT_NE(text.Find("early line"), -1) << (const char*)text;
+    EXPECT_NE(text.Find("Hello world"), -1) << (const char*)text;
+    EXPECT_NE(text.Find("system line"), -1) << (const char*)text;
+    CString style;
+    output->GetStyle(style);
+    EXPECT_NE(style.Find(".x { color: red }"), -1) << (const char*)style;
+    dlg->ClearControl_CIO("main.output");
+    output->GetWindowText(text);
+    EXPECT_EQ(text.Find("Hello"), -1);
+}
+
+TEST(OutputText, TargetsSheetsOptionsAndReferences)
+{
+    std::string id, where;
+    outtext::SplitTarget("a.b:c:d", id, where);
+    EXPECT_EQ(id, "a.b");
+    EXPECT_EQ(where, "c:d");
+    outtext::SplitTarget(nullptr, id, where);
+    EXPECT_EQ(id, "");
+
+    EXPECT_EQ(outtext::ExtractStyleSheet("x <style>body{}</style> y"), "body{}");
+    EXPECT_EQ(outtext::ExtractStyleSheet("body{}</STYLE> y"), "body{}");
+    EXPECT_EQ(outtext::ExtractStyleSheet("<style>open"), "open");
+    EXPECT_EQ(outtext::ExtractStyleSheet("plain"), "plain");
+
+    outtext::OptionList opts = outtext::ParseOptions("Window=Pop;size=10x20&title=Hi,x,size=5x5");
+    ASSERT_EQ(opts.size(), 3u);
+    EXPECT_EQ(opts[0], std::make_pair(std::string("window"), std::string("pop")));
+    EXPECT_EQ(opts[1].second, "5x5");
+    EXPECT_EQ(opts[2].second, "hi");
+
+    std::vector<std::string> refs = outtext::FindObjectReferences(
+        "text [0x1] <img src=\"[0x2]\" alt=\"[b]\"> <a [0x3 <b> <i [0x4]");
+    EXPECT_EQ(refs, (std::vector<std::string>{"[0x2]\" alt=\"[b]", "[0x4]"}));
+
+    EXPECT_EQ(outtext::EncodePageAddress("a b\"'<>/\\x.png"), "a%20b%22%27%3C%3E%2F%5Cx.png");
+}
+
+// ---- resources into the cache ----
+
+TEST_F(SkinRuntimeTest, HostileResourceNamesStayInsideTheCache)
+{
+    std::string cacheDir = (const char*)dlg->GetResourceCache().GetDir();
+    std::string outside = TempDir("corvelle_skin_outside");
+    DeleteFileA((outside + "evil.txt").c_str());
+
+    FILE* f = tmpfile();
+    ASSERT_NE(f, nullptr);
+    fputs("resource body", f);
+    long size = ftell(f);
+
+    struct Case {
+        const char* name;
+    } cases[] = {
+        {"..\\corvelle_skin_outside\\evil.txt"},
+        {"../../corvelle_skin_outside/evil.txt"},
+        {"C:evil.txt"},
+        {"CON"},
+        {"..."},
+        {"   "},
+    };
+    for (const Case& c : cases) {
+        rewind(f);
+        CString path = dlg->ExtractToCache(f, size, 0, c.name, 0);
+        ASSERT_FALSE(path.IsEmpty()) << c.name;
+        std::string p = (const char*)path;
+        EXPECT_EQ(p.compare(0, cacheDir.size(), cacheDir), 0) << p;
+        EXPECT_EQ(p.find('\\', cacheDir.size()), std::string::npos) << p;
+        EXPECT_EQ(p.find('/', cacheDir.size()), std::string::npos) << p;
+        FILE* in = fopen(p.c_str(), "rb");
+        ASSERT_NE(in, nullptr) << p;
+        char buf[64] = {};
+        fread(buf, 1, sizeof buf - 1, in);
+        fclose(in);
+        EXPECT_STREQ(buf, "resource body") << p;
+    }
+    EXPECT_FALSE(existsFile((outside + "evil.txt").c_str()));
+
+    // A short read leaves no file under the content's key.
+    rewind(f);
+    unsigned long crc = 0x12345678;
+    CString path = dlg->ExtractToCache(f, size + 100, crc, "short.bin", 0);
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_NE(dlg->Log().Find("Unable to read cache file.\n"), -1);
+    EXPECT_TRUE(dlg->GetResourceCache().FindPath(crc).IsEmpty());
+    EXPECT_FALSE(existsFile((cacheDir + "short.bin").c_str()));
+    fclose(f);
+}
+
+TEST_F(SkinRuntimeTest, PagesAreContainedAndRefusedLookupsComplete)
+{
+    Build();
+    dlg->SetSkinLoaded(1);
+    std::string cacheDir = (const char*)dlg->GetResourceCache().GetDir();
+
+    // A world-named page keeps the cache's name rules and a page extension,
+    // and carries the Internet-zone mark.
+    CMapStringToString params;
+    params.SetAt("file", "..\\..\\evil.hta");
+    const char* page = dlg->MakeBrowserPage("<p>named</p>", &params, 1);
+    ASSERT_NE(page, nullptr);
+    std::string p = page;
+    EXPECT_EQ(p, cacheDir + "evil.hta.htm");
+    FILE* in = fopen(page, "rt");
+    ASSERT_NE(in, nullptr);
+    char buf[256] = {};
+    fread(buf, 1, sizeof buf - 1, in);
+    fclose(in);
+    EXPECT_EQ(std::string(buf).find("<!-- saved from url=(0014)about:internet -->\n"), 0u);
+    EXPECT_NE(std::string(buf).find("<p>named</p>"), std::string::npos);
+    // The same page twice: one file, one key.
+    EXPECT_STREQ(dlg->MakeBrowserPage("<p>named</p>", nullptr, 1), p.c_str());
+
+    // A page whose reference the core refuses is shown with the reference as
+    // it was; nothing stays pending.
+    int pendingBefore = ClassyCallback::PendingCount();
+    dlg->Browse_CIO("<img src=\"[0xdeadbeef]\"> [0x1] text", "");
+    EXPECT_EQ(ClassyCallback::PendingCount(), pendingBefore);
+    CString shown = dlg->GetPendingBrowseText();
+    ASSERT_FALSE(shown.IsEmpty());
+    in = fopen(shown, "rt");
+    ASSERT_NE(in, nullptr);
+    memset(buf, 0, sizeof buf);
+    fread(buf, 1, sizeof buf - 1, in);
+    fclose(in);
+    EXPECT_NE(std::string(buf).find("<img src=\"[0xdeadbeef]\"> [0x1] text"), std::string::npos);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string user = std::string(temp) + "corvelle_skin_runtime_test";
+    CreateDirectoryA(user.c_str(), nullptr);
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    AfxWinInit(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOW);
+    AfxInitRichEdit2();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
