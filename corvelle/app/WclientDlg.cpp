@@ -509,6 +509,7 @@ void CWclientDlg::OnDestroy()
     m_skinTeardown = 1;
     m_registry.Reset(nullptr);
     m_skinTeardown = 0;
+    CancelPageLoads();
     // 3.
     if (m_options) {
         if (m_options->m_hWnd)

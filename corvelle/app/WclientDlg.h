@@ -141,6 +141,8 @@ public:
     // The texts and style sheets collected before the first skin load go to
     // their controls (the skin load calls it once the windows exist).
     void DeliverPendingOutput();
+    // Pages still waiting for their resources are dropped (the teardown).
+    void CancelPageLoads();
     int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
     const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
     int IsBrowserShown() const { return m_browserShown; }
