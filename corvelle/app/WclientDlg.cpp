@@ -82,11 +82,7 @@ void CWclientDlg::DoDataExchange(CDataExchange*) {}
 void CWclientDlg::OnOK() {}
 void CWclientDlg::OnCancel() {}
 
-BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
-{
-    // The key handling of skin windows and macros comes with the command path.
-    return CDialog::PreTranslateMessage(msg);
-}
+// PreTranslateMessage: KeyHandling.cpp.
 
 // ---- start-up ----
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tables.h"
-#include "../text_escape.h"
+#include "../text_util.h"
 
 namespace mirelith_markup {
 
