@@ -542,7 +542,7 @@ void CWclientDlg::TickKeys()
 {
     // The repeat key's release when the key is no longer down; its key-up
     // makes the next still-held repeat key the repeat key.
-    while (m_keys.repeatKey && !(::GetAsyncKeyState(m_keys.repeatKey) & 0x8000)) {
+    while (m_keys.repeatKey && !IsKeyPhysicallyDown(m_keys.repeatKey)) {
         const int key = m_keys.repeatKey;
         MSG up = {};
         up.hwnd = m_hWnd;
@@ -555,11 +555,10 @@ void CWclientDlg::TickKeys()
     // The repeat.
     if (!m_keys.repeatKey)
         return;
-    LARGE_INTEGER now, frequency;
-    ::QueryPerformanceCounter(&now);
-    ::QueryPerformanceFrequency(&frequency);
-    const long long lag = static_cast<long long>(GetTickLag() * (double)frequency.QuadPart);
-    if (!m_keys.RepeatDue(now.QuadPart, lag))
+    LONGLONG frequency = 0;
+    const LONGLONG now = ReadPerfCounter(&frequency);
+    const long long lag = static_cast<long long>(GetTickLag() * (double)frequency);
+    if (!m_keys.RepeatDue(now, lag))
         return;
     MSG repeat = {};
     repeat.hwnd = m_hWnd;
