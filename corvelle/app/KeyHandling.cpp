@@ -590,8 +590,17 @@ void CWclientDlg::FocusChanged(CWnd* wnd, CWnd* other)
 
 void CWclientDlg::ResetPrompt_CIO()
 {
+    const CString old = m_defaultInputText;
     const char* text = GetDefaultPromptText();
     m_defaultInputText = text ? text : "";
-    // The default input control shows the new text when it still showed the
-    // old one; it comes with the skin's controls.
+#if CORV_HAVE_SKIN_KEYS
+    // The default input line without a command that still shows the old
+    // default text shows the new one.
+    if (CIInputCtrl* input = DefaultInput(this)) {
+        CString command;
+        input->GetCommand(command);
+        if (command.IsEmpty() && WindowText(WndOf(input)) == old)
+            input->SetText(m_defaultInputText);
+    }
+#endif
 }

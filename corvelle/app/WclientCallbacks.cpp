@@ -466,17 +466,7 @@ void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
 void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
 void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
-void CWclientDlg::SystemMenu(CMenu*) { NotYetAvailable("the client's system menu items"); }
-
-void CWclientDlg::SysCommand(UINT id, LPARAM)
-{
-    if (!m_options)
-        return;
-    if (id == 17476)   // "Options && Messages"
-        ShowOptions_CIO(1);
-    else
-        NotYetAvailable("the options window's menu");
-}
+// SystemMenu, SysCommand: CommandPath.cpp.
 
 
 

@@ -655,6 +655,62 @@ TEST_F(CommandDialog, ClosingAnotherWindowHidesItAndRunsItsOnClose)
     EXPECT_FALSE(d.IsQuitting());
 }
 
+// The ids of a menu's items in order; 0 for a separator.
+std::vector<UINT> MenuIds(HMENU menu)
+{
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetMenuItemID(menu, i));
+    return ids;
+}
+
+TEST_F(CommandDialog, TheClientItemsOfTheSystemMenu)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    const UINT close = SC_CLOSE, sep = 0;
+    struct Case {
+        unsigned short bits;
+        int worldLocal, worldDebug;
+        std::vector<UINT> ids;
+    } cases[] = {
+        {0, 0, 0,
+         {ID_CLIENT_OPTIONS, ID_CLIENT_MACROS, ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT,
+          ID_CLIENT_RECONNECT, ID_CLIENT_COMMAND, sep, ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL,
+          ID_CLIENT_ABOUT, sep, ID_OPTIONS_QUIT, sep, close}},
+        // A local world in debug mode offers the profiler and the reboot.
+        {0, 1, 1,
+         {ID_CLIENT_OPTIONS, ID_CLIENT_PROFILE, ID_CLIENT_REBOOT, sep, ID_CLIENT_MACROS,
+          ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT, ID_CLIENT_COMMAND, sep,
+          ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL, ID_CLIENT_ABOUT, sep, ID_OPTIONS_QUIT, sep,
+          close}},
+        // Exactly 1: nothing is added.
+        {1, 1, 1, {close}},
+        // Bit 0 with bit 1: no options window; skin editing stays, macros go.
+        {3, 1, 1, {ID_CLIENT_EDIT_SKIN, sep, ID_OPTIONS_QUIT, sep, close}},
+        {5, 0, 0, {ID_CLIENT_MACROS, sep, ID_OPTIONS_QUIT, sep, close}},
+        // Bit 2 alone: no macros.
+        {4, 0, 0,
+         {ID_CLIENT_OPTIONS, ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT,
+          ID_CLIENT_COMMAND, sep, ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL, ID_CLIENT_ABOUT, sep,
+          ID_OPTIONS_QUIT, sep, close}},
+    };
+    for (auto& c : cases) {
+        d.SetWindowMode_CIO(c.bits);
+        d.SetWorldLocal_CIO((unsigned char)c.worldLocal);
+        d.SetWorldDebug_CIO((unsigned char)c.worldDebug);
+        CMenu menu;
+        ASSERT_TRUE(menu.Attach(CreatePopupMenu()));
+        AppendMenuA(menu.GetSafeHmenu(), MF_STRING, SC_CLOSE, "&Close");
+        d.SystemMenu(&menu);
+        EXPECT_EQ(MenuIds(menu.GetSafeHmenu()), c.ids) << "bits " << c.bits;
+        DestroyMenu(menu.Detach());
+    }
+    // The items' commands go to the options window's menu: "&Quit" quits.
+    d.SetWindowMode_CIO(0);
+    d.SysCommand(ID_OPTIONS_QUIT, 0);
+    EXPECT_TRUE(d.IsQuitting());
+}
+
 TEST_F(CommandDialog, ReleaseKeysClearsEveryHeldKeyWithoutFocus)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
@@ -1050,6 +1106,43 @@ TEST_F(WorldRoad, ReconnectFromTheSkinConnectsAgain)
     EXPECT_FALSE(Sent(l, ".reconnect"));
     EXPECT_NE(l.find("#2 recv COMMAND"), std::string::npos) << l;
 }
+
+#if __has_include("controls/IMainCtrl.h") && __has_include("controls/IInputCtrl.h") && \
+    __has_include("controls/IMacroInfo.h")
+// The player types a line into the skin's input line and presses Enter.
+TEST_F(WorldRoad, ALineTypedIntoTheInputLineReachesTheWorld)
+{
+    TestDlg& d = *dlg;
+    static MainWindowKind mainKind;
+    SetCtrlMaker(CTRL_TYPE_INPUT, MakeInput);
+    d.SetWindowKind(&mainKind);
+    IFace* skin = new IFace;
+    skin->Read(kKeySkin);
+    d.SetSkinModel(skin);
+    CIMainCtrl* main = dynamic_cast<CIMainCtrl*>(d.BuildWindows(nullptr, nullptr));
+    ASSERT_NE(main, nullptr);
+    CIInputCtrl* input = dynamic_cast<CIInputCtrl*>(d.FindElement("main.input", CTRL_TYPE_INPUT)->control);
+    ASSERT_NE(input, nullptr);
+    main->GetWindowElem()->isVisible = 1;
+    main->GetWnd()->ShowWindow(SW_SHOWNA);
+    input->GetWnd()->SetFocus();
+    // Typed character by character through the edit control.
+    for (const char* c = "say typed"; *c; ++c)
+        input->GetWnd()->SendMessage(WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+    MSG m = {};
+    m.hwnd = input->GetWnd()->GetSafeHwnd();
+    m.message = WM_KEYDOWN;
+    m.wParam = VK_RETURN;
+    EXPECT_TRUE(d.PreTranslateMessage(&m));
+    CString text;
+    input->GetWnd()->GetWindowText(text);
+    EXPECT_EQ(text, "");
+    std::string l = Settle();
+    EXPECT_TRUE(Sent(l, "say typed")) << l;
+    EXPECT_NE(l.find("text=\"say typed\" source=0"), std::string::npos) << l;
+    d.DestroyElement(main->GetWnd());
+}
+#endif
 
 } // namespace
 
