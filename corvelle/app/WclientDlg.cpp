@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
     ON_MESSAGE(WM_CLIENT_TIME, OnTimeEvent)
     ON_MESSAGE(WM_CLIENT_COMMAND, OnCtrlCommand)
+    ON_MESSAGE(WM_CLIENT_SKINQUESTION, OnSkinQuestion)
 END_MESSAGE_MAP()
 
 CWclientDlg::CWclientDlg(CWnd* parent)
@@ -60,6 +61,8 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_skinQuestion;
+    m_skinQuestion = nullptr;
     delete m_skin;
     m_skin = nullptr;
     if (g_clientDlg == this)
@@ -533,8 +536,8 @@ void CWclientDlg::OnDestroy()
     // 1.
     CDialog::OnDestroy();
     m_quitting = 1;
-    // 2. (Saving the window parameters first comes with skin loading.) The
-    // skin's windows go with the teardown flag up.
+    // 2. The window parameters are saved, then the skin's windows go.
+    ResetSkin(1, 1, 0);
     m_skinTeardown = 1;
     m_registry.Reset(nullptr);
     m_skinTeardown = 0;
