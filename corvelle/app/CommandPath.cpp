@@ -66,11 +66,22 @@ void InputPutText(CIInputCtrl* input, const char* text)
 #endif
 }
 
-// The input control that has the focus, else the default one. The element
-// registry finds them; until it exists there is none.
-CIInputCtrl* CurrentInputCtrl(CWclientDlg*, CWnd* window)
+// The given window's input control, else the one that has the focus, else
+// the default one.
+CIInputCtrl* CurrentInputCtrl(CWclientDlg* dlg, CWnd* window)
 {
+#if CORV_HAVE_INPUT_CTRL
+    if (window)
+        if (ElemEntry* e = dlg->FindElementByWnd(window, CTRL_TYPE_INPUT))
+            if (CIInputCtrl* input = dynamic_cast<CIInputCtrl*>(e->control))
+                return input;
+    if (CWnd* w = dlg->GetInputWindow())
+        if (ElemEntry* e = dlg->FindElementByWnd(w, CTRL_TYPE_INPUT))
+            return dynamic_cast<CIInputCtrl*>(e->control);
+#else
+    (void)dlg;
     (void)window;
+#endif
     return nullptr;
 }
 
@@ -320,27 +331,71 @@ void CWclientDlg::RunCommandDialog()
 LRESULT CWclientDlg::OnCtrlCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = static_cast<UINT>(wParam);
-    CWnd* container = CWnd::FromHandle(reinterpret_cast<HWND>(lParam));
+    HWND containerWnd = reinterpret_cast<HWND>(lParam);
     CString command;
     if (id == 0) {
-        if (!lParam || !container)
+        if (!containerWnd || !::IsWindow(containerWnd))
             return 0;
-        // The default main window, its on-close command and ".quit", the
-        // on-close commands of other main windows and the blanking of their
-        // browsers come with the element registry. Until then no window is
-        // registered: the window is hidden and nothing more happens.
-        container->ShowWindow(SW_HIDE);
+        // a. The default main window: its on-close command, then ".quit".
+        CIWindowCtrl* main = GetMainWindow(nullptr);
+        if (main && main->GetWnd() && main->GetWnd()->GetSafeHwnd() == containerWnd) {
+            IMainElem* elem = static_cast<IMainElem*>(main->GetWindowElem());
+            CString onClose = elem ? elem->onClose.Get() : "";
+            if (!onClose.IsEmpty())
+                RunCommand(onClose, SourceSkin, 0, 0, nullptr, 0, 0);
+            if (!m_quitting)
+                RunCommand(".quit", SourceInternal, 0, 0, nullptr, 0, 0);
+            return 0;
+        }
+        // b. Another window is hidden; a registered one is marked hidden, the
+        // on-close commands of the main windows it is run, and the browsers
+        // inside it are blanked.
+        ::ShowWindow(containerWnd, SW_HIDE);
+        ElemEntry* entry = FindElementByWnd(CWnd::FromHandle(containerWnd), -1);
+        if (!entry)
+            return 0;
+        if (IWindowElem* elem = entry->control->GetWindowElem())
+            elem->isVisible = 0;
+        CStringArray onClose;
+        for (int i = 0; i < m_registry.GetMainWindowCount(); ++i) {
+            CIWindowCtrl* w = m_registry.GetMainWindowAt(i).window;
+            if (ElemRegistry::IsAlive(w) && w->GetWnd()->GetSafeHwnd() == containerWnd) {
+                IMainElem* elem = static_cast<IMainElem*>(w->GetWindowElem());
+                if (elem && *elem->onClose.Get())
+                    onClose.Add(elem->onClose.Get());
+            }
+        }
+        for (int i = 0; i < onClose.GetSize(); ++i)
+            RunCommand(onClose[i], SourceSkin, 0, 0, nullptr, 0, 0);
+        for (int i = 0; i < m_registry.GetCount(); ++i) {
+            ElemEntry* e = m_registry.GetAt(i);
+            if (e->type != CTRL_TYPE_BROWSER || !ElemRegistry::IsAlive(e->control))
+                continue;
+            HWND h = e->control->GetWnd()->GetSafeHwnd();
+            if (h != containerWnd && ::IsChild(containerWnd, h))
+                e->control->PutText(CString(), nullptr);
+        }
         return 0;
     }
     if (id >= 4000) {
-        // A menu item of a registered main window's menu bar: none exists
-        // before the element registry.
+        // A menu item of a registered main window's menu bar: its item by
+        // command code, check action and command come with the menu class.
         return 0;
     }
     // A registered button (index id - 1000), else the control factory's
-    // command list: both come with the element registry and the factory.
-    if (command.IsEmpty())
-        return 0;
-    RunCommandText(command, SourceSkin, 0);
+    // command list.
+    const int index = static_cast<int>(id) - 1000;
+    ElemEntry* entry = FindElementByIndex(index);
+    if (entry && entry->type == CTRL_TYPE_BUTTON) {
+        // Its command as the element holds it now. (Check buttons and their
+        // groups take their state from the button class once it exists.)
+        IButtonElem* elem = static_cast<IButtonElem*>(entry->control->GetElem());
+        command = elem ? elem->command.Get() : "";
+    } else if (index >= 0 && index < m_registry.GetCtrlCommandCount()) {
+        const char* listed = m_registry.GetCtrlCommand(index);
+        command = listed ? listed : "";
+    }
+    if (!command.IsEmpty())
+        RunCommandText(command, SourceSkin, 0);
     return 0;
 }

@@ -5,13 +5,43 @@
 
 #include "app/WclientDlg.h"
 
+#include "controls/IOutputCtrl.h"
+
 #include <cstring>
 
 namespace {
 
+// The client's own classes of the window library's controls: they derive and
+// override nothing, so the client allocates and frees them.
+class ClientOutputCtrl : public CIOutputCtrl {
+public:
+    using CIOutputCtrl::CIOutputCtrl;
+};
+
+CIWindowCtrl* MakeOutput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    ClientOutputCtrl* output = new ClientOutputCtrl(ctrlId, parent, static_cast<IOutputElem*>(elem));
+    output->SetLinkCallback(OutputLinkCallback);
+    output->SetStatusCallback(StatusTextCallback);
+    return output;
+}
+
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
 // maker here, one line (see the README's "Skin runtime" section).
-CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {};
+CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
+    nullptr, nullptr,
+    nullptr,      // 2 child
+    nullptr,      // 3 label
+    nullptr,      // 4 button
+    MakeOutput,   // 5 output
+    nullptr,      // 6 browser
+    nullptr,      // 7 map
+    nullptr,      // 8 info
+    nullptr,      // 9 input
+    nullptr,      // 10 tab
+    nullptr,      // 11 grid
+    nullptr,      // 12 bar
+};
 
 const char* KindName(int kind)
 {
@@ -360,4 +390,30 @@ IMacroInfo* CWclientDlg::BuildMacroSet(const char* name, const char* id)
     line.Format("%s: Element %s not found.\n", "MACRO", mid ? mid : "");
     PutsStatus_CIO(line);
     return nullptr;
+}
+
+// ---- call-backs handed to views ----
+
+int StatusTextCallback(CWnd* view, const char* text)
+{
+    CWclientDlg* dlg = g_clientDlg;
+    CWnd* owner = (dlg && view && view->GetSafeHwnd()) ? view->GetParentOwner() : nullptr;
+    if (!owner || owner->GetSafeHwnd() == dlg->GetSafeHwnd())
+        return 1;
+    ElemEntry* main = dlg->FindElementByWnd(owner, CTRL_TYPE_MAIN);
+    if (main && dlg->GetWindowKind())
+        dlg->GetWindowKind()->SetStatusText(main->control, text);
+    return 1;
+}
+
+// Links are opened by the link part of the client; until it exists a
+// followed link is reported and goes no further.
+int OutputLinkCallback(CWnd*, const char* link)
+{
+    if (g_clientDlg && link) {
+        CString line;
+        line.Format("%s: opening links is not available in this client yet.\n", link);
+        g_clientDlg->PutsDebug_CIO(line);
+    }
+    return 1;
 }

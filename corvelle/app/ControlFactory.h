@@ -18,9 +18,16 @@ enum : UINT {
     kFirstControlId = 1000,       // the n-th control created gets 1000 + n
 };
 
-// CIOutputCtrl::SetStyle for the default output's style sheet; installed by
-// the output control (null: the sheet is only printed).
+// How the default output takes a style sheet (CIOutputCtrl::SetStyle by
+// default); a test may put its own in (null: the default again).
 void SetOutputStyleHook(void (*setStyle)(CIWindowCtrl* output, const char* sheet));
+
+// The call-backs the factory hands to views (window, text; the result:
+// non-zero handled). Status: the hover text (null when the pointer leaves)
+// goes to the status bar of the main window the view is in; always 1.
+int StatusTextCallback(CWnd* view, const char* text);
+// A link followed in an output or grid view; always 1.
+int OutputLinkCallback(CWnd* view, const char* link);
 
 // Makes the control of one kind with (control id, parent, element) and gives
 // it the kind's extra set-up. Null when it cannot.
@@ -60,4 +67,6 @@ public:
     virtual void AddAnchor(CWnd*, CWnd*, CSize, CSize) {}
     virtual void RemoveAnchor(CWnd*, CWnd*) {}
     virtual void ResetLayout(CWnd*) {}
+    // CIMainCtrl::GetStatusCtrl()->SetText(text) when the window has a status bar.
+    virtual void SetStatusText(CIWindowCtrl*, const char*) {}
 };

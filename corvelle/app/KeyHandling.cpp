@@ -120,12 +120,21 @@ void CWclientDlg::TickKeys()
 void CWclientDlg::FocusChanged(CWnd* wnd, CWnd* other)
 {
     (void)wnd;
-    (void)other;
     if (!m_hWnd)
         return;
-    // A focus that moves to one of the skin's main windows keeps the keys
-    // held; those windows come with the element registry, so for now every
-    // focus change releases them.
+    // The focus stays within the skin's main windows: the keys stay held.
+    if (other && other->GetSafeHwnd()) {
+        HWND h = other->GetSafeHwnd();
+        if (!(::GetWindowLongA(h, GWL_STYLE) & WS_POPUP)) {
+            CWnd* owner = other->GetParentOwner();
+            h = owner ? owner->GetSafeHwnd() : nullptr;
+        }
+        for (int i = 0; h && i < m_registry.GetMainWindowCount(); ++i) {
+            CIWindowCtrl* w = m_registry.GetMainWindowAt(i).window;
+            if (ElemRegistry::IsAlive(w) && w->GetWnd()->GetSafeHwnd() == h)
+                return;
+        }
+    }
     ReleaseKeys();
 }
 

@@ -14,10 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "controls/IOutputCtrl.h"
 
 namespace {
 
-void (*g_outputStyle)(CIWindowCtrl*, const char*) = nullptr;
+void SetOutputStyle(CIWindowCtrl* control, const char* sheet)
+{
+    if (CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(control))
+        output->SetStyle(sheet);
+}
+
+void (*g_outputStyle)(CIWindowCtrl*, const char*) = SetOutputStyle;
 
 // The focus goes back where it was once a control has printed.
 class FocusKeeper {
@@ -91,6 +100,18 @@ struct ObjectRefRequest {
     ClassyCallback* browse;     // the page's call-back
 };
 
+// References whose look-up the core took and has not answered yet.
+std::vector<ObjectRefRequest*> g_waitingRefs;
+
+void ForgetWaiting(ObjectRefRequest* ref)
+{
+    for (size_t i = 0; i < g_waitingRefs.size(); ++i)
+        if (g_waitingRefs[i] == ref) {
+            g_waitingRefs.erase(g_waitingRefs.begin() + i);
+            return;
+        }
+}
+
 void RunAndDelete(ClassyCallback* callback)
 {
     if (callback->function)
@@ -152,6 +173,7 @@ void ObjectRefCallback(ClassyCallback* callback)
     callback->data = nullptr;
     if (!ref)
         return;
+    ForgetWaiting(ref);
     if (RscResult* result = callback->result) {
         callback->result = nullptr;
         if (dlg) {
@@ -175,7 +197,7 @@ void ObjectRefCallback(ClassyCallback* callback)
 
 void SetOutputStyleHook(void (*setStyle)(CIWindowCtrl*, const char*))
 {
-    g_outputStyle = setStyle;
+    g_outputStyle = setStyle ? setStyle : SetOutputStyle;
 }
 
 // ---- targeted output ----
@@ -251,8 +273,7 @@ void CWclientDlg::SetStyleSheet_CIO(const char* text)
         return;
     std::string sheet = outtext::ExtractStyleSheet(text);
     FocusKeeper focus;
-    if (g_outputStyle)
-        g_outputStyle(e->control, sheet.c_str());
+    g_outputStyle(e->control, sheet.c_str());
     e->control->PutText(CString(text), "");
 }
 
@@ -353,13 +374,38 @@ void CWclientDlg::LoadPageResources(ClassyCallback* callback)
     for (const std::string& ref : refs) {
         ObjectRefRequest* r = new ObjectRefRequest{outstanding, text, ref, callback};
         ClassyCallback* look = new ClassyCallback(ObjectRefCallback, this, r);
+        g_waitingRefs.push_back(r);
         if (!orvanelib.LookupUrlResource(ref.c_str(), look)) {
             // Refused: the call-back and its request stay ours; the reference
             // counts as done without a result.
+            ForgetWaiting(r);
             look->data = nullptr;
             delete look;
             ReferenceDone(r);
         }
+    }
+}
+
+void CWclientDlg::CancelPageLoads()
+{
+    // The core drops our call-backs unrun; what they carried is freed here.
+    ClassyCallback::DeletingObject(this);
+    std::vector<ObjectRefRequest*> refs;
+    refs.swap(g_waitingRefs);
+    std::vector<int*> counters;
+    for (ObjectRefRequest* ref : refs) {
+        bool seen = false;
+        for (int* c : counters)
+            seen = seen || c == ref->outstanding;
+        if (!seen) {
+            counters.push_back(ref->outstanding);
+            delete static_cast<BrowseRequest*>(ref->browse->data);
+            ref->browse->data = nullptr;
+            delete ref->browse;
+            delete ref->text;
+            delete ref->outstanding;
+        }
+        delete ref;
     }
 }
 
@@ -595,4 +641,22 @@ CString CWclientDlg::ExtractToCache(FILE* file, long size, uint32_t crc, const c
         }
     }
     return path;
+}
+
+// ---- objects shown by controls ----
+
+// The object's name and suffix from the core; its composite icon comes with
+// the render managers' icon registry (no image list exists before it).
+void CWclientDlg::GetObjectInfo(ObjectInfoRequest* request)
+{
+    if (!request)
+        return;
+    MapRenderManager& icons = request->smallIcons ? m_smallRenderManager : m_renderManager;
+    request->imageList = icons.GetImageList();
+    request->imageIndex = -1;
+    const char* name = GetCidName(request->cid);
+    request->name = name ? name : "";
+    request->name.Trim();
+    const char* suffix = GetCidSuffix(request->cid);
+    request->suffix = suffix ? suffix : "";
 }

@@ -438,14 +438,7 @@ void CWclientDlg::OnDblClick(Cid, int, int, int, int, int, int, CWnd*, const cha
 void CWclientDlg::OnVerbMenu(Cid, CWnd*, const char*) { NotYetAvailable("verb menus"); }
 void CWclientDlg::OnObjectMenu(Cid*, int, CWnd*, const char*) { NotYetAvailable("object menus"); }
 
-void CWclientDlg::GetObjectInfo(ObjectInfoRequest* request)
-{
-    NotYetAvailable("object icons");
-    if (request) {
-        request->imageList = nullptr;
-        request->imageIndex = -1;
-    }
-}
+// GetObjectInfo: OutputRouting.cpp.
 
 int CWclientDlg::GetMouseModifiers(WPARAM)
 {

@@ -370,7 +370,9 @@ void CWclientDlg::OnTimer(UINT_PTR id)
 void CWclientDlg::ConnectionClosed_CIO()
 {
     RefreshMaps_CIO();
-    // The default main window counts here once the element registry exists.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr))
+        if (ElemRegistry::IsAlive(main) && main->GetWnd()->IsWindowVisible())
+            return;
     if (m_options && m_options->m_hWnd && m_options->IsWindowVisible())
         return;
     if (m_hubSplash && m_hubSplash->m_hWnd && m_hubSplash->IsWindowVisible())
@@ -541,6 +543,7 @@ void CWclientDlg::OnDestroy()
     m_skinTeardown = 1;
     m_registry.Reset(nullptr);
     m_skinTeardown = 0;
+    CancelPageLoads();
     // 3.
     if (m_options) {
         if (m_options->m_hWnd)

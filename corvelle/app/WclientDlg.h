@@ -133,6 +133,7 @@ public:
     void SetSkinModel(IFace* skin);
     // The main-window and pane operations (installed by that class; borrowed).
     void SetWindowKind(SkinWindowKind* kind);
+    SkinWindowKind* GetWindowKind() { return m_windowKind; }
     ElemEntry* CreateControl(IWindowElem* elem, const char* windowId, CWnd* container);
     int BuildControls(const char* windowId, const char* name, CWnd* container);
     CIWindowCtrl* BuildWindows(const char* id, const char* name);
@@ -150,6 +151,8 @@ public:
     // The texts and style sheets collected before the first skin load go to
     // their controls (the skin load calls it once the windows exist).
     void DeliverPendingOutput();
+    // Pages still waiting for their resources are dropped (the teardown).
+    void CancelPageLoads();
     int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
     const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
     int IsBrowserShown() const { return m_browserShown; }

@@ -145,6 +145,15 @@ void FindElemFont(CWnd* window, const char* spec, CString& face)
         face = out.c_str();
 }
 
+int ElemFontInstalled(CWnd* window, const char* face)
+{
+    if (!face || !*face) return 0;
+    CheckContext ctx{window ? window->GetSafeHwnd() : nullptr, nullptr};
+    bool has = IsInstalled(face, &ctx);
+    if (ctx.dc) ::ReleaseDC(ctx.hwnd, ctx.dc);
+    return has ? 1 : 0;
+}
+
 void InstallTempFont(const char* path)
 {
     if (!path || !*path) return;

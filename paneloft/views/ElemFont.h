@@ -27,6 +27,9 @@ PANELOFT_API void ElemFontStyleToString(CString& text, int style);
 // specification when none is installed; the default element font's face for
 // a null or empty one. Without a window nothing is checked.
 PANELOFT_API void FindElemFont(CWnd* window, const char* spec, CString& face);
+// Whether the face is installed, asked of the window's device once per face
+// and remembered with FindElemFont's answers. Without a window: 1. Empty: 0.
+PANELOFT_API int ElemFontInstalled(CWnd* window, const char* face);
 
 // Makes a font file available to this process until UninstallTempFonts; once per path.
 PANELOFT_API void InstallTempFont(const char* path);

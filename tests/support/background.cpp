@@ -89,6 +89,15 @@ std::string ReadFileText(const std::string& path)
     return s;
 }
 
+bool WriteFileText(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 bool WaitForText(const std::string& path, const std::string& needle, unsigned long timeoutMs)
 {
     DWORD until = GetTickCount() + timeoutMs;

@@ -28,6 +28,8 @@ private:
 
 // Reads a whole file ("" when it cannot be read).
 std::string ReadFileText(const std::string& path);
+// Writes a file whole; true on success.
+bool WriteFileText(const std::string& path, const std::string& bytes);
 // Polls a file until it holds needle, up to timeoutMs; returns whether it did.
 bool WaitForText(const std::string& path, const std::string& needle, unsigned long timeoutMs);
 // A fresh, empty temporary folder for one test, with a trailing '\'.

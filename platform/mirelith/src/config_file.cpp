@@ -1,6 +1,7 @@
 #include "config_file.h"
 
 #include "mirelith/values.h"
+#include "text_escape.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -53,34 +54,10 @@ bool NeedsQuotes(const std::string& s)
     return false;
 }
 
-void Quote(const std::string& s, std::string& out)
-{
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                out += "\\x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-}
-
 void Token(const std::string& s, std::string& out)
 {
     if (NeedsQuotes(s))
-        Quote(s, out);
+        text::AppendQuoted(out, s.data(), s.size());
     else
         out += s;
 }

@@ -290,6 +290,15 @@ ColRGBA* scalePixels(const ColRGBA* pixels, int width, int height, int newWidth,
         for (int x = 0; x < newWidth; ++x) {
             double acc[4] = {0, 0, 0, 0};
             double wsum = 0;
+            // Adds a source pixel with weight wgt, its colour weighted by its alpha too.
+            auto add = [&](const ColRGBA& p, double wgt) {
+                double pa = p.a * wgt;
+                acc[0] += p.r * pa;
+                acc[1] += p.g * pa;
+                acc[2] += p.b * pa;
+                acc[3] += pa;
+                wsum += wgt;
+            };
             if (newWidth <= width && newHeight <= height) {
                 // Area average over the source rectangle this pixel covers.
                 double x0 = static_cast<double>(x) * width / newWidth;
@@ -300,14 +309,7 @@ ColRGBA* scalePixels(const ColRGBA* pixels, int width, int height, int newWidth,
                     double wy = (sy + 1 < y1 ? sy + 1 : y1) - (sy > y0 ? sy : y0);
                     for (int sx = static_cast<int>(x0); sx < width && sx < x1; ++sx) {
                         double wx = (sx + 1 < x1 ? sx + 1 : x1) - (sx > x0 ? sx : x0);
-                        const ColRGBA& p = pixels[static_cast<size_t>(sy) * width + sx];
-                        double wgt = wx * wy;
-                        double pa = p.a * wgt;
-                        acc[0] += p.r * pa;
-                        acc[1] += p.g * pa;
-                        acc[2] += p.b * pa;
-                        acc[3] += pa;
-                        wsum += wgt;
+                        add(pixels[static_cast<size_t>(sy) * width + sx], wx * wy);
                     }
                 }
             } else {
@@ -321,14 +323,8 @@ ColRGBA* scalePixels(const ColRGBA* pixels, int width, int height, int newWidth,
                         int sx = ix + dx, sy = iy + dy;
                         sx = sx < 0 ? 0 : (sx >= width ? width - 1 : sx);
                         sy = sy < 0 ? 0 : (sy >= height ? height - 1 : sy);
-                        double wgt = (dx ? tx : 1 - tx) * (dy ? ty : 1 - ty);
-                        const ColRGBA& p = pixels[static_cast<size_t>(sy) * width + sx];
-                        double pa = p.a * wgt;
-                        acc[0] += p.r * pa;
-                        acc[1] += p.g * pa;
-                        acc[2] += p.b * pa;
-                        acc[3] += pa;
-                        wsum += wgt;
+                        add(pixels[static_cast<size_t>(sy) * width + sx],
+                            (dx ? tx : 1 - tx) * (dy ? ty : 1 - ty));
                     }
             }
             ColRGBA& o = out[static_cast<size_t>(y) * newWidth + x];

@@ -1,10 +1,14 @@
 #include "mirelith/stringeditor.h"
 
+#include "text_escape.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+using mirelith::text::HexDigit;
 
 StringEditor::StringEditor() : buf_(nullptr), len_(0), cap_(0) {}
 
@@ -106,19 +110,6 @@ void StringEditor::AddUrlEncoded(const char* text)
     }
 }
 
-namespace {
-int Hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-} // namespace
-
 void StringEditor::AddUrlDecoded(const char* text)
 {
     if (!text)
@@ -126,8 +117,8 @@ void StringEditor::AddUrlDecoded(const char* text)
     for (const char* p = text; *p; ++p) {
         if (*p == '+') {
             AddChar(' ');
-        } else if (*p == '%' && Hex(p[1]) >= 0 && Hex(p[2]) >= 0) {
-            AddChar(static_cast<char>(Hex(p[1]) * 16 + Hex(p[2])));
+        } else if (*p == '%' && HexDigit(p[1]) >= 0 && HexDigit(p[2]) >= 0) {
+            AddChar(static_cast<char>(HexDigit(p[1]) * 16 + HexDigit(p[2])));
             p += 2;
         } else {
             AddChar(*p);

@@ -1,5 +1,7 @@
 #include "mirelith/values.h"
 
+#include "text_escape.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -67,16 +69,7 @@ bool ReadInt(const char*& s, int32_t* out)
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using mirelith::text::HexDigit;
 
 bool PlainChar(unsigned char c)
 {
@@ -182,26 +175,8 @@ char* IString::Format() const
         return nullptr;
     char* o = out;
     *o++ = '"';
-    for (size_t k = 0; k < n; ++k) {
-        unsigned char c = static_cast<unsigned char>(s[k]);
-        switch (c) {
-        case '"': *o++ = '\\'; *o++ = '"'; break;
-        case '\\': *o++ = '\\'; *o++ = '\\'; break;
-        case '\n': *o++ = '\\'; *o++ = 'n'; break;
-        case '\r': *o++ = '\\'; *o++ = 'r'; break;
-        case '\t': *o++ = '\\'; *o++ = 't'; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                static const char hex[] = "0123456789abcdef";
-                *o++ = '\\';
-                *o++ = 'x';
-                *o++ = hex[c >> 4];
-                *o++ = hex[c & 15];
-            } else {
-                *o++ = static_cast<char>(c);
-            }
-        }
-    }
+    for (size_t k = 0; k < n; ++k)
+        mirelith::text::PutEscaped(static_cast<unsigned char>(s[k]), [&o](char c) { *o++ = c; });
     *o++ = '"';
     *o = '\0';
     return out;

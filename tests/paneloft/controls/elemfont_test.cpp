@@ -140,6 +140,10 @@ TEST(ElemFontSpec, ResolveTable)
         {"serif", "serif", elemfont::kNoneFound},  // "ms serif" not installed either
         {"  arial  +  14 ", "arial", elemfont::kFound},
         {"Verdana,,Arial", "keep", elemfont::kFound},  // an empty face ends the search untouched
+        {"Verdana+3, \"Courier\"+100", "Verdana+3, \"Courier\"+100", elemfont::kNoneFound},  // quoted, not whole
+        {"Verdana+3, \"Courier\"", "Courier", elemfont::kFound},
+        {"Nope+0, MONOSPACE+12", "courier", elemfont::kFound},
+        {"fantasy+9", "fantasy+9", elemfont::kNoneFound},  // "system" not installed here
         {"", "keep", elemfont::kEmptySpec},
     };
     for (const Case& c : cases) {

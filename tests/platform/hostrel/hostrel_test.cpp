@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "background.h"
+#include "hostrel_server.h"
 #include "peer.h"
 #include "process.h"
 #include "world.h"
@@ -17,29 +18,6 @@ namespace proto = mirelith::proto;
 using proto::Message;
 
 namespace {
-
-std::string TestWorld() { return SourceDir() + "tests\\platform\\hostrel\\test.world"; }
-
-// Starts hostrel on a free port and reads the port from its log.
-struct World {
-    BackgroundProcess proc;
-    std::string log;
-    unsigned port = 0;
-
-    bool Start(const std::string& name, const std::string& env = std::string(),
-               const std::string& world = TestWorld())
-    {
-        log = TempDir(name) + "hostrel.log";
-        if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" + log + "\"", env))
-            return false;
-        const std::string mark = "listening on 127.0.0.1:";
-        if (!WaitForText(log, mark, 20000))
-            return false;
-        std::string text = ReadFileText(log);
-        port = unsigned(std::stoul(text.substr(text.find(mark) + mark.size())));
-        return port != 0;
-    }
-};
 
 // Greets and logs in; returns the player name, empty on failure.
 std::string Login(Peer& p, const std::string& token = std::string())
@@ -194,7 +172,7 @@ TEST(WorldFile, TemplatesEscapePlayerTextInMarkupOnly)
 
 TEST(Hostrel, ConnectLoginCommandsAndReplies)
 {
-    World w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("hostrel-session"));
     Peer p;
     ASSERT_TRUE(p.Connect(w.port));
@@ -281,7 +259,7 @@ TEST(Hostrel, ConnectLoginCommandsAndReplies)
 
 TEST(Hostrel, MalformedOrOutOfOrderFramesCloseOnlyThatConnection)
 {
-    World w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("hostrel-malformed"));
     Peer good;
     ASSERT_TRUE(good.Connect(w.port));
@@ -342,7 +320,7 @@ TEST(Hostrel, MalformedOrOutOfOrderFramesCloseOnlyThatConnection)
 TEST(Hostrel, OnlyTheHostShutsTheWorldDownAndEveryClientIsTold)
 {
     const std::string token = "0123456789abcdef-host";
-    World w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("hostrel-shutdown", "HOSTREL_HOST_TOKEN=" + token));
     Peer guest, host;
     ASSERT_TRUE(guest.Connect(w.port));

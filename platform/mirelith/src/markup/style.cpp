@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tables.h"
+#include "../text_escape.h"
 
 namespace mirelith_markup {
 
@@ -21,12 +22,7 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using mirelith::text::HexDigit;
 
 bool ParseHex(const std::string& h, Color& out) {
     for (char c : h)
@@ -43,8 +39,10 @@ bool ParseHex(const std::string& h, Color& out) {
     return false;
 }
 
-// Splits at sep outside quotes and parentheses.
-std::vector<std::string> SplitTop(const std::string& s, char sep) {
+// Splits where isSep(c) holds outside quotes and parentheses; empty parts are
+// kept only when keepEmpty is set.
+template <class IsSep>
+std::vector<std::string> SplitOutside(const std::string& s, IsSep isSep, bool keepEmpty) {
     std::vector<std::string> parts;
     std::string cur;
     char quote = 0;
@@ -58,41 +56,25 @@ std::vector<std::string> SplitTop(const std::string& s, char sep) {
             ++paren;
         } else if (c == ')') {
             if (paren > 0) --paren;
-        } else if (c == sep && paren == 0) {
-            parts.push_back(cur);
+        } else if (isSep(c) && paren == 0) {
+            if (keepEmpty || !cur.empty()) parts.push_back(cur);
             cur.clear();
             continue;
         }
         cur += c;
     }
-    parts.push_back(cur);
+    if (keepEmpty || !cur.empty()) parts.push_back(cur);
     return parts;
+}
+
+// Splits at sep outside quotes and parentheses.
+std::vector<std::string> SplitTop(const std::string& s, char sep) {
+    return SplitOutside(s, [sep](char c) { return c == sep; }, true);
 }
 
 // Splits at white space outside quotes and parentheses.
 std::vector<std::string> Tokens(const std::string& s) {
-    std::vector<std::string> out;
-    std::string cur;
-    char quote = 0;
-    int paren = 0;
-    for (char c : s) {
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '(') {
-            ++paren;
-        } else if (c == ')') {
-            if (paren > 0) --paren;
-        } else if (IsSpace(c) && paren == 0) {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
+    return SplitOutside(s, IsSpace, false);
 }
 
 // A number with an optional unit. Returns false on anything else.

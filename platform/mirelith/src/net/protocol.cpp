@@ -1,6 +1,8 @@
 // World protocol codec: frames, schemas, order rules and strict address parsing.
 #include "mirelith/protocol.h"
 
+#include "../text_escape.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -321,22 +323,7 @@ void Quote(std::string& o, const std::string& s, size_t limit)
             o += "...";
             break;
         }
-        switch (c) {
-        case '"': o += "\\\""; break;
-        case '\\': o += "\\\\"; break;
-        case '\n': o += "\\n"; break;
-        case '\r': o += "\\r"; break;
-        case '\t': o += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                static const char hex[] = "0123456789abcdef";
-                o += "\\x";
-                o += hex[c >> 4];
-                o += hex[c & 15];
-            } else {
-                o += char(c);
-            }
-        }
+        text::PutEscaped(c, [&o](char x) { o += x; });
     }
     o += '"';
 }

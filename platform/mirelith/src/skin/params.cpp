@@ -1,5 +1,7 @@
 #include "params.h"
 
+#include "../text_escape.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -302,27 +304,8 @@ size_t ScanQuoted(const char* s, size_t n, bool* closed)
 
 void AppendQuoted(std::string& out, const char* text)
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char* p = text ? text : ""; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                out += "\\x";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
+    const char* s = text ? text : "";
+    mirelith::text::AppendQuoted(out, s, std::strlen(s));
 }
 
 const std::vector<const ParamDesc*>& ParamsOf(int kind)

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandRules.h"
+#include "app/ControlFactory.h"
+#include "app/ElemRegistry.h"
 #include "app/KeyState.h"
 #include "app/OptionsDlg.h"
 #include "app/WclientDlg.h"
 #include "app/resource.h"
 
 #include "mirelith/config.h"
+#include "mirelith/skin.h"
 #include "mirelith/values.h"
 
 #include "background.h"
@@ -284,6 +287,93 @@ TEST(HeldKeys, TheLaterRepeatKeyRepeatsThenTheEarlierAgain)
     EXPECT_EQ(k.stackCount, 2);
 }
 
+// ---- skin windows ----
+// The window library's control and main-window classes land with their own
+// parts; plain windows driven by CIWindowCtrl stand in for them through the
+// factory's maker table and the window-kind interface.
+
+class TestCtrl : public CWnd, public CIWindowCtrl {
+public:
+    TestCtrl(int ctrlId, CWnd* parent, IWindowElem* elem)
+    {
+        CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, ctrlId);
+        SetWnd(this);
+        SetWindowElem(elem->Clone());
+        Update(elem, 1);
+    }
+    ~TestCtrl() override
+    {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    }
+    using CIWindowCtrl::PutText;
+    int PutText(CString text, const char*) override
+    {
+        texts.push_back((const char*)text);
+        return 1;
+    }
+    std::vector<std::string> texts;
+};
+
+CIWindowCtrl* MakeCtrl(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new TestCtrl(ctrlId, parent, elem);
+}
+
+class TestMain : public CWnd, public CIWindowCtrl {
+public:
+    TestMain(CWnd* parent, IMainElem* elem)
+    {
+        CWnd* owner = parent && parent != CWnd::GetDesktopWindow() ? parent : nullptr;
+        CreateEx(0, "STATIC", "", WS_POPUP | WS_CAPTION, CRect(0, 0, 50, 50), owner, 0);
+        SetWnd(this);
+        SetWindowElem(elem->Clone());
+        Update(elem, 1);
+    }
+    ~TestMain() override
+    {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    }
+};
+
+class TestWindowKind : public SkinWindowKind {
+public:
+    CIWindowCtrl* MakeMainWindow(CWnd* parent, IMainElem* elem) override
+    {
+        return new TestMain(parent, elem);
+    }
+    CIWindowCtrl* MakePane(CWnd* parent, IMainElem* elem) override
+    {
+        return new TestMain(parent, elem);
+    }
+};
+
+const char kSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        on-close = ".winset \"closed.main=1\""
+    elem "go"
+        type = button
+        command = ".winset \"go.first=1\"\n.winset \"go.second=2\""
+    elem "half"
+        type = button
+        command = ".winset \"half.ran=1\"\nsay \\...\n.winset \"half.never=1\""
+    elem "again"
+        type = button
+        command = ".reconnect"
+    elem "label"
+        type = label
+window "side"
+    elem "side"
+        type = main
+        on-close = ".winset \"closed.side=1\""
+    elem "page"
+        type = browser
+)";
+
 // ---- the dialog ----
 
 // The dialog with a command line given by the test. Until the skin's
@@ -381,8 +471,36 @@ protected:
     void TearDown() override
     {
         dlg.reset();
+        for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR; ++k)
+            SetCtrlMaker(k, nullptr);
         DrainQuit();
     }
+    // Builds the skin's windows as the skin load does.
+    void BuildSkin()
+    {
+        for (int k : {CTRL_TYPE_BUTTON, CTRL_TYPE_LABEL, CTRL_TYPE_BROWSER})
+            SetCtrlMaker(k, MakeCtrl);
+        dlg->SetWindowKind(&kind);
+        IFace* skin = new IFace;
+        skin->Read(kSkin);
+        ASSERT_EQ(skin->GetStatusCount(), 0);
+        dlg->SetSkinModel(skin);
+        ASSERT_NE(dlg->BuildWindows(nullptr, nullptr), nullptr);
+        ASSERT_NE(dlg->BuildWindows("side", "side"), nullptr);
+    }
+    WPARAM CommandIdOf(const char* id)
+    {
+        ElemEntry* e = dlg->FindElement(id, -1);
+        EXPECT_NE(e, nullptr) << id;
+        return e ? (WPARAM)e->commandId : 0;
+    }
+    CWnd* WindowOf(const char* id)
+    {
+        CIWindowCtrl* w = dlg->GetMainWindow(id);
+        EXPECT_NE(w, nullptr) << id;
+        return w ? w->GetWnd() : nullptr;
+    }
+    TestWindowKind kind;
     TestDlg& Make(std::vector<std::string> args)
     {
         dlg.reset(new TestDlg(std::move(args)));
@@ -483,6 +601,57 @@ TEST_F(CommandDialog, CloseMenuAndButtonIds)
     EXPECT_FALSE(d.IsQuitting());
     EXPECT_EQ(d.Send2027(0, nullptr), 0);
     window.DestroyWindow();
+}
+
+TEST_F(CommandDialog, ButtonsRunTheirCommandsLineByLine)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    BuildSkin();
+    CWnd* main = WindowOf("main");
+    d.Send2027(CommandIdOf("main.go"), main);
+    ASSERT_EQ(d.winsets.size(), 2u);
+    EXPECT_EQ(d.winsets[0], "go:first=1");
+    EXPECT_EQ(d.winsets[1], "go:second=2");
+    // A line ending in "\..." goes to the input line and ends the text.
+    d.Send2027(CommandIdOf("main.half"), main);
+    ASSERT_EQ(d.winsets.size(), 3u);
+    EXPECT_EQ(d.winsets[2], "half:ran=1");
+    // A control without a command, an id past the list, and 3999 (control
+    // index 2999) and 4000 (a menu item of no menu) run nothing.
+    d.Send2027(CommandIdOf("main.label"), main);
+    d.Send2027(3999, main);
+    d.Send2027(4000, main);
+    d.Send2027(1000 + (WPARAM)d.GetRegistry().GetCtrlCommandCount(), main);
+    EXPECT_EQ(d.winsets.size(), 3u);
+}
+
+TEST_F(CommandDialog, ClosingTheDefaultMainWindowQuits)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    BuildSkin();
+    d.Send2027(0, WindowOf("main"));
+    ASSERT_EQ(d.winsets.size(), 1u);
+    EXPECT_EQ(d.winsets[0], "closed:main=1");
+    EXPECT_TRUE(d.IsQuitting());
+}
+
+TEST_F(CommandDialog, ClosingAnotherWindowHidesItAndRunsItsOnClose)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    BuildSkin();
+    CWnd* side = WindowOf("side");
+    side->ShowWindow(SW_SHOWNA);
+    TestCtrl* page = dynamic_cast<TestCtrl*>(d.FindElement("side.page", -1)->control);
+    ASSERT_NE(page, nullptr);
+    d.Send2027(0, side);
+    EXPECT_FALSE(side->IsWindowVisible());
+    EXPECT_EQ(d.GetMainWindow("side")->GetWindowElem()->isVisible, 0);
+    ASSERT_EQ(d.winsets.size(), 1u);
+    EXPECT_EQ(d.winsets[0], "closed:side=1");
+    // Its browsers are blanked.
+    ASSERT_EQ(page->texts.size(), 1u);
+    EXPECT_EQ(page->texts[0], "");
+    EXPECT_FALSE(d.IsQuitting());
 }
 
 TEST_F(CommandDialog, ReleaseKeysClearsEveryHeldKeyWithoutFocus)
@@ -631,8 +800,9 @@ TEST_F(WorldRoad, ReconnectFromTheSkinConnectsAgain)
     TestDlg& d = *dlg;
     ASSERT_TRUE(PumpUntil([&] { return testsupport::ReadFileText(log).find("#1 recv LOGIN") !=
                                        std::string::npos; }, 20000));
-    // What a skin button's ".reconnect" runs (source 4).
-    EXPECT_EQ(d.RunCommand(".reconnect", 4, 0, 0, nullptr, 0, 0), 1);
+    // A skin button whose command is ".reconnect".
+    BuildSkin();
+    d.Send2027(CommandIdOf("main.again"), WindowOf("main"));
     EXPECT_TRUE(PumpUntil([&] { return testsupport::ReadFileText(log).find("#2 recv LOGIN") !=
                                        std::string::npos; }, 20000))
         << testsupport::ReadFileText(log);

@@ -15,6 +15,8 @@
 #include "app/WclientDlg.h"
 #include "app/resource.h"
 
+#include "controls/IOutputCtrl.h"
+
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
 #include "views/FileUtil.h"
@@ -114,9 +116,11 @@ class TestMain : public CWnd, public CIWindowCtrl {
 public:
     TestMain(CWnd* parent, IMainElem* elem, bool pane) : m_pane(pane)
     {
-        // A pane without a keeper yet is a hidden pop-up until one takes it.
+        // A pane without a keeper waits under the message-only window.
         CWnd* owner = parent && parent != CWnd::GetDesktopWindow() ? parent : nullptr;
-        DWORD style = pane && owner ? WS_CHILD : WS_POPUP | WS_CAPTION;
+        if (pane && !owner)
+            owner = CWnd::FromHandle(HWND_MESSAGE);
+        DWORD style = pane ? WS_CHILD : WS_POPUP | WS_CAPTION;
         CreateEx(0, "STATIC", "", style, CRect(0, 0, 50, 50), owner, 0);
         SetWnd(this);
         SetWindowElem(elem->Clone());
@@ -175,6 +179,9 @@ public:
     {
         CDialog::OnInitDialog();
         m_options = new COptionsDlg(this);
+        // Messages are logged without popping the window up: a shown window
+        // costs seconds to destroy under Wine.
+        m_options->SetWindowMode(1);
         m_options->Create(this);
         m_cache.SetDir(TempDir("corvelle_skin_cache").c_str());
         return TRUE;
@@ -227,6 +234,11 @@ protected:
     void SetUp() override
     {
         g_log.clear();
+        // The client's own makers, as the program has them.
+        static bool saved = false;
+        for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR && !saved; ++k)
+            builtIn[k] = GetCtrlMaker(k);
+        saved = true;
         SetCtrlMaker(CTRL_TYPE_LABEL, MakeStatic);
         SetCtrlMaker(CTRL_TYPE_BUTTON, MakeStatic);
         SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeStatic);
@@ -241,7 +253,7 @@ protected:
     {
         dlg.reset();
         for (int k = CTRL_TYPE_CHILD; k <= CTRL_TYPE_BAR; ++k)
-            SetCtrlMaker(k, nullptr);
+            SetCtrlMaker(k, builtIn[k]);
         SetOutputStyleHook(nullptr);
     }
     // Reads the skin and builds its windows as the skin load does.
@@ -263,7 +275,10 @@ protected:
 
     TestWindowKind kind;
     std::unique_ptr<SkinDlg> dlg;
+    static CtrlMaker builtIn[CTRL_TYPE_BAR + 1];
 };
+
+CtrlMaker SkinRuntimeTest::builtIn[CTRL_TYPE_BAR + 1] = {};
 
 // ---- ids ----
 
@@ -492,6 +507,37 @@ TEST_F(SkinRuntimeTest, CommandIdsAreNeverReused)
     EXPECT_EQ(out->commandId, 1006);
 }
 
+// Message 2027 turns a control's command id back into its command, also
+// after the control is gone, and a close of the default main window quits.
+TEST_F(SkinRuntimeTest, CommandIdsReachTheCommandPath)
+{
+    enum { LiveButton, DeletedButton, CloseDefault } cases[] = {LiveButton, DeletedButton,
+                                                                 CloseDefault};
+    for (auto c : cases) {
+        SetUp();
+        CIWindowCtrl* main = Build();
+        ASSERT_NE(main, nullptr);
+        IButtonElem quit;
+        quit.id = "quit";
+        quit.command = ".quit";
+        ElemEntry* e = dlg->CreateControl(&quit, "main", main->GetWnd());
+        ASSERT_NE(e, nullptr);
+        WPARAM id = static_cast<WPARAM>(e->commandId);
+        if (c == DeletedButton)
+            dlg->DestroyElement(e->control->GetWnd());
+        if (c == CloseDefault)
+            id = 0;
+        EXPECT_FALSE(dlg->IsQuitting());
+        dlg->SendMessage(kSkinCommandMessage, id, (LPARAM)main->GetWnd()->GetSafeHwnd());
+        EXPECT_TRUE(dlg->IsQuitting()) << c;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
 // Destroying a window that shows a pane destroys the pane's window unless the
 // pane is taken out first; the registry never hands out a dead control.
 TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
@@ -504,7 +550,6 @@ TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
     childElem.id = "child";
     ElemEntry* child = dlg->CreateControl(&childElem, "main", main->GetWnd());
     ASSERT_NE(child, nullptr);
-    pane->control->GetWnd()->ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD);
     ::SetParent(pane->control->GetWnd()->GetSafeHwnd(), child->control->GetWnd()->GetSafeHwnd());
     kind.SetKeeper(pane->control, child->control);
 
@@ -606,6 +651,89 @@ TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
     dlg->PutsSystem_CIO("late\n", 0);
     dlg->SetQuitting(0);
     EXPECT_TRUE(g_log.empty());
+}
+
+std::string ReadAll(const char* path)
+{
+    std::string out;
+    if (FILE* in = fopen(path, "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+            out.append(buf, n);
+        fclose(in);
+    }
+    return out;
+}
+
+// A page is shown once its object reference arrived: the reference becomes
+// the resource's cache name, encoded; a page still waiting when the dialog
+// goes leaves nothing queued behind.
+TEST_F(SkinRuntimeTest, PageReferencesResolveIntoTheCache)
+{
+    Build();
+    dlg->SetSkinLoaded(1);
+    std::string rsc = TempDir("corvelle_skin_rsc") + "pic it's.png";
+    FILE* f = fopen(rsc.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("picture bytes", f);
+    fclose(f);
+    ASSERT_TRUE(orvanelib.AddResource("[0xabc]", rsc.c_str(), 0));
+
+    dlg->Browse_CIO("<img src=\"[0xabc]\"> [0xabc]", "");
+    EXPECT_TRUE(dlg->GetPendingBrowseText().IsEmpty());   // waits for the resource
+    DWORD start = GetTickCount();
+    while (dlg->GetPendingBrowseText().IsEmpty() && GetTickCount() - start < 5000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    CString page = dlg->GetPendingBrowseText();
+    ASSERT_FALSE(page.IsEmpty());
+    std::string text = ReadAll(page);
+    EXPECT_NE(text.find("<img src=\"pic%20it%27s.png\"> [0xabc]"), std::string::npos) << text;
+    std::string cached = std::string((const char*)dlg->GetResourceCache().GetDir()) + "pic it's.png";
+    EXPECT_EQ(ReadAll(cached.c_str()), "picture bytes");
+
+    int before = ClassyCallback::PendingCount();
+    dlg->Browse_CIO("<img src=\"[0xabc]\"> again", "");
+    EXPECT_EQ(ClassyCallback::PendingCount(), before + 1);
+    dlg.reset();
+    EXPECT_EQ(ClassyCallback::PendingCount(), before);
+    orvanelib.RemoveResource("[0xabc]");
+}
+
+// The client's own output control from the factory: routed text, classed
+// lines, style sheets and clears reach its text view.
+TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
+{
+    ASSERT_NE(builtIn[CTRL_TYPE_OUTPUT], nullptr);
+    SetCtrlMaker(CTRL_TYPE_OUTPUT, builtIn[CTRL_TYPE_OUTPUT]);
+    SetOutputStyleHook(nullptr);
+    dlg->PutsControl_CIO("early line\n", "main.output");
+    Build();
+    dlg->SetSkinLoaded(1);
+    dlg->SetStyleSheet_CIO("<style>.x { color: red }</style>");
+    dlg->DeliverPendingOutput();
+    ElemEntry* e = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ASSERT_NE(e, nullptr);
+    CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(e->control);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(e->control->GetWnd()->GetDlgCtrlID(), e->commandId);
+    dlg->PutsControl_CIO("Hello <b>world</b>\n", "main.output:ignored");
+    dlg->PutsSystem_CIO("system line\n", 0);
+    CString text;
+    output->GetWindowText(text);
+    EXPECT_NE(text.Find("early line"), -1) << (const char*)text;
+    EXPECT_NE(text.Find("Hello world"), -1) << (const char*)text;
+    EXPECT_NE(text.Find("system line"), -1) << (const char*)text;
+    CString style;
+    output->GetStyle(style);
+    EXPECT_NE(style.Find(".x { color: red }"), -1) << (const char*)style;
+    dlg->ClearControl_CIO("main.output");
+    output->GetWindowText(text);
+    EXPECT_EQ(text.Find("Hello"), -1);
 }
 
 TEST(OutputText, TargetsSheetsOptionsAndReferences)

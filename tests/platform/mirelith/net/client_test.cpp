@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "background.h"
+#include "hostrel_server.h"
 #include "peer.h"
 #include "process.h"
 
@@ -213,28 +214,6 @@ public:
     void ServerShutdown_SIO() override { Note("ServerShutdown"); }
 };
 
-std::string TestWorld() { return SourceDir() + "tests\\platform\\hostrel\\test.world"; }
-
-struct Hostrel {
-    BackgroundProcess proc;
-    std::string log;
-    unsigned port = 0;
-    bool Start(const std::string& name, const std::string& env = std::string(),
-               const std::string& world = TestWorld())
-    {
-        log = TempDir(name) + "hostrel.log";
-        if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" + log + "\"", env))
-            return false;
-        const std::string mark = "listening on 127.0.0.1:";
-        if (!WaitForText(log, mark, 20000))
-            return false;
-        std::string text = ReadFileText(log);
-        port = unsigned(std::stoul(text.substr(text.find(mark) + mark.size())));
-        return true;
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
-};
-
 class CoreNet : public ::testing::Test {
 protected:
     void SetUp() override
@@ -254,7 +233,7 @@ protected:
     }
 
     // Connects as guest and waits for the world's connect messages.
-    void Play(const Hostrel& w)
+    void Play(const HostrelServer& w)
     {
         EXPECT_FALSE(client->GuestLogin()) << "no connection yet: the next one logs in as guest";
         ASSERT_TRUE(client->GenConnectToServerCommand(w.Address().c_str()));
@@ -275,7 +254,7 @@ protected:
 
 TEST_F(CoreNet, ConnectLoginCommandsAndWinsetWingetRoundTrips)
 {
-    Hostrel w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("core-session"));
     EXPECT_FALSE(client->PlayingPromptIsOn());
     EXPECT_FALSE(Command("look")) << "no world, nothing sent";
@@ -347,7 +326,7 @@ TEST_F(CoreNet, ConnectLoginCommandsAndWinsetWingetRoundTrips)
 
 TEST_F(CoreNet, TheDemoWorldPlays)
 {
-    Hostrel w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("core-demo", std::string(), SourceDir() + "demo\\demo.world"));
     ASSERT_TRUE(client->GenConnectToServerCommand(w.Address().c_str()));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <h2 class=\"room\">"); }))
@@ -377,7 +356,7 @@ TEST_F(CoreNet, TheDemoWorldPlays)
 
 TEST_F(CoreNet, QuitTellsTheWorldAndEndsWithBothCallbacks)
 {
-    Hostrel w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("core-quit"));
     Play(w);
     ASSERT_TRUE(Command(".quit"));
@@ -392,7 +371,7 @@ TEST_F(CoreNet, QuitTellsTheWorldAndEndsWithBothCallbacks)
 TEST_F(CoreNet, ServerClosingGivesConnectionClosed)
 {
     const std::string token = "0123456789abcdef-core";
-    Hostrel w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("core-shutdown", "HOSTREL_HOST_TOKEN=" + token));
     Play(w);
     // The host, another connection, shuts the world down.
@@ -410,7 +389,7 @@ TEST_F(CoreNet, ServerClosingGivesConnectionClosed)
     EXPECT_TRUE(w.proc.Wait(10000));
 
     // A world that is lost (killed) is reconnected later.
-    Hostrel w2;
+    HostrelServer w2;
     ASSERT_TRUE(w2.Start("core-lost"));
     client->calls.clear();
     Play(w2);
@@ -421,7 +400,7 @@ TEST_F(CoreNet, ServerClosingGivesConnectionClosed)
     EXPECT_FALSE(client->PlayingPromptIsOn());
 
     // The client's reconnect is ".url ADDRESS" through the parser.
-    Hostrel w3;
+    HostrelServer w3;
     ASSERT_TRUE(w3.Start("core-reconnect"));
     client->calls.clear();
     EXPECT_EQ(client->ParseCommand((".url " + w3.Address()).c_str(), 0, 0), 1);
@@ -526,7 +505,7 @@ TEST_F(CoreNet, PagerContactedOrTheClientAskedToLaunchIt)
     ASSERT_TRUE(PumpUntil([&] { return client->Has("ConnectOrLaunch 0 0"); })) << client->All();
 
     // The pager comes up: the core finds it and the client may connect now.
-    Hostrel w;
+    HostrelServer w;
     ASSERT_TRUE(w.Start("core-pager"));
     client->address = w.Address();
     client->launchResult = true;

@@ -699,7 +699,7 @@ TEST(ClientObjectsTest, DefaultScriptMacrosArriveAsLocalMacros)
         "// another comment\n"
         "end\n"
         "South south\n";           // outside a macro section
-    ASSERT_TRUE(rt::WriteFile(GetUserConfigFile("macros.tqs"), script));
+    ASSERT_TRUE(testsupport::WriteFileText(GetUserConfigFile("macros.tqs"), script));
     ASSERT_TRUE(c.LoadDefaultScript("macros.tqs"));
     std::vector<std::string> want = {"North|local macro|north", "SHIFT+F2|local macro|.screenshot",
                                      "F5+REP|local macro|say \"hi\""};

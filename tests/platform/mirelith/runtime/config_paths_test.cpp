@@ -80,7 +80,7 @@ TEST(ConfigTest, DamagedFileIsReadAsFarAsSound)
         "crlf = ok\r\n";
     text += std::string("\0\xff\xfe binary \x01\n", 13);
     text += "after = fine";   // no final line feed
-    ASSERT_TRUE(rt::WriteFile(ConfigFile(), text));
+    ASSERT_TRUE(testsupport::WriteFileText(ConfigFile(), text));
     int skipped = ReloadConfig();
     EXPECT_GE(skipped, 7);
     EXPECT_STREQ(GetConfig("good", nullptr, 1), "yes");
@@ -157,8 +157,8 @@ TEST(PathsTest, HostileWorldNamesStayOneSafeFolder)
             ASSERT_NE(path, nullptr);
             EXPECT_EQ(std::string(path).compare(0, skins.size(), skins), 0) << path;
             ASSERT_TRUE(CreatePathTo(path)) << path;
-            ASSERT_TRUE(rt::WriteFile(path, "x")) << path;
-            EXPECT_EQ(rt::ReadFile(path), "x");
+            ASSERT_TRUE(testsupport::WriteFileText(path, "x")) << path;
+            EXPECT_EQ(testsupport::ReadFileText(path), "x");
         }
     }
     // Different names give different folders.
@@ -208,7 +208,7 @@ TEST(PathsTest, PathHelpers)
 
     std::string deep = rt::UserDir() + "\\one\\two\\three\\file.bin";
     EXPECT_TRUE(CreatePathTo(deep.c_str()));
-    ASSERT_TRUE(rt::WriteFile(deep, "abc"));
+    ASSERT_TRUE(testsupport::WriteFileText(deep, "abc"));
     EXPECT_GT(FileModTime(deep.c_str()), 0);
     EXPECT_EQ(FileModTime((deep + ".missing").c_str()), 0);
     // A file in the way of a folder fails.

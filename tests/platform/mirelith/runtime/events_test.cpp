@@ -267,7 +267,7 @@ TEST(ClassyCallbackTest, DeletingObjectWithdrawsPendingCallbacks)
     EXPECT_FALSE(orvanelib.LookupUrlResource("nothing.png", refused));
     delete refused;   // a refused call-back stays the caller's
     std::string file = rt::UserDir() + "\\res.txt";
-    ASSERT_TRUE(rt::WriteFile(file, "resource bytes"));
+    ASSERT_TRUE(testsupport::WriteFileText(file, "resource bytes"));
     ASSERT_TRUE(orvanelib.AddResource("Pic.PNG", file.c_str(), 3));
     EXPECT_TRUE(orvanelib.LookupUrlResource("pic.png", new ClassyCallback(onResource, &ownerB, &got)));
     EXPECT_EQ(got.calls, 0);

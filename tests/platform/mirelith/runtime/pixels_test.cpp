@@ -45,7 +45,7 @@ TEST(PixelsTest, PngKeepsEveryPixelAndAlpha)
     std::vector<ColRGBA> src = Pattern(w, h, true);
     std::string path = rt::UserDir() + "\\pattern.png";
     ASSERT_TRUE(writePixels(path.c_str(), ICON_PNG, src.data(), w, h));
-    std::string bytes = rt::ReadFile(path);
+    std::string bytes = testsupport::ReadFileText(path);
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     ColRGBA* px = nullptr;
@@ -68,7 +68,7 @@ TEST(PixelsTest, BmpKeepsColoursTopRowFirst)
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(writePixels(f, ICON_BMP, src.data(), w, h));   // the open-file form
     std::fclose(f);
-    EXPECT_EQ(rt::ReadFile(path).substr(0, 2), "BM");
+    EXPECT_EQ(testsupport::ReadFileText(path).substr(0, 2), "BM");
     ColRGBA* px = nullptr;
     int rw = 0, rh = 0;
     IconType type = ICON_UNKNOWN;
@@ -108,12 +108,12 @@ TEST(PixelsTest, GifAndJpegWriteAndReadBack)
 TEST(PixelsTest, BadInputIsRefused)
 {
     std::string path = rt::UserDir() + "\\garbage.png";
-    ASSERT_TRUE(rt::WriteFile(path, std::string("\x89PNG\r\n\x1a\n garbage that is no picture", 35)));
+    ASSERT_TRUE(testsupport::WriteFileText(path, std::string("\x89PNG\r\n\x1a\n garbage that is no picture", 35)));
     ColRGBA* px = reinterpret_cast<ColRGBA*>(1);
     int w = -1, h = -1;
     EXPECT_FALSE(ReadBack(path, nullptr, &px, &w, &h));
     EXPECT_EQ(px, nullptr);
-    ASSERT_TRUE(rt::WriteFile(path, ""));
+    ASSERT_TRUE(testsupport::WriteFileText(path, ""));
     EXPECT_FALSE(ReadBack(path, nullptr, &px, &w, &h));
     ColRGBA one = {1, 2, 3, 4};
     EXPECT_FALSE(writePixels((rt::UserDir() + "\\x.png").c_str(), ICON_UNKNOWN, &one, 1, 1));

@@ -1,6 +1,8 @@
 #pragma once
 // Shared helpers of the core runtime tests: a scratch user folder and a real
-// window that receives the core's event messages.
+// window that receives the core's event messages. Whole-file reads and writes
+// come from the test support (ReadFileText, WriteFileText).
+#include "background.h"
 #include "mirelith/winsys.h"
 
 #include <functional>
@@ -10,9 +12,6 @@ namespace rt {
 
 // The scratch user folder (MIRELITH_USER_DIR), made fresh for the test program.
 const std::string& UserDir();
-// Writes a file whole; true on success.
-bool WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
 
 enum { kSocketMsg = 2024, kLookupMsg = 2025, kTimeMsg = 2026 };
 

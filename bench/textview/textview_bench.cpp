@@ -1,0 +1,227 @@
+// Styled world output into an output control at its default line cap, next to
+// the same plain text put into a bare rich edit with EM_REPLACESEL.
+//   bench_textview [LINES] [PUMP_EVERY]
+//   bench_textview show [SECONDS]   a sample page to look at (screenshots)
+// Prints lines per second and memory for both, and the memory of the output
+// control along the way (it stays flat once the cap is reached).
+#include <windows.h>
+#include <psapi.h>
+#include <richedit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "classlib.h"
+#include "controls/IOutputCtrl.h"
+
+namespace {
+
+// User and kernel time of this process, seconds.
+double Cpu()
+{
+    FILETIME c, e, k, u;
+    GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
+    auto sec = [](FILETIME f) {
+        return (static_cast<double>(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e7;
+    };
+    return sec(k) + sec(u);
+}
+
+double Now()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+struct Mem {
+    double privateMb, workingMb, peakWorkingMb;
+};
+
+Mem Memory()
+{
+    PROCESS_MEMORY_COUNTERS_EX pmc;
+    ZeroMemory(&pmc, sizeof pmc);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+    const double mb = 1024.0 * 1024.0;
+    return {pmc.PagefileUsage / mb, pmc.WorkingSetSize / mb, pmc.PeakWorkingSetSize / mb};
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// A world's output: says, emotes, system lines, links, an occasional block.
+std::string MarkupLine(int i)
+{
+    char buf[512];
+    switch (i % 5) {
+    case 0:
+        std::snprintf(buf, sizeof buf,
+                      "<font color=#808080>[%02d:%02d]</font> <b>Traveller%d</b> says, \"<i>Hello</i> there, "
+                      "this is line %d.\"\n",
+                      (i / 60) % 24, i % 60, i % 17, i);
+        break;
+    case 1:
+        std::snprintf(buf, sizeof buf,
+                      "<span class=\"emote\">The guard %d looks at you <u>suspiciously</u>.</span>\n", i);
+        break;
+    case 2:
+        std::snprintf(buf, sizeof buf,
+                      "You see <a href=\"?src=item%d;act=look\">a rusty key</a> and "
+                      "<a href=\"?src=item%d;act=take\" title=\"Take it\">take it</a>.\n",
+                      i, i);
+        break;
+    case 3:
+        std::snprintf(buf, sizeof buf,
+                      "<font face=\"Courier New,monospace\" size=2>HP %d/100 MP %d/50</font> "
+                      "<font color=red><s>poisoned</s></font>\n",
+                      i % 100, i % 50);
+        break;
+    default:
+        std::snprintf(buf, sizeof buf, "<p align=center><big>~ Room %d ~</big></p>\n", i);
+        break;
+    }
+    return buf;
+}
+
+// The same line as it reads on the screen.
+std::string PlainLine(const std::string& markup)
+{
+    std::string out;
+    bool inTag = false;
+    for (char c : markup) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A styled sample in a skin-like output control, shown for a while.
+int Show(int seconds)
+{
+    HWND top = CreateWindowExA(0, "STATIC", "output control", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                               560, 360, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(top, SW_SHOW);
+    RECT rc;
+    GetClientRect(top, &rc);
+    IOutputElem elem("output");
+    elem.pos = IPosition(0, 0);
+    elem.size = ISize(rc.right, rc.bottom);
+    elem.fontFamily = "Tahoma,sans-serif";
+    elem.fontSize = IValue(10);
+    elem.backColor = IColor(250, 248, 240);
+    elem.linkColor = IColor(0, 90, 200);
+    elem.style = ".system {color: #008000; font-weight: bold}";
+    CIOutputCtrl out(1001, CWnd::FromHandle(top), &elem);
+    out.PutText(CString("<span class=\"system\">Welcome to the demo world.</span>\n"), nullptr);
+    out.PutText(CString("<b>Traveller</b> says, \"<i>Hello</i> there!\"\n"), nullptr);
+    out.PutText(CString("You see <a href=\"?look=key\" title=\"Look at it\">a rusty key</a> here.\n"), nullptr);
+    out.PutText(CString("<font color=red><u>Danger</u></font> and <s>struck out</s> text.\n"), nullptr);
+    out.PutText(CString("<font face=\"Courier New,monospace\" size=4>HP 42/100</font>\n"), nullptr);
+    out.PutText(CString("<p align=center><big>~ The Square ~</big></p>"), nullptr);
+    out.PutText(CString("<p align=right>right-aligned note</p>\n"), nullptr);
+    out.PutText(CString("A <a href=\"#second\">second link</a> at the end."), nullptr);
+    double end = Now() + seconds;
+    while (Now() < end) {
+        Pump();
+        Sleep(20);
+    }
+    DestroyWindow(top);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "show") return Show(argc > 2 ? std::atoi(argv[2]) : 10);
+    int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
+    int pumpEvery = argc > 2 ? std::atoi(argv[2]) : 20;
+    if (lines < 1) lines = 1;
+    if (pumpEvery < 1) pumpEvery = 1;
+
+    HWND top = CreateWindowExA(0, "STATIC", "textview bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                               820, 620, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(top, SW_SHOW);
+    Pump();
+    CWnd* parent = CWnd::FromHandle(top);
+
+    std::vector<std::string> markup, plain;
+    markup.reserve(lines < 1000 ? lines : 1000);
+    for (int i = 0; i < 1000 && i < lines; ++i) {
+        markup.push_back(MarkupLine(i));
+        plain.push_back(PlainLine(markup.back()));
+    }
+
+    Mem before = Memory();
+    std::printf("lines %d, messages pumped every %d lines\n", lines, pumpEvery);
+    std::printf("start: private %.1f MB, working set %.1f MB\n", before.privateMb, before.workingMb);
+
+    double viewSeconds = 0, viewCpu = 0;
+    int viewLines = 0;
+    {
+        IOutputElem elem("output");
+        elem.pos = IPosition(0, 0);
+        elem.size = ISize(800, 580);
+        CIOutputCtrl out(1001, parent, &elem);
+        double t = Now();
+        double cpu = Cpu();
+        for (int i = 0; i < lines; ++i) {
+            out.PutText(CString(markup[i % markup.size()].c_str()), nullptr);
+            if (i % pumpEvery == 0) Pump();
+            if ((i + 1) % (lines / 10 > 0 ? lines / 10 : 1) == 0) {
+                Mem m = Memory();
+                std::printf("  output control after %7d lines: %5d lines shown, private %.1f MB, working set %.1f MB\n",
+                            i + 1, out.GetLineCount(), m.privateMb, m.workingMb);
+                std::fflush(stdout);
+            }
+        }
+        Pump();
+        viewSeconds = Now() - t;
+        viewCpu = Cpu() - cpu;
+        viewLines = out.GetLineCount();
+    }
+    Mem afterView = Memory();
+    std::printf("output control: %.1f s (%.1f s CPU), %.0f lines/s, %d lines at the end; peak working set %.1f MB\n",
+                viewSeconds, viewCpu, lines / viewSeconds, viewLines, afterView.peakWorkingMb);
+    std::fflush(stdout);
+
+    double plainSeconds = 0, plainCpu = 0;
+    int plainLines = 0;
+    Mem afterPlain;
+    {
+        HWND re = CreateWindowExA(0, "RichEdit20A", "",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_AUTOVSCROLL | ES_MULTILINE | ES_READONLY,
+                                  0, 0, 800, 580, top, nullptr, nullptr, nullptr);
+        SendMessageA(re, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+        double t = Now();
+        double cpu = Cpu();
+        for (int i = 0; i < lines; ++i) {
+            CHARRANGE end = {-1, -1};
+            SendMessageA(re, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+            SendMessageA(re, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(plain[i % plain.size()].c_str()));
+            if (i % pumpEvery == 0) Pump();
+        }
+        Pump();
+        plainSeconds = Now() - t;
+        plainCpu = Cpu() - cpu;
+        plainLines = static_cast<int>(SendMessageA(re, EM_GETLINECOUNT, 0, 0));
+        afterPlain = Memory();
+        DestroyWindow(re);
+    }
+    std::printf("bare rich edit, EM_REPLACESEL, no cap: %.1f s (%.1f s CPU), %.0f lines/s, %d lines at the end; "
+                "private %.1f MB, peak working set %.1f MB\n",
+                plainSeconds, plainCpu, lines / plainSeconds, plainLines, afterPlain.privateMb, afterPlain.peakWorkingMb);
+    DestroyWindow(top);
+    return 0;
+}
