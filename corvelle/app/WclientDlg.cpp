@@ -43,6 +43,10 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_TIME, OnTimeEvent)
     ON_MESSAGE(WM_CLIENT_COMMAND, OnCtrlCommand)
     ON_MESSAGE(WM_CLIENT_SKINQUESTION, OnSkinQuestion)
+    ON_MESSAGE(WM_CLIENT_FILEPROMPT, OnFilePrompt)
+    ON_MESSAGE(WM_CLIENT_CONFIRMLINK, OnConfirmLink)
+    ON_MESSAGE(WM_CLIENT_CONFIRMRUN, OnConfirmRun)
+    ON_MESSAGE(WM_CLIENT_CONFIRMDOWNLOAD, OnConfirmDownload)
 END_MESSAGE_MAP()
 
 CWclientDlg::CWclientDlg(CWnd* parent)
@@ -83,11 +87,7 @@ void CWclientDlg::DoDataExchange(CDataExchange*) {}
 void CWclientDlg::OnOK() {}
 void CWclientDlg::OnCancel() {}
 
-BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
-{
-    // The key handling of skin windows and macros comes with the command path.
-    return CDialog::PreTranslateMessage(msg);
-}
+// PreTranslateMessage: KeyHandling.cpp.
 
 // ---- start-up ----
 
@@ -354,19 +354,7 @@ void CWclientDlg::ServerShutdown_SIO()
         EndDialog(IDOK);
 }
 
-void CWclientDlg::OnTimer(UINT_PTR id)
-{
-    if (id == kQuitTimerId) {
-        KillTimer(kQuitTimerId);
-        m_quitTimer = 0;
-        EndAndQuit();
-    }
-    if (id == kReconnectTimerId) {
-        KillTimer(kReconnectTimerId);
-        m_reconnectTimer = 0;
-        Reconnect();
-    }
-}
+// OnTimer: MessageLoop.cpp.
 
 // ---- world close ----
 
@@ -391,9 +379,9 @@ void CWclientDlg::ResetResources_CIO()
     // 1.
     m_worldTitle.Empty();
     ShowOptions_CIO(0);
-    // 2. Open prompts, newest first. (Queued deferred requests are deleted
-    // here once the message loop's requests exist.)
+    // 2. Open prompts, newest first; queued deferred requests.
     DestroyPopups_CIO();
+    DeleteDeferredRequests();
     // 3.
     m_soundManager.Reset();
     // 4.
@@ -524,31 +512,8 @@ void CWclientDlg::OnActivateApp(BOOL active, DWORD)
     Default();
 }
 
-// The core's messages. The queue-draining rule before timer work comes with
-// the message loop; a socket message that arrives while one is handled is
-// dropped.
-LRESULT CWclientDlg::OnSocketEvent(WPARAM wParam, LPARAM lParam)
-{
-    if (m_inSocketEvent)
-        return 0;
-    m_inSocketEvent = 1;
-    SocketLib::Event_io(wParam, lParam);
-    m_inSocketEvent = 0;
-    return 0;
-}
-
-LRESULT CWclientDlg::OnNsLookupEvent(WPARAM wParam, LPARAM lParam)
-{
-    SocketLib::Event_nslookup(wParam, lParam);
-    return 0;
-}
-
-LRESULT CWclientDlg::OnTimeEvent(WPARAM wParam, LPARAM)
-{
-    PumpSocket_CIO();
-    TimeLib::Event_io(wParam);
-    return 0;
-}
+// The core's messages (2024-2026) and the deferred requests' (2029-2032):
+// MessageLoop.cpp.
 
 // ---- teardown ----
 

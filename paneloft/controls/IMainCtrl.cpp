@@ -181,6 +181,8 @@ CIMainCtrl::CIMainCtrl(int, CWnd* parent, IMainElem* elem)
         Create(static_cast<UINT>(IDD_SKIN_MAIN), owner);
     }
     ShowSizeGrip(FALSE);
+    // A top-level window gets a task-bar button of its own, before it shows.
+    if (m_hWnd && owner && owner->GetSafeHwnd() == ::GetDesktopWindow()) ModifyStyleEx(0, WS_EX_APPWINDOW);
     SetWnd(this);
     SetWindowElem(m_mainElem);
     // The window is not shown yet: it shows once, at its place and in its
@@ -189,7 +191,6 @@ CIMainCtrl::CIMainCtrl(int, CWnd* parent, IMainElem* elem)
     IMainElem defaults;
     Update(elem ? elem : &defaults, 1);
     ShowBigIcon();
-    if (m_hWnd && owner && owner->GetSafeHwnd() == ::GetDesktopWindow()) ModifyStyleEx(0, WS_EX_APPWINDOW);
 }
 
 CIMainCtrl::~CIMainCtrl()

@@ -803,6 +803,17 @@ TEST_F(SkinRuntimeTest, HostileResourceNamesStayInsideTheCache)
     }
     EXPECT_FALSE(existsFile((outside + "evil.txt").c_str()));
 
+    // Raw option text naming the file of a shown resource follows the same rules.
+    DeleteFileA((outside + "evil2.htm").c_str());
+    rewind(f);
+    dlg->BrowseResource_CIO(f, size, 0, 0, "res.bin", "..\\corvelle_skin_outside\\evil2.htm");
+    EXPECT_FALSE(existsFile((outside + "evil2.htm").c_str()));
+    EXPECT_TRUE(existsFile((cacheDir + "evil2.htm").c_str()));
+    rewind(f);
+    dlg->BrowseResource_CIO(f, size, 0, 0, "res.bin", "window=w;file=../corvelle_skin_outside/evil3.htm");
+    EXPECT_FALSE(existsFile((outside + "evil3.htm").c_str()));
+    EXPECT_TRUE(existsFile((cacheDir + "evil3.htm").c_str()));
+
     // A short read leaves no file under the content's key.
     rewind(f);
     unsigned long crc = 0x12345678;

@@ -27,6 +27,10 @@ std::string S(const CString& s) { return std::string(static_cast<const char*>(s)
 class MainEvents : public RecEvents {
 public:
     std::vector<std::unique_ptr<CMenu>> menus;
+    CMenu* systemMenu = nullptr;
+    std::vector<UINT> sysCommands;
+    void SystemMenu(CMenu* menu) override { systemMenu = menu; }
+    void SysCommand(UINT id, LPARAM) override { sysCommands.push_back(id); }
     void MenuChanged(CWnd* wnd, int which) override
     {
         RecEvents::MenuChanged(wnd, which);
@@ -241,6 +245,20 @@ TEST(MainWindow, KeysGoToTheProgramFirst)
     int keys = 0;
     for (auto& c : ev.calls) keys += c == "TranslateKey";
     EXPECT_EQ(1, keys);
+}
+
+TEST(MainWindow, SystemMenuGoesToTheProgram)
+{
+    std::unique_ptr<IMainElem> elem(NewMain("main", 50, 50, 200, 150, false));
+    MainEvents ev;
+    CIMainCtrl main(0, nullptr, elem.get());
+    main.SetClientEventHandler(&ev);
+    main.MakeMainWindow();
+    ASSERT_NE(nullptr, ev.systemMenu);
+    EXPECT_EQ(::GetSystemMenu(main.GetSafeHwnd(), FALSE), ev.systemMenu->GetSafeHmenu());
+    main.SendMessage(WM_SYSCOMMAND, 0x0123, 0);  // an item the program added
+    ASSERT_EQ(1u, ev.sysCommands.size());
+    EXPECT_EQ(0x0123u, ev.sysCommands[0]);
 }
 
 TEST(MainWindow, UpdateLeavesTheCallersElementAlone)
