@@ -233,7 +233,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     unsigned long code = 1;
     EXPECT_TRUE(client.Wait(30000, &code));
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(WaitForText(world.log, "closed by the client", 5000)) << ReadFileText(world.log);
+    EXPECT_TRUE(WaitForText(world.log, "#1 recv BYE", 5000)) << ReadFileText(world.log);
 }
 
 } // namespace
