@@ -239,7 +239,8 @@ int CWclientDlg::TranslateKey(MSG* msg, int forced)
             mode = 7;
             state = ModifierBit(key);
         } else {
-            state = m_keys.flags[key];
+            // The ".alt " and ".ctrl " modes count their modifier as held.
+            state = m_keys.flags[key] | (mode & 3);
         }
         // f.
         int index = -1;

@@ -5,6 +5,7 @@
 #include "app/WclientDlg.h"
 
 #include "mirelith/events.h"
+#include "views/Link.h"
 
 namespace {
 
@@ -222,6 +223,16 @@ void CWclientDlg::StartReconnect_CIO()
 }
 
 // Reconnect: CommandPath.cpp.
+
+// ---- links ----
+
+// A web address from the core opens in the user's browser; anything that is
+// not a web address starts nothing.
+void CWclientDlg::BrowseLink_CIO(const char* link)
+{
+    if (link && *link)
+        CLink(link).BrowseLink(nullptr);
+}
 
 // ---- deferred requests ----
 

@@ -68,7 +68,7 @@ void CWclientDlg::Reserved25_CIO(INT_PTR) {}
 void CWclientDlg::SetWorldDebug_CIO(unsigned char flag) { m_worldDebug = flag; }
 void CWclientDlg::SetWorldLocal_CIO(unsigned char flag) { m_worldLocal = flag; }
 bool CWclientDlg::Reserved28_CIO(INT_PTR, INT_PTR) { return true; }
-void CWclientDlg::BrowseLink_CIO(const char*) { NotYetAvailable("opening links"); }
+// BrowseLink_CIO: MessageLoop.cpp.
 
 void CWclientDlg::RunLink_CIO(FILE*, long, uint32_t, unsigned char, const char*)
 {

@@ -902,6 +902,12 @@ TEST_F(KeyDialog, EnterSubmitsAndClearsUpAndDownWalkEscapeClears)
     EXPECT_EQ(Text(), "typing");
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
     EXPECT_EQ(Text(), "");
+    // Without a world the core completes and expands nothing: Space and Tab
+    // go their normal way (the blank is typed).
+    input->SetText("say");
+    EXPECT_FALSE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_FALSE(Key(WM_KEYDOWN, VK_TAB));
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
     // A "!" reference runs the history entry it names.
     d.RunCommand(".winset \"hist.x=1\"", 4, 0, 0, input, 0, 0);
     input->SetText("!");
@@ -936,6 +942,15 @@ TEST_F(KeyDialog, MacroKeysRunTheirCommands)
     EXPECT_EQ(Translate(WM_KEYDOWN, 'A'), 0);
     EXPECT_EQ(Count("k:a=1"), 0);
     Translate(WM_KEYUP, 'A');
+    // With the input line showing ".alt ", letters run their Alt macros.
+    macros.Insert("ALT+B", ".winset \"k.altb=1\"");
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'B'), 0);
+    Translate(WM_KEYUP, 'B');
+    input->SetCommand("!.alt ");
+    ASSERT_EQ(Text(), ".alt ");
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'B'), 1);
+    EXPECT_EQ(Count("k:altb=1"), 1);
+    Translate(WM_KEYUP, 'B');
 }
 
 TEST_F(KeyDialog, ReleaseKeysRunsKeyUpMacrosWithoutFocus)

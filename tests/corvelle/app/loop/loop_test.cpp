@@ -9,6 +9,7 @@
 
 #include "mirelith/config.h"
 #include "mirelith/events.h"
+#include "views/Link.h"
 
 #include <functional>
 #include <set>
@@ -523,4 +524,51 @@ TEST_F(LoopTest, ReconnectTimerPrintsOnceAndReconnects)
     EXPECT_EQ(d.system.size(), 1u);
     d.Reconnect();
     EXPECT_FALSE(d.IsReconnectPending());
+}
+
+// ---- links ----
+
+namespace {
+std::vector<std::string> g_started;
+int RecordStart(const char*, const char* line)
+{
+    g_started.push_back(line);
+    return 1;
+}
+} // namespace
+
+TEST_F(LoopTest, TheCoresWebLinksOpenInTheBrowser)
+{
+    LoopDlg& d = Make();
+    HKEY root;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\CorvelleTests\\LoopLink", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &root, nullptr),
+              ERROR_SUCCESS);
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(root, "Htm\\shell\\open\\command", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const char command[] = "\"C:\\Web\\web.exe\" \"%1\"";
+    RegSetValueExA(key, nullptr, 0, REG_SZ, (const BYTE*)command, sizeof(command));
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExA(root, ".htm", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, nullptr, 0, REG_SZ, (const BYTE*)"Htm", 4);
+    RegCloseKey(key);
+    CLink::SetRegistryRoots(root, root);
+    CLink::Launcher recorder = {RecordStart, nullptr, nullptr};
+    CLink::SetLauncher(&recorder);
+    g_started.clear();
+
+    d.BrowseLink_CIO("http://example.org/page");
+    d.BrowseLink_CIO("-remote http://evil/");
+    d.BrowseLink_CIO("orvane://127.0.0.1:5000");
+    d.BrowseLink_CIO(nullptr);
+
+    CLink::SetLauncher(nullptr);
+    CLink::SetRegistryRoots(nullptr, nullptr);
+    RegCloseKey(root);
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\CorvelleTests\\LoopLink");
+    ASSERT_EQ(g_started.size(), 1u);
+    EXPECT_EQ(g_started[0], "\"C:\\Web\\web.exe\"  \"http://example.org/page\"");
 }
