@@ -17,6 +17,8 @@
 #include "hostrel_server.h"
 #include "process.h"
 
+void RemoveTree(const std::string& dir);   // skin_load_test.cpp
+
 namespace {
 
 struct FoundWindows {
@@ -177,6 +179,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     ASSERT_TRUE(world.Start("corvelle_play", "", SourceDir() + "demo\\demo.world"));
     std::string user = TempDir("corvelle_play_user");
     user.pop_back();
+    RemoveTree(user);   // no local copy of an earlier run
     BackgroundProcess client;
     ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(),
                              "MIRELITH_USER_DIR=" + user));
