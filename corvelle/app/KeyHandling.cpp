@@ -58,6 +58,38 @@ bool IsKeyUpMessage(UINT message)
 
 } // namespace
 
+// The wheel goes to the window under the pointer: from the desktop down, the
+// first visible, non-transparent window there that has a scroll range gets
+// it; without one it is dropped.
+static BOOL RouteWheel(MSG* msg)
+{
+    POINT screen;
+    if (!::GetCursorPos(&screen))
+        return TRUE;
+    HWND parent = ::GetDesktopWindow();
+    for (int depth = 0; depth < 64; ++depth) {
+        POINT pt = screen;
+        ::ScreenToClient(parent, &pt);
+        HWND child = ::ChildWindowFromPointEx(parent, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (!child || child == parent)
+            break;
+        bool range = false;
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO si = {};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_RANGE | SIF_PAGE;
+            if (::GetScrollInfo(child, bar, &si) && si.nMin != si.nMax && si.nPage != 0)
+                range = true;
+        }
+        if (range) {
+            ::SendMessageA(child, WM_MOUSEWHEEL, msg->wParam, msg->lParam);
+            break;
+        }
+        parent = child;
+    }
+    return TRUE;
+}
+
 #if CORV_HAVE_SKIN_KEYS
 
 namespace {
@@ -487,6 +519,11 @@ BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
         }
     }
 
+    // 4. (A browser control takes the wheel through its view once the
+    // browser control exists.)
+    if (message == WM_MOUSEWHEEL)
+        return RouteWheel(msg);
+
     // 5.
     return CDialog::PreTranslateMessage(msg);
 }
@@ -515,6 +552,8 @@ int CWclientDlg::TranslateKey(MSG* msg, int forced)
 
 BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
 {
+    if (msg && msg->message == WM_MOUSEWHEEL)
+        return RouteWheel(msg);
     return CDialog::PreTranslateMessage(msg);
 }
 

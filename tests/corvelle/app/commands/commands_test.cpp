@@ -711,6 +711,39 @@ TEST_F(CommandDialog, TheClientItemsOfTheSystemMenu)
     EXPECT_TRUE(d.IsQuitting());
 }
 
+// The wheel scrolls the outermost window under the pointer that can scroll:
+// a list without a scroll range inside a scrolled list scrolls the outer one.
+TEST_F(CommandDialog, TheWheelGoesToTheWindowUnderThePointer)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE,
+                               CRect(100, 100, 300, 300), nullptr, 0));
+    HWND outer = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 200, 200,
+                                 frame.GetSafeHwnd(), nullptr, nullptr, nullptr);
+    HWND inner = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 20, 20, 100, 60, outer,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(outer && inner);
+    for (int i = 0; i < 100; ++i)
+        SendMessageA(outer, LB_ADDSTRING, 0, (LPARAM) "line");
+    SendMessageA(inner, LB_ADDSTRING, 0, (LPARAM) "one");
+    Pump();
+    SetCursorPos(150, 150);   // over the inner list
+    POINT p;
+    GetCursorPos(&p);
+    if (p.x != 150 || p.y != 150)
+        GTEST_SKIP() << "the pointer cannot be placed on this display";
+    ASSERT_EQ(SendMessageA(outer, LB_GETTOPINDEX, 0, 0), 0);
+    MSG m = {};
+    m.hwnd = inner;
+    m.message = WM_MOUSEWHEEL;
+    m.wParam = MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA);
+    m.lParam = MAKELPARAM(150, 150);
+    EXPECT_TRUE(d.PreTranslateMessage(&m));
+    EXPECT_GT(SendMessageA(outer, LB_GETTOPINDEX, 0, 0), 0);
+    frame.DestroyWindow();
+}
+
 TEST_F(CommandDialog, ReleaseKeysClearsEveryHeldKeyWithoutFocus)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
