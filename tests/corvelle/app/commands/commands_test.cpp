@@ -1188,6 +1188,39 @@ TEST_F(WorldRoad, ALineTypedIntoTheInputLineReachesTheWorld)
     std::string l = Settle();
     EXPECT_TRUE(Sent(l, "say typed")) << l;
     EXPECT_NE(l.find("text=\"say typed\" source=0"), std::string::npos) << l;
+
+    // The same road from real key events through the thread's message loop:
+    // the main window offers each key to the key handling first.
+    main->GetWnd()->SetForegroundWindow();
+    input->GetWnd()->SetFocus();
+    auto pumpKeys = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                continue;
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    };
+    for (BYTE k : {(BYTE)'L', (BYTE)'O', (BYTE)'O', (BYTE)'K'}) {
+        keybd_event(k, 0, 0, 0);
+        keybd_event(k, 0, KEYEVENTF_KEYUP, 0);
+        pumpKeys();
+    }
+    input->GetWnd()->GetWindowText(text);
+    if (text.CompareNoCase("look") != 0) {
+        d.DestroyElement(main->GetWnd());
+        GTEST_SKIP() << "key events do not reach the input line on this display: " << (const char*)text;
+    }
+    keybd_event(VK_RETURN, 0, 0, 0);
+    keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+    pumpKeys();
+    input->GetWnd()->GetWindowText(text);
+    EXPECT_EQ(text, "");
+    l = Settle();
+    EXPECT_TRUE(Sent(l, "look") || Sent(l, "LOOK")) << l;
     d.DestroyElement(main->GetWnd());
 }
 #endif
