@@ -119,7 +119,7 @@ int CWclientDlg::SoundCommand_CIO(Sound*)
 }
 
 void CWclientDlg::StopSounds_CIO() { m_soundManager.StopAll(); }
-void CWclientDlg::LoadSkin_CIO(const char*, const char*, unsigned short) { NotYetAvailable("skins"); }
+// LoadSkin_CIO: SkinLoad.cpp.
 bool CWclientDlg::SkinIsLoaded_CIO() { return m_skinLoaded != 0; }
 bool CWclientDlg::NoSkinLoaded_CIO() { return m_skinLoaded == 0; }
 

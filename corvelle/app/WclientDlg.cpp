@@ -2,6 +2,8 @@
 // the options window and the teardown.
 #include "app/WclientDlg.h"
 
+#include "app/ControlFactory.h"
+
 #include "app/OptionsDlg.h"
 #include "app/PackagedGame.h"
 #include "app/resource.h"
@@ -40,6 +42,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
     ON_MESSAGE(WM_CLIENT_TIME, OnTimeEvent)
     ON_MESSAGE(WM_CLIENT_COMMAND, OnCtrlCommand)
+    ON_MESSAGE(WM_CLIENT_SKINQUESTION, OnSkinQuestion)
     ON_MESSAGE(WM_CLIENT_FILEPROMPT, OnFilePrompt)
     ON_MESSAGE(WM_CLIENT_CONFIRMLINK, OnConfirmLink)
     ON_MESSAGE(WM_CLIENT_CONFIRMRUN, OnConfirmRun)
@@ -64,6 +67,8 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_skinQuestion;
+    m_skinQuestion = nullptr;
     delete m_skin;
     m_skin = nullptr;
     if (g_clientDlg == this)
@@ -134,6 +139,7 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
     // 1.
     m_pagerMode = 0;
     CDialog::OnInitDialog();
+    InstallSkinClasses(this);
 
     // 2. The command line.
     ParseCommandLine(count, words);
@@ -420,7 +426,23 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
     // 1.
     if (m_ended || m_quitting)
         return;
-    // 2. (The default main window is restored here once the registry exists.)
+    // 2.
+    ElemEntry* mainEntry = m_registry.GetDefaultElement(CTRL_TYPE_MAIN);
+    CWnd* mainWnd = mainEntry && ElemRegistry::IsAlive(mainEntry->control)
+                        ? mainEntry->control->GetWnd()
+                        : nullptr;
+    if (mainWnd && !mainWnd->m_hWnd)
+        mainWnd = nullptr;
+    if (show && mainWnd) {
+        IWindowElem* elem = mainEntry->control->GetWindowElem();
+        if (elem && elem->isVisible) {
+            if (mainWnd->IsIconic())
+                mainWnd->ShowWindow(SW_RESTORE);
+            else
+                mainWnd->ShowWindow(SW_SHOW);
+            mainWnd->BringWindowToTop();
+        }
+    }
     // 3.
     if (!m_options)
         return;
@@ -429,7 +451,7 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
         (focus == m_options->m_hWnd || ::GetParent(focus) == m_options->m_hWnd))
         focus = nullptr;
     // 4. The owner: the default main window, or the dialog when there is none.
-    CWnd* owner = this;
+    CWnd* owner = mainWnd ? mainWnd : this;
     CWnd* parent = m_options->m_hWnd ? m_options->GetParent() : nullptr;
     if (!(m_skinBuilding && owner == this) && (!parent || parent->m_hWnd != owner->m_hWnd)) {
         COptionsDlg* old = m_options;
@@ -500,8 +522,8 @@ void CWclientDlg::OnDestroy()
     // 1.
     CDialog::OnDestroy();
     m_quitting = 1;
-    // 2. (Saving the window parameters first comes with skin loading.) The
-    // skin's windows go with the teardown flag up.
+    // 2. The window parameters are saved, then the skin's windows go.
+    ResetSkin(1, 1, 0);
     m_skinTeardown = 1;
     m_registry.Reset(nullptr);
     m_skinTeardown = 0;

@@ -25,6 +25,18 @@ class COptionsDlg;
 class CIInputCtrl;
 class SkinWindowKind;
 
+// What the "Skin Update" question decides about: the received skin, where
+// its local copy goes and the world ("" for the default skin).
+struct SkinUpdateRequest {
+    IFace skin;
+    CString localPath;
+    CString world;
+};
+
+// The answer of the "Skin Update" question (label "Yes" or "No"); frees the
+// request, destroys the box when given and reconnects. Returns 1.
+int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
+
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
 public:
     explicit CWclientDlg(CWnd* parent = nullptr);
@@ -147,6 +159,29 @@ public:
     const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
     int IsBrowserShown() const { return m_browserShown; }
 
+    // ---- skin loading and skin files (SkinLoad.cpp) ----
+    // Reads the platform's default skin into skin: 1, or 0 after reporting
+    // the missing file and starting the quit sequence.
+    int LoadSystemSkin(IFace* skin);
+    // The skin teardown: full destroys every skin window, save writes the
+    // window parameters first; without full (and not quitting) the controls
+    // are only synchronised.
+    void ResetSkin(int full, int save, int inPlace);
+    // The default map's show or hide command, pending output and the prompt
+    // text, for the default main window's element and control. loadParams
+    // applies the saved window parameters (the load applies them itself).
+    void SetupDefaultMap(ElemEntry* elem, CIWindowCtrl* ctrl, int loadParams = 1);
+    // "saved.txt" of the skin folder.
+    void SaveWindowParams();
+    void LoadWindowParams();
+    // The answer of the "Skin Update" question ("Yes" or "No"); with a hook
+    // set (tests) the hook answers instead of the player.
+    typedef const char* (*SkinQuestionHook)(const char* world);
+    static void SetSkinQuestionHook(SkinQuestionHook hook);
+    const CString& GetSkinWorld() const { return m_skinWorld; }
+    int IsSkinLoadedBefore() const { return m_skinLoadedBefore; }
+    int IsSkinQuestionOpen() const { return m_skinQuestion != nullptr; }
+    int GetParamsLoadCount() const { return m_paramsLoads; }
     // ---- message loop, tick and deferred requests (MessageLoop.cpp) ----
     // A new request with an empty payload, appended to the queue; the caller
     // fills it and calls Start(dialog window, 2029-2032).
@@ -415,6 +450,13 @@ protected:
     void TickUpdatePointer();
     // Message 2027: a command of a skin window, menu item or button.
     LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
+    // Message 2033: the "Skin Update" question, asked once the load returned.
+    LRESULT OnSkinQuestion(WPARAM, LPARAM);
+    friend int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
+    // The file work of a skin load: which model to build (steps of
+    // LoadSkin_CIO before the build); 0 when the load ends here.
+    int PrepareSkin(const char* text, const char* world, unsigned short bits);
+    void BuildSkin(unsigned short bits);
 
     // The one road of commands into the core for the quit sequence: ".quit"
     // goes to the core bracketed by its command event.
@@ -479,6 +521,16 @@ protected:
     CString m_pendingBrowse;       // a page no browser could show yet
     int m_browserShown = 0;
 
+    // ---- skin loading (SkinLoad.cpp) ----
+    CString m_skinWorld;           // world name of the current skin ("" for none)
+    int m_skinLoadedBefore = 0;
+    uint32_t m_builtChecksum = 0;  // checksum of the skin last built
+    int m_infoShown = 0;
+    int m_mapShown = 0;
+    int m_paramsSaved = 0;
+    int m_paramsLoads = 0;         // how often saved parameters were applied
+    int m_pagerToldClose = 0;
+    SkinUpdateRequest* m_skinQuestion = nullptr;   // asked, not yet answered
     // message loop, tick and deferred requests
     int m_drainRequested = 0;   // queued socket messages go before anything else
     int m_draining = 0;         // the socket queue is being emptied
@@ -505,5 +557,6 @@ enum : UINT {
     WM_CLIENT_CONFIRMLINK = 2030,
     WM_CLIENT_CONFIRMRUN = 2031,
     WM_CLIENT_CONFIRMDOWNLOAD = 2032,
+    WM_CLIENT_SKINQUESTION = 2033,
     kReconnectDelayMs = 10000,
 };
