@@ -67,23 +67,24 @@ void InputPutText(CIInputCtrl* input, const char* text)
 #endif
 }
 
-// The given window's input control, else the one that has the focus, else
-// the default one.
-CIInputCtrl* CurrentInputCtrl(CWclientDlg* dlg, CWnd* window)
+// The registered input control of a window, or null.
+CIInputCtrl* InputOfWindow(CWclientDlg* dlg, CWnd* window)
 {
 #if CORV_HAVE_INPUT_CTRL
     if (window)
         if (ElemEntry* e = dlg->FindElementByWnd(window, CTRL_TYPE_INPUT))
-            if (CIInputCtrl* input = dynamic_cast<CIInputCtrl*>(e->control))
-                return input;
-    if (CWnd* w = dlg->GetInputWindow())
-        if (ElemEntry* e = dlg->FindElementByWnd(w, CTRL_TYPE_INPUT))
             return dynamic_cast<CIInputCtrl*>(e->control);
 #else
     (void)dlg;
     (void)window;
 #endif
     return nullptr;
+}
+
+// The input control that has the focus, else the default one.
+CIInputCtrl* CurrentInputCtrl(CWclientDlg* dlg)
+{
+    return InputOfWindow(dlg, dlg->GetInputWindow());
 }
 
 // The ".winset" runner's view of the skin: the dialog's winget and winset
@@ -169,7 +170,9 @@ void CWclientDlg::RunCommandText(const char* text, unsigned char source, unsigne
 
 int CWclientDlg::SubmitInput(const char* text, CWnd* window, int prefixed, int inputLine)
 {
-    CIInputCtrl* input = CurrentInputCtrl(this, window);
+    // The window's input control takes the line into its history; without
+    // one (the hub's log-in page) the line has no history.
+    CIInputCtrl* input = InputOfWindow(this, window);
     if (!RunCommand(text, SourceInternal, 0, 0, input, prefixed ? 0 : 1, inputLine))
         return 0;   // the input line keeps its text
     SetInputText("", input);
@@ -179,7 +182,7 @@ int CWclientDlg::SubmitInput(const char* text, CWnd* window, int prefixed, int i
 int CWclientDlg::SetInputText(const char* text, CIInputCtrl* input)
 {
     if (!input)
-        input = CurrentInputCtrl(this, nullptr);
+        input = CurrentInputCtrl(this);
     if (!input)
         return 0;
     InputPutText(input, text ? text : "");
