@@ -311,22 +311,21 @@ CIWindowCtrl* CWclientDlg::BuildPane(CIWindowCtrl* keeper, const char* id, const
     IWindow* window = FindSkinWindow(m_skin, pname);
     if (!window)
         return nullptr;
-    if (!m_windowKind) {
-        CString line;
-        line.Format("%s: Element %s not found.\n", "PANE", (const char*)pid);
-        PutsStatus_CIO(line);
-        return nullptr;
-    }
     // 3.
     IMainElem elem;
     if (IMainElem* own = window->GetMainElem())
         elem = *own;
     elem.isDefault = 0;
     elem.id = (const char*)pid;
-    // 4.
-    CIWindowCtrl* pane = m_windowKind->MakePane(keeper ? keeper->GetWnd() : nullptr, &elem);
-    if (!pane)
+    // 4. No pane class yet (or no window kind at all): a status line.
+    CIWindowCtrl* pane =
+        m_windowKind ? m_windowKind->MakePane(keeper ? keeper->GetWnd() : nullptr, &elem) : nullptr;
+    if (!pane) {
+        CString line;
+        line.Format("%s: Element %s not found.\n", "PANE", (const char*)pid);
+        PutsStatus_CIO(line);
         return nullptr;
+    }
     m_windowKind->SetKeeper(pane, keeper);
     pane->SetClientEventHandler(this);
     // 5.

@@ -771,6 +771,9 @@ window "other"
     elem "other"
         type = main
         macro = "nothing"
+window "pane"
+    elem "pane"
+        type = pane
 macro "keys"
     elem "north"
         name = "CTRL+N"
@@ -794,6 +797,9 @@ macro "spare"
     EXPECT_EQ(main->GetCommandMessage(), 2027);
     EXPECT_NE(main->GetStatusCtrl(), nullptr);
     EXPECT_FALSE(main->IsWindowVisible());
+    // No pane class yet: the skin's pane is reported, not built.
+    EXPECT_EQ(dlg->FindElement("pane", CTRL_TYPE_MAIN), nullptr);
+    EXPECT_NE(dlg->Log().Find("PANE: Element pane not found.\n"), -1) << (const char*)dlg->Log();
 
     // Controls: real classes, command ids in order, children of the window.
     ElemEntry* output = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
