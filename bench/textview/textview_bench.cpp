@@ -151,6 +151,7 @@ int main(int argc, char** argv)
     if (pumpEvery < 1) pumpEvery = 1;
     std::string mode = argc > 3 ? argv[3] : "both";
     bool runView = mode != "plain", runPlain = mode != "view";
+    CRichEditCtrl::InitLibrary();
 
     HWND top = CreateWindowExA(0, "STATIC", "textview bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
                                820, 620, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
