@@ -7,6 +7,7 @@
 
 #include "app/CommandRules.h"
 #include "app/OptionsDlg.h"
+#include "app/resource.h"
 
 #include "mirelith/skin.h"
 #include "mirelith/values.h"
@@ -66,23 +67,24 @@ void InputPutText(CIInputCtrl* input, const char* text)
 #endif
 }
 
-// The given window's input control, else the one that has the focus, else
-// the default one.
-CIInputCtrl* CurrentInputCtrl(CWclientDlg* dlg, CWnd* window)
+// The registered input control of a window, or null.
+CIInputCtrl* InputOfWindow(CWclientDlg* dlg, CWnd* window)
 {
 #if CORV_HAVE_INPUT_CTRL
     if (window)
         if (ElemEntry* e = dlg->FindElementByWnd(window, CTRL_TYPE_INPUT))
-            if (CIInputCtrl* input = dynamic_cast<CIInputCtrl*>(e->control))
-                return input;
-    if (CWnd* w = dlg->GetInputWindow())
-        if (ElemEntry* e = dlg->FindElementByWnd(w, CTRL_TYPE_INPUT))
             return dynamic_cast<CIInputCtrl*>(e->control);
 #else
     (void)dlg;
     (void)window;
 #endif
     return nullptr;
+}
+
+// The input control that has the focus, else the default one.
+CIInputCtrl* CurrentInputCtrl(CWclientDlg* dlg)
+{
+    return InputOfWindow(dlg, dlg->GetInputWindow());
 }
 
 // The ".winset" runner's view of the skin: the dialog's winget and winset
@@ -168,7 +170,9 @@ void CWclientDlg::RunCommandText(const char* text, unsigned char source, unsigne
 
 int CWclientDlg::SubmitInput(const char* text, CWnd* window, int prefixed, int inputLine)
 {
-    CIInputCtrl* input = CurrentInputCtrl(this, window);
+    // The window's input control takes the line into its history; without
+    // one (the hub's log-in page) the line has no history.
+    CIInputCtrl* input = InputOfWindow(this, window);
     if (!RunCommand(text, SourceInternal, 0, 0, input, prefixed ? 0 : 1, inputLine))
         return 0;   // the input line keeps its text
     SetInputText("", input);
@@ -178,7 +182,7 @@ int CWclientDlg::SubmitInput(const char* text, CWnd* window, int prefixed, int i
 int CWclientDlg::SetInputText(const char* text, CIInputCtrl* input)
 {
     if (!input)
-        input = CurrentInputCtrl(this, nullptr);
+        input = CurrentInputCtrl(this);
     if (!input)
         return 0;
     InputPutText(input, text ? text : "");
@@ -398,4 +402,117 @@ LRESULT CWclientDlg::OnCtrlCommand(WPARAM wParam, LPARAM lParam)
     if (!command.IsEmpty())
         RunCommandText(command, SourceSkin, 0);
     return 0;
+}
+
+// ---- the client's items in the system menu of every skin main window ----
+
+namespace {
+
+// Whether an item of the client menu is offered under the window-mode bits.
+// (Hosting is not built yet: the client never hosts.)
+bool ItemOffered(UINT id, unsigned short bits, int worldLocal, int worldDebug)
+{
+    const bool bit0 = (bits & 1) != 0, bit1 = (bits & 2) != 0, bit2 = (bits & 4) != 0;
+    const bool hosting = false;
+    switch (id) {
+    case ID_CLIENT_PROFILE:
+        return hosting || (!bit0 && worldDebug);
+    case ID_OPTIONS_QUIT:
+        return true;
+    case ID_CLIENT_REBOOT:
+        return !bit0 && worldLocal;
+    case ID_CLIENT_HOST:
+        return !bit0 && hosting;
+    case ID_CLIENT_MACROS:
+        return bit0 == bit2;
+    case ID_CLIENT_EDIT_SKIN:
+        return bit0 == bit1;
+    default:
+        return !bit0;
+    }
+}
+
+void InsertItem(HMENU target, bool beforeLast, UINT flags, UINT_PTR id, const char* text)
+{
+    int n = ::GetMenuItemCount(target);
+    if (beforeLast && n > 0)
+        ::InsertMenuA(target, n - 1, MF_BYPOSITION | flags, id, text);
+    else
+        ::AppendMenuA(target, flags, id, text);
+}
+
+// Copies the offered items of source into target (before its last item when
+// beforeLast is set); a separator only between two copied items of a level.
+// Returns how many items were copied.
+int CopyMenuItems(HMENU source, HMENU target, bool beforeLast, unsigned short bits, int worldLocal,
+                  int worldDebug)
+{
+    int copied = 0;
+    bool pendingSeparator = false;
+    const int count = ::GetMenuItemCount(source);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = sizeof text - 1;
+        if (!::GetMenuItemInfoA(source, i, TRUE, &info))
+            continue;
+        if (info.fType & MFT_SEPARATOR) {
+            pendingSeparator = copied > 0;
+            continue;
+        }
+        HMENU sub = nullptr;
+        if (info.hSubMenu) {
+            sub = ::CreatePopupMenu();
+            if (!CopyMenuItems(info.hSubMenu, sub, false, bits, worldLocal, worldDebug)) {
+                ::DestroyMenu(sub);
+                continue;
+            }
+        } else if (!ItemOffered(info.wID, bits, worldLocal, worldDebug)) {
+            continue;
+        }
+        if (pendingSeparator)
+            InsertItem(target, beforeLast, MF_SEPARATOR, 0, nullptr);
+        pendingSeparator = false;
+        if (sub)
+            InsertItem(target, beforeLast, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), text);
+        else
+            InsertItem(target, beforeLast, MF_STRING, info.wID, text);
+        ++copied;
+    }
+    return copied;
+}
+
+} // namespace
+
+void CWclientDlg::SystemMenu(CMenu* menu)
+{
+    HMENU target = menu ? menu->GetSafeHmenu() : nullptr;
+    if (!target || m_windowMode == 1)
+        return;
+    int added = 0;
+    if (!(m_windowMode & 1)) {
+        InsertItem(target, true, MF_STRING, ID_CLIENT_OPTIONS, "Options && Messages");
+        ++added;
+    }
+    HMENU source = ::LoadMenuA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_CLIENT_MENU), RT_MENU),
+                               MAKEINTRESOURCEA(IDR_CLIENT_MENU));
+    if (source) {
+        added += CopyMenuItems(source, target, true, m_windowMode, m_worldLocal, m_worldDebug);
+        ::DestroyMenu(source);
+    }
+    if (added)
+        InsertItem(target, true, MF_SEPARATOR, 0, nullptr);
+}
+
+void CWclientDlg::SysCommand(UINT id, LPARAM)
+{
+    if (!m_options || !m_options->GetSafeHwnd())
+        return;
+    if (id == ID_CLIENT_OPTIONS)
+        ShowOptions_CIO(1);
+    else
+        m_options->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), (LPARAM)m_options->GetSafeHwnd());
 }

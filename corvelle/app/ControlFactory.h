@@ -70,3 +70,7 @@ public:
     // CIMainCtrl::GetStatusCtrl()->SetText(text) when the window has a status bar.
     virtual void SetStatusText(CIWindowCtrl*, const char*) {}
 };
+
+// Puts the window library's classes in: main windows, output and input
+// controls and the output style sheet. The main dialog calls it at start-up.
+void InstallSkinClasses(CWclientDlg* dlg);

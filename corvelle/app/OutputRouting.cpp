@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controls/IOutputCtrl.h"
 
@@ -99,6 +100,18 @@ struct ObjectRefRequest {
     ClassyCallback* browse;     // the page's call-back
 };
 
+// References whose look-up the core took and has not answered yet.
+std::vector<ObjectRefRequest*> g_waitingRefs;
+
+void ForgetWaiting(ObjectRefRequest* ref)
+{
+    for (size_t i = 0; i < g_waitingRefs.size(); ++i)
+        if (g_waitingRefs[i] == ref) {
+            g_waitingRefs.erase(g_waitingRefs.begin() + i);
+            return;
+        }
+}
+
 void RunAndDelete(ClassyCallback* callback)
 {
     if (callback->function)
@@ -160,6 +173,7 @@ void ObjectRefCallback(ClassyCallback* callback)
     callback->data = nullptr;
     if (!ref)
         return;
+    ForgetWaiting(ref);
     if (RscResult* result = callback->result) {
         callback->result = nullptr;
         if (dlg) {
@@ -360,13 +374,38 @@ void CWclientDlg::LoadPageResources(ClassyCallback* callback)
     for (const std::string& ref : refs) {
         ObjectRefRequest* r = new ObjectRefRequest{outstanding, text, ref, callback};
         ClassyCallback* look = new ClassyCallback(ObjectRefCallback, this, r);
+        g_waitingRefs.push_back(r);
         if (!orvanelib.LookupUrlResource(ref.c_str(), look)) {
             // Refused: the call-back and its request stay ours; the reference
             // counts as done without a result.
+            ForgetWaiting(r);
             look->data = nullptr;
             delete look;
             ReferenceDone(r);
         }
+    }
+}
+
+void CWclientDlg::CancelPageLoads()
+{
+    // The core drops our call-backs unrun; what they carried is freed here.
+    ClassyCallback::DeletingObject(this);
+    std::vector<ObjectRefRequest*> refs;
+    refs.swap(g_waitingRefs);
+    std::vector<int*> counters;
+    for (ObjectRefRequest* ref : refs) {
+        bool seen = false;
+        for (int* c : counters)
+            seen = seen || c == ref->outstanding;
+        if (!seen) {
+            counters.push_back(ref->outstanding);
+            delete static_cast<BrowseRequest*>(ref->browse->data);
+            ref->browse->data = nullptr;
+            delete ref->browse;
+            delete ref->text;
+            delete ref->outstanding;
+        }
+        delete ref;
     }
 }
 

@@ -27,7 +27,7 @@ void CWclientDlg::Reserved09_CIO(INT_PTR) {}
 void CWclientDlg::Reserved12_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 void CWclientDlg::Reserved13_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 // ConnectionClosed_CIO: WclientDlg.cpp.
-void CWclientDlg::StartReconnect_CIO() { NotYetAvailable("reconnecting"); }
+// StartReconnect_CIO: MessageLoop.cpp.
 void CWclientDlg::Winset_CIO(const char*, IParam*, int) { NotYetAvailable("winset"); }
 
 void CWclientDlg::Winget_CIO(const char*, IParam**, int*) { NotYetAvailable("winget"); }
@@ -68,7 +68,7 @@ void CWclientDlg::Reserved25_CIO(INT_PTR) {}
 void CWclientDlg::SetWorldDebug_CIO(unsigned char flag) { m_worldDebug = flag; }
 void CWclientDlg::SetWorldLocal_CIO(unsigned char flag) { m_worldLocal = flag; }
 bool CWclientDlg::Reserved28_CIO(INT_PTR, INT_PTR) { return true; }
-void CWclientDlg::BrowseLink_CIO(const char*) { NotYetAvailable("opening links"); }
+// BrowseLink_CIO: MessageLoop.cpp.
 
 void CWclientDlg::RunLink_CIO(FILE*, long, uint32_t, unsigned char, const char*)
 {
@@ -119,7 +119,7 @@ int CWclientDlg::SoundCommand_CIO(Sound*)
 }
 
 void CWclientDlg::StopSounds_CIO() { m_soundManager.StopAll(); }
-void CWclientDlg::LoadSkin_CIO(const char*, const char*, unsigned short) { NotYetAvailable("skins"); }
+// LoadSkin_CIO: SkinLoad.cpp.
 bool CWclientDlg::SkinIsLoaded_CIO() { return m_skinLoaded != 0; }
 bool CWclientDlg::NoSkinLoaded_CIO() { return m_skinLoaded == 0; }
 
@@ -267,7 +267,7 @@ void CWclientDlg::DownloadProgress_CIO(const char*, long, long) { NotYetAvailabl
 void CWclientDlg::DownloadDone_CIO() { NotYetAvailable("transfers"); }
 void CWclientDlg::UploadProgress_CIO(const char*, long, long) { NotYetAvailable("transfers"); }
 void CWclientDlg::UploadDone_CIO() { NotYetAvailable("transfers"); }
-void CWclientDlg::PumpMouse_CIO() {}   // the mouse pump comes with the message loop
+// PumpMouse_CIO: MessageLoop.cpp.
 bool CWclientDlg::Reserved90_CIO(INT_PTR, INT_PTR) { return true; }
 void CWclientDlg::Reserved91_CIO(INT_PTR, INT_PTR) {}
 
@@ -312,18 +312,7 @@ void CWclientDlg::SetPointerState_CIO(unsigned short, unsigned short, unsigned s
 
 // Quit_CIO: WclientDlg.cpp.
 
-// The tick: the key pump, key repeat, panels and the pointer come with the
-// message loop and the controls.
-void CWclientDlg::Tick_CIO()
-{
-    if (m_quitting || m_skinTeardown)
-        return;
-    TickKeys();
-    m_soundManager.Update();
-}
-
-// Draining queued socket messages before timer work comes with the message loop.
-void CWclientDlg::PumpSocket_CIO() {}
+// Tick_CIO, PumpSocket_CIO: MessageLoop.cpp.
 
 bool CWclientDlg::HasResourceFiles_CIO(unsigned char ask)
 {
@@ -477,17 +466,7 @@ void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
 void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
 void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
-void CWclientDlg::SystemMenu(CMenu*) { NotYetAvailable("the client's system menu items"); }
-
-void CWclientDlg::SysCommand(UINT id, LPARAM)
-{
-    if (!m_options)
-        return;
-    if (id == 17476)   // "Options && Messages"
-        ShowOptions_CIO(1);
-    else
-        NotYetAvailable("the options window's menu");
-}
+// SystemMenu, SysCommand: CommandPath.cpp.
 
 
 

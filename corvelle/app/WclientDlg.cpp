@@ -2,6 +2,8 @@
 // the options window and the teardown.
 #include "app/WclientDlg.h"
 
+#include "app/ControlFactory.h"
+
 #include "app/OptionsDlg.h"
 #include "app/PackagedGame.h"
 #include "app/resource.h"
@@ -40,6 +42,11 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
     ON_MESSAGE(WM_CLIENT_TIME, OnTimeEvent)
     ON_MESSAGE(WM_CLIENT_COMMAND, OnCtrlCommand)
+    ON_MESSAGE(WM_CLIENT_SKINQUESTION, OnSkinQuestion)
+    ON_MESSAGE(WM_CLIENT_FILEPROMPT, OnFilePrompt)
+    ON_MESSAGE(WM_CLIENT_CONFIRMLINK, OnConfirmLink)
+    ON_MESSAGE(WM_CLIENT_CONFIRMRUN, OnConfirmRun)
+    ON_MESSAGE(WM_CLIENT_CONFIRMDOWNLOAD, OnConfirmDownload)
 END_MESSAGE_MAP()
 
 CWclientDlg::CWclientDlg(CWnd* parent)
@@ -60,6 +67,8 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_skinQuestion;
+    m_skinQuestion = nullptr;
     delete m_skin;
     m_skin = nullptr;
     if (g_clientDlg == this)
@@ -78,11 +87,7 @@ void CWclientDlg::DoDataExchange(CDataExchange*) {}
 void CWclientDlg::OnOK() {}
 void CWclientDlg::OnCancel() {}
 
-BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
-{
-    // The key handling of skin windows and macros comes with the command path.
-    return CDialog::PreTranslateMessage(msg);
-}
+// PreTranslateMessage: KeyHandling.cpp.
 
 // ---- start-up ----
 
@@ -134,6 +139,7 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
     // 1.
     m_pagerMode = 0;
     CDialog::OnInitDialog();
+    InstallSkinClasses(this);
 
     // 2. The command line.
     ParseCommandLine(count, words);
@@ -348,19 +354,7 @@ void CWclientDlg::ServerShutdown_SIO()
         EndDialog(IDOK);
 }
 
-void CWclientDlg::OnTimer(UINT_PTR id)
-{
-    if (id == kQuitTimerId) {
-        KillTimer(kQuitTimerId);
-        m_quitTimer = 0;
-        EndAndQuit();
-    }
-    if (id == kReconnectTimerId) {
-        KillTimer(kReconnectTimerId);
-        m_reconnectTimer = 0;
-        Reconnect();
-    }
-}
+// OnTimer: MessageLoop.cpp.
 
 // ---- world close ----
 
@@ -385,9 +379,9 @@ void CWclientDlg::ResetResources_CIO()
     // 1.
     m_worldTitle.Empty();
     ShowOptions_CIO(0);
-    // 2. Open prompts, newest first. (Queued deferred requests are deleted
-    // here once the message loop's requests exist.)
+    // 2. Open prompts, newest first; queued deferred requests.
     DestroyPopups_CIO();
+    DeleteDeferredRequests();
     // 3.
     m_soundManager.Reset();
     // 4.
@@ -432,7 +426,23 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
     // 1.
     if (m_ended || m_quitting)
         return;
-    // 2. (The default main window is restored here once the registry exists.)
+    // 2.
+    ElemEntry* mainEntry = m_registry.GetDefaultElement(CTRL_TYPE_MAIN);
+    CWnd* mainWnd = mainEntry && ElemRegistry::IsAlive(mainEntry->control)
+                        ? mainEntry->control->GetWnd()
+                        : nullptr;
+    if (mainWnd && !mainWnd->m_hWnd)
+        mainWnd = nullptr;
+    if (show && mainWnd) {
+        IWindowElem* elem = mainEntry->control->GetWindowElem();
+        if (elem && elem->isVisible) {
+            if (mainWnd->IsIconic())
+                mainWnd->ShowWindow(SW_RESTORE);
+            else
+                mainWnd->ShowWindow(SW_SHOW);
+            mainWnd->BringWindowToTop();
+        }
+    }
     // 3.
     if (!m_options)
         return;
@@ -441,7 +451,7 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
         (focus == m_options->m_hWnd || ::GetParent(focus) == m_options->m_hWnd))
         focus = nullptr;
     // 4. The owner: the default main window, or the dialog when there is none.
-    CWnd* owner = this;
+    CWnd* owner = mainWnd ? mainWnd : this;
     CWnd* parent = m_options->m_hWnd ? m_options->GetParent() : nullptr;
     if (!(m_skinBuilding && owner == this) && (!parent || parent->m_hWnd != owner->m_hWnd)) {
         COptionsDlg* old = m_options;
@@ -502,31 +512,8 @@ void CWclientDlg::OnActivateApp(BOOL active, DWORD)
     Default();
 }
 
-// The core's messages. The queue-draining rule before timer work comes with
-// the message loop; a socket message that arrives while one is handled is
-// dropped.
-LRESULT CWclientDlg::OnSocketEvent(WPARAM wParam, LPARAM lParam)
-{
-    if (m_inSocketEvent)
-        return 0;
-    m_inSocketEvent = 1;
-    SocketLib::Event_io(wParam, lParam);
-    m_inSocketEvent = 0;
-    return 0;
-}
-
-LRESULT CWclientDlg::OnNsLookupEvent(WPARAM wParam, LPARAM lParam)
-{
-    SocketLib::Event_nslookup(wParam, lParam);
-    return 0;
-}
-
-LRESULT CWclientDlg::OnTimeEvent(WPARAM wParam, LPARAM)
-{
-    PumpSocket_CIO();
-    TimeLib::Event_io(wParam);
-    return 0;
-}
+// The core's messages (2024-2026) and the deferred requests' (2029-2032):
+// MessageLoop.cpp.
 
 // ---- teardown ----
 
@@ -535,11 +522,12 @@ void CWclientDlg::OnDestroy()
     // 1.
     CDialog::OnDestroy();
     m_quitting = 1;
-    // 2. (Saving the window parameters first comes with skin loading.) The
-    // skin's windows go with the teardown flag up.
+    // 2. The window parameters are saved, then the skin's windows go.
+    ResetSkin(1, 1, 0);
     m_skinTeardown = 1;
     m_registry.Reset(nullptr);
     m_skinTeardown = 0;
+    CancelPageLoads();
     // 3.
     if (m_options) {
         if (m_options->m_hWnd)

@@ -19,9 +19,23 @@
 #include "map/MapRenderManager.h"
 #include "map/SoundManager.h"
 
+#include "app/DeferredRequest.h"
+
 class COptionsDlg;
 class CIInputCtrl;
 class SkinWindowKind;
+
+// What the "Skin Update" question decides about: the received skin, where
+// its local copy goes and the world ("" for the default skin).
+struct SkinUpdateRequest {
+    IFace skin;
+    CString localPath;
+    CString world;
+};
+
+// The answer of the "Skin Update" question (label "Yes" or "No"); frees the
+// request, destroys the box when given and reconnects. Returns 1.
+int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
 
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
 public:
@@ -139,9 +153,49 @@ public:
     // The texts and style sheets collected before the first skin load go to
     // their controls (the skin load calls it once the windows exist).
     void DeliverPendingOutput();
+    // Pages still waiting for their resources are dropped (the teardown).
+    void CancelPageLoads();
     int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
     const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
     int IsBrowserShown() const { return m_browserShown; }
+
+    // ---- skin loading and skin files (SkinLoad.cpp) ----
+    // Reads the platform's default skin into skin: 1, or 0 after reporting
+    // the missing file and starting the quit sequence.
+    int LoadSystemSkin(IFace* skin);
+    // The skin teardown: full destroys every skin window, save writes the
+    // window parameters first; without full (and not quitting) the controls
+    // are only synchronised.
+    void ResetSkin(int full, int save, int inPlace);
+    // The default map's show or hide command, pending output and the prompt
+    // text, for the default main window's element and control. loadParams
+    // applies the saved window parameters (the load applies them itself).
+    void SetupDefaultMap(ElemEntry* elem, CIWindowCtrl* ctrl, int loadParams = 1);
+    // "saved.txt" of the skin folder.
+    void SaveWindowParams();
+    void LoadWindowParams();
+    // The answer of the "Skin Update" question ("Yes" or "No"); with a hook
+    // set (tests) the hook answers instead of the player.
+    typedef const char* (*SkinQuestionHook)(const char* world);
+    static void SetSkinQuestionHook(SkinQuestionHook hook);
+    const CString& GetSkinWorld() const { return m_skinWorld; }
+    int IsSkinLoadedBefore() const { return m_skinLoadedBefore; }
+    int IsSkinQuestionOpen() const { return m_skinQuestion != nullptr; }
+    int GetParamsLoadCount() const { return m_paramsLoads; }
+    // ---- message loop, tick and deferred requests (MessageLoop.cpp) ----
+    // A new request with an empty payload, appended to the queue; the caller
+    // fills it and calls Start(dialog window, 2029-2032).
+    DeferredRequest* NewDeferredRequest();
+    // Removes a queued request and deletes it; a pointer that is not queued
+    // (already deleted, or never ours) is left alone.
+    void RemoveDeferredRequest(DeferredRequest* request);
+    int GetDeferredRequestCount() const { return (int)m_deferred.GetSize(); }
+    int IsDeferredRequestQueued(const DeferredRequest* request) const;
+    int IsReconnectPending() const { return m_reconnectTimer != 0; }
+    // One pending message for a responsive splash while a download runs:
+    // first any numbered 1-2023, else 2034-65535 (the client's own messages
+    // stay queued). A quit message taken this way is posted again.
+    int PumpSplashMessage();
 
     // ---- VulkClient call-backs, in slot order ----
     void PutsControl_CIO(const char* text, const char* target) override;
@@ -364,8 +418,45 @@ protected:
     LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnNsLookupEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnTimeEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFilePrompt(WPARAM wParam, LPARAM lParam);
+    LRESULT OnConfirmLink(WPARAM wParam, LPARAM lParam);
+    LRESULT OnConfirmRun(WPARAM wParam, LPARAM lParam);
+    LRESULT OnConfirmDownload(WPARAM wParam, LPARAM lParam);
+
+    // ---- message loop (MessageLoop.cpp) ----
+    // Empties the queue of socket messages when a drain was requested.
+    void DrainSocketQueue();
+    // Removes one queued message in [first, last] of any window of the thread
+    // and hands it to the pre-translation chain, else translates and
+    // dispatches it: 1. A quit message is posted again so the loop that owns
+    // it still ends: 2, and the pump stops. 0 when none was queued.
+    int PumpOneMessage(UINT first, UINT last);
+    // The queued request the message names, taken out of the queue with its
+    // timer stopped; null when the message names no queued request of its kind.
+    DeferredRequest* TakeDeferredRequest(UINT message, LPARAM lParam);
+    // The world close: every queued request is deleted and their posted
+    // messages are removed.
+    void DeleteDeferredRequests();
+    // The work of a request taken from its message; the kinds' own parts
+    // (prompts, links and downloads) do it.
+    virtual void RunDeferredRequest(UINT message, DeferredRequest* request);
+    // The performance counter and its frequency, and whether a key is
+    // physically down; tests replace them to drive the tick.
+    virtual LONGLONG ReadPerfCounter(LONGLONG* frequency);
+    virtual int IsKeyPhysicallyDown(int key);
+    // Tick steps of parts not built yet: info and grid controls' refresh
+    // (element registry), the pointer over the object under the mouse.
+    void TickRefreshPanels();
+    void TickUpdatePointer();
     // Message 2027: a command of a skin window, menu item or button.
     LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
+    // Message 2033: the "Skin Update" question, asked once the load returned.
+    LRESULT OnSkinQuestion(WPARAM, LPARAM);
+    friend int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
+    // The file work of a skin load: which model to build (steps of
+    // LoadSkin_CIO before the build); 0 when the load ends here.
+    int PrepareSkin(const char* text, const char* world, unsigned short bits);
+    void BuildSkin(unsigned short bits);
 
     // The one road of commands into the core for the quit sequence: ".quit"
     // goes to the core bracketed by its command event.
@@ -430,6 +521,21 @@ protected:
     CString m_pendingBrowse;       // a page no browser could show yet
     int m_browserShown = 0;
 
+    // ---- skin loading (SkinLoad.cpp) ----
+    CString m_skinWorld;           // world name of the current skin ("" for none)
+    int m_skinLoadedBefore = 0;
+    uint32_t m_builtChecksum = 0;  // checksum of the skin last built
+    int m_infoShown = 0;
+    int m_mapShown = 0;
+    int m_paramsSaved = 0;
+    int m_paramsLoads = 0;         // how often saved parameters were applied
+    int m_pagerToldClose = 0;
+    SkinUpdateRequest* m_skinQuestion = nullptr;   // asked, not yet answered
+    // message loop, tick and deferred requests
+    int m_drainRequested = 0;   // queued socket messages go before anything else
+    int m_draining = 0;         // the socket queue is being emptied
+    DeferredQueue m_deferred;   // queued requests, oldest first; owned
+
     static unsigned char s_connectedOnce;
     static unsigned char s_launchTried;
 };
@@ -447,4 +553,10 @@ enum : UINT {
     WM_CLIENT_TIME = 2026,
     WM_CLIENT_COMMAND = 2027,
     WM_CLIENT_KEYREPEAT = 2028,
+    WM_CLIENT_FILEPROMPT = 2029,
+    WM_CLIENT_CONFIRMLINK = 2030,
+    WM_CLIENT_CONFIRMRUN = 2031,
+    WM_CLIENT_CONFIRMDOWNLOAD = 2032,
+    WM_CLIENT_SKINQUESTION = 2033,
+    kReconnectDelayMs = 10000,
 };

@@ -92,6 +92,17 @@ struct alignas(16) ClPlex {
         head = p;
         return p;
     }
+    // Carves a fresh block of count elements of T into the free list chained
+    // through T::*link, the block's first element at its head.
+    template <class T>
+    static void Refill(ClPlex*& head, INT_PTR count, T*& freeList, T* T::*link)
+    {
+        T* items = static_cast<T*>(Create(head, static_cast<size_t>(count), sizeof(T))->Data());
+        for (INT_PTR i = count - 1; i >= 0; --i) {
+            items[i].*link = freeList;
+            freeList = &items[i];
+        }
+    }
     static void FreeChain(ClPlex*& head)
     {
         while (head) {
@@ -465,14 +476,8 @@ private:
 
     Node* NewNode(ARG_TYPE value)
     {
-        if (!m_free) {
-            ClPlex* block = ClPlex::Create(m_blocks, static_cast<size_t>(m_blockSize), sizeof(Node));
-            Node* nodes = static_cast<Node*>(block->Data());
-            for (INT_PTR i = m_blockSize - 1; i >= 0; --i) {
-                nodes[i].next = m_free;
-                m_free = &nodes[i];
-            }
-        }
+        if (!m_free)
+            ClPlex::Refill(m_blocks, m_blockSize, m_free, &Node::next);
         Node* n = m_free;
         Node* nextFree = n->next;
         new (&n->data) TYPE(value);
@@ -716,14 +721,8 @@ private:
 
     Assoc* NewAssoc(ARG_KEY key)
     {
-        if (!m_free) {
-            ClPlex* block = ClPlex::Create(m_blocks, static_cast<size_t>(m_blockSize), sizeof(Slot));
-            Slot* slots = static_cast<Slot*>(block->Data());
-            for (INT_PTR i = m_blockSize - 1; i >= 0; --i) {
-                slots[i].link = m_free;
-                m_free = &slots[i];
-            }
-        }
+        if (!m_free)
+            ClPlex::Refill(m_blocks, m_blockSize, m_free, &Slot::link);
         Slot* s = m_free;
         Slot* nextFree = s->link;
         Assoc* a = new (s->bytes) Assoc(key);

@@ -1,3 +1,4 @@
+#include "file_text.h"
 #include "link.h"
 #include "macro_script.h"
 #include "mirelith/paths.h"
@@ -440,15 +441,9 @@ bool VulkClient::LoadDefaultScript(const char* name)
     const char* path = bare ? GetUserConfigFile(name) : name;
     if (!path)
         return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
     std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (16u << 20))
-        text.append(buf, n);
-    std::fclose(f);
+    if (!mirelith::ReadFileText(path, 16u << 20, text))
+        return false;
     for (const auto& m : mirelith::ParseMacroScript(text.data(), text.size()))
         AddMacro_CIO(m.first.c_str(), "local macro", m.second.c_str());
     return true;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "config_file.h"
+#include "file_text.h"
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
 
@@ -33,15 +34,9 @@ int Load()
     s.loaded = true;
     s.data = mirelith::ConfigData();
     std::string path = ConfigPath();
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!f)
-        return 0;
     std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (64u << 20))
-        text.append(buf, n);
-    std::fclose(f);
+    if (path.empty() || !mirelith::ReadFileText(path.c_str(), 64u << 20, text))
+        return 0;
     int skipped = 0;
     s.data = mirelith::ParseConfig(text.data(), text.size(), &skipped);
     return skipped;

@@ -1,7 +1,7 @@
 #include "config_file.h"
 
 #include "mirelith/values.h"
-#include "text_escape.h"
+#include "text_util.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "mirelith/stringeditor.h"
 
-#include "text_escape.h"
+#include "text_util.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "mirelith/values.h"
 
-#include "text_escape.h"
+#include "text_util.h"
 
 #include <cerrno>
 #include <cmath>
@@ -20,18 +20,8 @@ char* DupN(const char* s, size_t n)
     return p;
 }
 
-int LowerAscii(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
-bool EqualNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (LowerAscii(static_cast<unsigned char>(*a)) != LowerAscii(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
+using mirelith::text::EqualNoCase;
+using mirelith::text::LowerAscii;
 
 bool IsBlank(char c)
 {
@@ -186,16 +176,8 @@ size_t IString::QuotedLength(const char* s, size_t n)
 {
     if (!s || n == 0 || s[0] != '"')
         return 0;
-    size_t k = 1;
-    while (k < n) {
-        if (s[k] == '\\' && k + 1 < n)
-            k += 2;
-        else if (s[k] == '"')
-            return k + 1;
-        else
-            ++k;
-    }
-    return n;
+    bool closed;
+    return mirelith::text::ScanQuoted(s, n, &closed);
 }
 
 IString IString::Unformat(const char* s, size_t n, size_t* used)

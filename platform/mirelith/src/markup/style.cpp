@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tables.h"
-#include "../text_escape.h"
+#include "../text_util.h"
 
 namespace mirelith_markup {
 
@@ -213,51 +213,45 @@ bool ParseColor(const std::string& raw, Color& out, bool allowBareHex) {
     return false;
 }
 
+namespace {
+
+// Copies from o every field but the decoration whose bit is in mask.
+void CopyFields(Declarations& d, const Declarations& o, uint32_t mask) {
+    if (mask & Declarations::kColor) d.color = o.color;
+    if (mask & Declarations::kBackground) d.background = o.background;
+    if (mask & Declarations::kFont) d.font = o.font;
+    if (mask & Declarations::kSize) d.size = o.size;
+    if (mask & Declarations::kBold) d.bold = o.bold;
+    if (mask & Declarations::kItalic) d.italic = o.italic;
+    if (mask & Declarations::kAlign) d.align = o.align;
+    if (mask & Declarations::kVertAlign) d.vertAlign = o.vertAlign;
+    if (mask & Declarations::kMarginLeft) d.marginLeft = o.marginLeft;
+    if (mask & Declarations::kMarginRight) d.marginRight = o.marginRight;
+    if (mask & Declarations::kMarginTop) d.marginTop = o.marginTop;
+    if (mask & Declarations::kMarginBottom) d.marginBottom = o.marginBottom;
+    if (mask & Declarations::kIndent) d.indent = o.indent;
+    if (mask & Declarations::kWidth) d.width = o.width;
+    if (mask & Declarations::kHeight) d.height = o.height;
+}
+
+} // namespace
+
 void Declarations::Merge(const Declarations& l) {
-    if (l.set & kColor) color = l.color;
-    if (l.set & kBackground) background = l.background;
-    if (l.set & kFont) font = l.font;
-    if (l.set & kSize) size = l.size;
-    if (l.set & kBold) bold = l.bold;
-    if (l.set & kItalic) italic = l.italic;
+    CopyFields(*this, l, l.set);
     if (l.set & kDecoration) {
         decorationOn = (decorationOn & ~l.decorationMask) | l.decorationOn;
         decorationMask |= l.decorationMask;
     }
-    if (l.set & kAlign) align = l.align;
-    if (l.set & kVertAlign) vertAlign = l.vertAlign;
-    if (l.set & kMarginLeft) marginLeft = l.marginLeft;
-    if (l.set & kMarginRight) marginRight = l.marginRight;
-    if (l.set & kMarginTop) marginTop = l.marginTop;
-    if (l.set & kMarginBottom) marginBottom = l.marginBottom;
-    if (l.set & kIndent) indent = l.indent;
-    if (l.set & kWidth) width = l.width;
-    if (l.set & kHeight) height = l.height;
     set |= l.set;
 }
 
 void Declarations::MergeUnder(const Declarations& e) {
-    uint32_t take = e.set & ~set;
-    if (take & kColor) color = e.color;
-    if (take & kBackground) background = e.background;
-    if (take & kFont) font = e.font;
-    if (take & kSize) size = e.size;
-    if (take & kBold) bold = e.bold;
-    if (take & kItalic) italic = e.italic;
+    CopyFields(*this, e, e.set & ~set);
     if (e.set & kDecoration) {
         unsigned bits = e.decorationMask & ~decorationMask;
         decorationOn |= e.decorationOn & bits;
         decorationMask |= bits;
     }
-    if (take & kAlign) align = e.align;
-    if (take & kVertAlign) vertAlign = e.vertAlign;
-    if (take & kMarginLeft) marginLeft = e.marginLeft;
-    if (take & kMarginRight) marginRight = e.marginRight;
-    if (take & kMarginTop) marginTop = e.marginTop;
-    if (take & kMarginBottom) marginBottom = e.marginBottom;
-    if (take & kIndent) indent = e.indent;
-    if (take & kWidth) width = e.width;
-    if (take & kHeight) height = e.height;
     set |= e.set;
 }
 

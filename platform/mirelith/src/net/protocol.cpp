@@ -1,7 +1,7 @@
 // World protocol codec: frames, schemas, order rules and strict address parsing.
 #include "mirelith/protocol.h"
 
-#include "../text_escape.h"
+#include "../text_util.h"
 
 #include <cstdlib>
 #include <cstring>

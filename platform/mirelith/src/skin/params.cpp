@@ -1,7 +1,5 @@
 #include "params.h"
 
-#include "../text_escape.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -233,11 +231,6 @@ const Tables& GetTables()
     return tables;
 }
 
-int LowerAscii(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -274,33 +267,6 @@ bool ParseFlag(const char* s, uint8_t* out)
 }
 
 } // namespace
-
-bool EqualNoCase(const char* a, const char* b)
-{
-    if (!a || !b)
-        return a == b;
-    for (; *a && *b; ++a, ++b)
-        if (LowerAscii(static_cast<unsigned char>(*a)) != LowerAscii(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
-size_t ScanQuoted(const char* s, size_t n, bool* closed)
-{
-    size_t k = 1;
-    while (k < n) {
-        if (s[k] == '\\' && k + 1 < n) {
-            k += 2;
-        } else if (s[k] == '"') {
-            *closed = true;
-            return k + 1;
-        } else {
-            ++k;
-        }
-    }
-    *closed = false;
-    return n;
-}
 
 void AppendQuoted(std::string& out, const char* text)
 {

@@ -2,6 +2,7 @@
 // Parameter tables of the element kinds: each parameter's name, value form and
 // field, and the parsing and formatting of the value forms.
 #include "mirelith/skin_elem.h"
+#include "../text_util.h"
 
 #include <string>
 #include <vector>
@@ -51,11 +52,9 @@ const char* KindWord(int kind);
 // line per parameter that differs from the kind's default ("type" always).
 void AppendElemBlock(std::string& out, const IElem& elem);
 
-bool EqualNoCase(const char* a, const char* b);
-// Length of the quoted token at s (s[0] is a quote mark), up to and including
-// its closing quote; closed is false when the text ends first (the length is
-// then n). A backslash takes the next byte with it.
-size_t ScanQuoted(const char* s, size_t n, bool* closed);
+using mirelith::text::EqualNoCase;
+// The quoted token's length (see text_util.h).
+using mirelith::text::ScanQuoted;
 // The value in double quotes with \" \\ \n \r \t and \xHH escapes.
 void AppendQuoted(std::string& out, const char* text);
 

@@ -421,6 +421,7 @@ public:
         return SendMessage(WM_CLIENT_COMMAND, id, (LPARAM)(container ? container->m_hWnd : nullptr));
     }
     int ModalResult() const { return m_nModalResult; }
+    using CWclientDlg::PreTranslateMessage;
 
     std::map<std::string, std::string> values;
     std::vector<std::string> winsets;
@@ -654,6 +655,95 @@ TEST_F(CommandDialog, ClosingAnotherWindowHidesItAndRunsItsOnClose)
     EXPECT_FALSE(d.IsQuitting());
 }
 
+// The ids of a menu's items in order; 0 for a separator.
+std::vector<UINT> MenuIds(HMENU menu)
+{
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetMenuItemID(menu, i));
+    return ids;
+}
+
+TEST_F(CommandDialog, TheClientItemsOfTheSystemMenu)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    const UINT close = SC_CLOSE, sep = 0;
+    struct Case {
+        unsigned short bits;
+        int worldLocal, worldDebug;
+        std::vector<UINT> ids;
+    } cases[] = {
+        {0, 0, 0,
+         {ID_CLIENT_OPTIONS, ID_CLIENT_MACROS, ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT,
+          ID_CLIENT_RECONNECT, ID_CLIENT_COMMAND, sep, ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL,
+          ID_CLIENT_ABOUT, sep, ID_OPTIONS_QUIT, sep, close}},
+        // A local world in debug mode offers the profiler and the reboot.
+        {0, 1, 1,
+         {ID_CLIENT_OPTIONS, ID_CLIENT_PROFILE, ID_CLIENT_REBOOT, sep, ID_CLIENT_MACROS,
+          ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT, ID_CLIENT_COMMAND, sep,
+          ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL, ID_CLIENT_ABOUT, sep, ID_OPTIONS_QUIT, sep,
+          close}},
+        // Exactly 1: nothing is added.
+        {1, 1, 1, {close}},
+        // Bit 0 with bit 1: no options window; skin editing stays, macros go.
+        {3, 1, 1, {ID_CLIENT_EDIT_SKIN, sep, ID_OPTIONS_QUIT, sep, close}},
+        {5, 0, 0, {ID_CLIENT_MACROS, sep, ID_OPTIONS_QUIT, sep, close}},
+        // Bit 2 alone: no macros.
+        {4, 0, 0,
+         {ID_CLIENT_OPTIONS, ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT,
+          ID_CLIENT_COMMAND, sep, ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL, ID_CLIENT_ABOUT, sep,
+          ID_OPTIONS_QUIT, sep, close}},
+    };
+    for (auto& c : cases) {
+        d.SetWindowMode_CIO(c.bits);
+        d.SetWorldLocal_CIO((unsigned char)c.worldLocal);
+        d.SetWorldDebug_CIO((unsigned char)c.worldDebug);
+        CMenu menu;
+        ASSERT_TRUE(menu.Attach(CreatePopupMenu()));
+        AppendMenuA(menu.GetSafeHmenu(), MF_STRING, SC_CLOSE, "&Close");
+        d.SystemMenu(&menu);
+        EXPECT_EQ(MenuIds(menu.GetSafeHmenu()), c.ids) << "bits " << c.bits;
+        DestroyMenu(menu.Detach());
+    }
+    // The items' commands go to the options window's menu: "&Quit" quits.
+    d.SetWindowMode_CIO(0);
+    d.SysCommand(ID_OPTIONS_QUIT, 0);
+    EXPECT_TRUE(d.IsQuitting());
+}
+
+// The wheel scrolls the outermost window under the pointer that can scroll:
+// a list without a scroll range inside a scrolled list scrolls the outer one.
+TEST_F(CommandDialog, TheWheelGoesToTheWindowUnderThePointer)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE,
+                               CRect(100, 100, 300, 300), nullptr, 0));
+    HWND outer = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 200, 200,
+                                 frame.GetSafeHwnd(), nullptr, nullptr, nullptr);
+    HWND inner = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 20, 20, 100, 60, outer,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(outer && inner);
+    for (int i = 0; i < 100; ++i)
+        SendMessageA(outer, LB_ADDSTRING, 0, (LPARAM) "line");
+    SendMessageA(inner, LB_ADDSTRING, 0, (LPARAM) "one");
+    Pump();
+    SetCursorPos(150, 150);   // over the inner list
+    POINT p;
+    GetCursorPos(&p);
+    if (p.x != 150 || p.y != 150)
+        GTEST_SKIP() << "the pointer cannot be placed on this display";
+    ASSERT_EQ(SendMessageA(outer, LB_GETTOPINDEX, 0, 0), 0);
+    MSG m = {};
+    m.hwnd = inner;
+    m.message = WM_MOUSEWHEEL;
+    m.wParam = MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA);
+    m.lParam = MAKELPARAM(150, 150);
+    EXPECT_TRUE(d.PreTranslateMessage(&m));
+    EXPECT_GT(SendMessageA(outer, LB_GETTOPINDEX, 0, 0), 0);
+    frame.DestroyWindow();
+}
+
 TEST_F(CommandDialog, ReleaseKeysClearsEveryHeldKeyWithoutFocus)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
@@ -693,6 +783,259 @@ TEST_F(CommandDialog, TheTickReleasesARepeatKeyThatIsUp)
     EXPECT_EQ(k.flags[VK_UP], 0);
     EXPECT_EQ(k.flags[VK_DOWN], 0);
 }
+
+// ---- keys, with the window library's main window and input line ----
+#if __has_include("controls/IMainCtrl.h") && __has_include("controls/IInputCtrl.h") && \
+    __has_include("controls/IMacroInfo.h")
+} // namespace
+#include "controls/IInputCtrl.h"
+#include "controls/IMacroInfo.h"
+#include "controls/IMainCtrl.h"
+namespace {
+
+CIWindowCtrl* MakeInput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new CIInputCtrl(ctrlId, parent, static_cast<IInputElem*>(elem));
+}
+
+class MainWindowKind : public SkinWindowKind {
+public:
+    CIWindowCtrl* MakeMainWindow(CWnd* parent, IMainElem* elem) override
+    {
+        return new CIMainCtrl(0, parent, elem);
+    }
+    CIWindowCtrl* MakePane(CWnd* parent, IMainElem* elem) override
+    {
+        return new CIMainCtrl(0, parent, elem);
+    }
+    void SetMessage(CIWindowCtrl* w, UINT message, CWnd* target) override
+    {
+        if (CIMainCtrl* m = dynamic_cast<CIMainCtrl*>(w))
+            m->SetMessage((int)message, target);
+    }
+    int IsPane(CIWindowCtrl* w) override
+    {
+        int pane = 0;
+        if (CIMainCtrl* m = dynamic_cast<CIMainCtrl*>(w))
+            m->GetPane(pane);
+        return pane;
+    }
+};
+
+const char kKeySkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 300x200
+    elem "input"
+        type = input
+        is-default = true
+        size = 200x20
+)";
+
+// The skin's main window with its input line and a macro set, shown, the
+// focus in the input line.
+class KeyDialog : public CommandDialog {
+protected:
+    void Build(TestDlg& d)
+    {
+        SetCtrlMaker(CTRL_TYPE_INPUT, MakeInput);
+        d.SetWindowKind(&mainKind);
+        IFace* skin = new IFace;
+        skin->Read(kKeySkin);
+        ASSERT_EQ(skin->GetStatusCount(), 0);
+        d.SetSkinModel(skin);
+        CIWindowCtrl* w = d.BuildWindows(nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        main = dynamic_cast<CIMainCtrl*>(w);
+        ASSERT_NE(main, nullptr);
+        ElemEntry* e = d.FindElement("main.input", CTRL_TYPE_INPUT);
+        ASSERT_NE(e, nullptr);
+        input = dynamic_cast<CIInputCtrl*>(e->control);
+        ASSERT_NE(input, nullptr);
+        macros.Insert("F5", ".winset \"k.f5=down\"");
+        macros.Insert("F6+UP", ".winset \"k.f6=up\"");
+        macros.Insert("F7+REP", ".winset \"k.f7=rep\"");
+        macros.Insert("F8", ".winset \"k.f8=1\"\n.winset \"k.f8=2\"");
+        main->SetMacroTable(&macros);
+        // Shown without activation: quicker on a display without a window manager.
+        main->GetWindowElem()->isVisible = 1;
+        main->GetWnd()->ShowWindow(SW_SHOWNA);
+        input->GetWnd()->SetFocus();
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (main)
+            main->SetMacroTable(nullptr);
+        CommandDialog::TearDown();
+    }
+    // A key message as the loop hands it over: the dialog's pre-translation.
+    BOOL Key(UINT message, WPARAM key)
+    {
+        MSG m = {};
+        m.hwnd = input->GetWnd()->GetSafeHwnd();
+        m.message = message;
+        m.wParam = key;
+        m.lParam = 1;
+        return dlg->PreTranslateMessage(&m);
+    }
+    int Translate(UINT message, WPARAM key)
+    {
+        MSG m = {};
+        m.hwnd = input->GetWnd()->GetSafeHwnd();
+        m.message = message;
+        m.wParam = key;
+        return dlg->TranslateKey(&m, 0);
+    }
+    CString Text()
+    {
+        CString t;
+        input->GetWnd()->GetWindowText(t);
+        return t;
+    }
+    int Count(const std::string& what)
+    {
+        int n = 0;
+        for (auto& w : dlg->winsets)
+            n += w == what;
+        return n;
+    }
+    MainWindowKind mainKind;
+    CIMainCtrl* main = nullptr;
+    CIInputCtrl* input = nullptr;
+    IMacroInfo macros;
+};
+
+TEST_F(KeyDialog, EnterSubmitsAndClearsUpAndDownWalkEscapeClears)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    ASSERT_EQ(::GetFocus(), input->GetWnd()->GetSafeHwnd());
+    input->SetText(".winset \"line.one=1\"");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_RETURN));
+    // Typed into the input line: ".winset" is recognised and held back.
+    EXPECT_EQ(d.winsets.size(), 0u);
+    EXPECT_EQ(Text(), "");
+    input->SetText("look");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_RETURN));
+    EXPECT_EQ(Text(), "");
+    CString newest;
+    ASSERT_EQ(input->GetHistory(1, newest), 1);
+    EXPECT_EQ(newest, "look");
+    input->SetText("typing");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_UP));
+    EXPECT_EQ(Text(), "look");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_UP));
+    EXPECT_EQ(Text(), ".winset \"line.one=1\"");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_DOWN));
+    EXPECT_EQ(Text(), "look");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_DOWN));
+    EXPECT_EQ(Text(), "typing");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
+    EXPECT_EQ(Text(), "");
+    // Without a world the core completes and expands nothing: Space and Tab
+    // go their normal way (the blank is typed).
+    input->SetText("say");
+    EXPECT_FALSE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_FALSE(Key(WM_KEYDOWN, VK_TAB));
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
+    // A "!" reference runs the history entry it names.
+    d.RunCommand(".winset \"hist.x=1\"", 4, 0, 0, input, 0, 0);
+    input->SetText("!");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_RETURN));
+    EXPECT_EQ(Count("hist:x=1"), 1);   // the input line holds the expanded ".winset" back
+    input->SetText("!9");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_RETURN));
+    EXPECT_EQ(Text(), "!9");   // not in history: the line keeps its text
+}
+
+TEST_F(KeyDialog, MacroKeysRunTheirCommands)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    EXPECT_EQ(Translate(WM_KEYDOWN, VK_F5), 1);
+    EXPECT_EQ(Count("k:f5=down"), 1);
+    EXPECT_TRUE(d.GetHeldKeys().IsHeld(VK_F5));
+    Translate(WM_KEYUP, VK_F5);
+    EXPECT_FALSE(d.GetHeldKeys().IsHeld(VK_F5));
+    // Two lines, the second a continuation.
+    EXPECT_EQ(Translate(WM_KEYDOWN, VK_F8), 1);
+    EXPECT_EQ(Count("k:f8=1"), 1);
+    EXPECT_EQ(Count("k:f8=2"), 1);
+    Translate(WM_KEYUP, VK_F8);
+    // A key-up macro runs on the release, not the press.
+    Translate(WM_KEYDOWN, VK_F6);
+    EXPECT_EQ(Count("k:f6=up"), 0);
+    EXPECT_EQ(Translate(WM_KEYUP, VK_F6), 1);
+    EXPECT_EQ(Count("k:f6=up"), 1);
+    // A plain letter typed into the input line is typing, not a macro.
+    macros.Insert("A", ".winset \"k.a=1\"");
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'A'), 0);
+    EXPECT_EQ(Count("k:a=1"), 0);
+    Translate(WM_KEYUP, 'A');
+    // With the input line showing ".alt ", letters run their Alt macros.
+    macros.Insert("ALT+B", ".winset \"k.altb=1\"");
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'B'), 0);
+    Translate(WM_KEYUP, 'B');
+    input->SetCommand("!.alt ");
+    ASSERT_EQ(Text(), ".alt ");
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'B'), 1);
+    EXPECT_EQ(Count("k:altb=1"), 1);
+    Translate(WM_KEYUP, 'B');
+}
+
+TEST_F(KeyDialog, ReleaseKeysRunsKeyUpMacrosWithoutFocus)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    Translate(WM_KEYDOWN, VK_F6);
+    ASSERT_TRUE(d.GetHeldKeys().IsHeld(VK_F6));
+    ::SetFocus(nullptr);
+    d.SendMessage(WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(Count("k:f6=up"), 1);
+    EXPECT_FALSE(d.GetHeldKeys().IsHeld(VK_F6));
+}
+
+TEST_F(KeyDialog, ARepeatMacroRepeatsOnTheTickSchedule)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    // The key must be down for the tick to keep repeating it.
+    keybd_event(VK_F7, 0, 0, 0);
+    Pump();
+    if (!(GetAsyncKeyState(VK_F7) & 0x8000)) {
+        keybd_event(VK_F7, 0, KEYEVENTF_KEYUP, 0);
+        GTEST_SKIP() << "no physical key state on this display";
+    }
+    const double lag = d.GetTickLag();
+    DWORD down = GetTickCount();
+    EXPECT_EQ(Translate(WM_KEYDOWN, VK_F7), 1);
+    EXPECT_EQ(Count("k:f7=rep"), 1);
+    EXPECT_EQ(d.GetHeldKeys().repeatKey, VK_F7);
+    // No repeat before 1.75 tick lags; then one at every tick.
+    while (GetTickCount() - down < (DWORD)(lag * 1000 * 1.5)) {
+        d.TickKeys();
+        Sleep(5);
+    }
+    EXPECT_EQ(Count("k:f7=rep"), 1);
+    while (GetTickCount() - down < (DWORD)(lag * 1000 * 2.0) + 20)
+        Sleep(5);
+    d.TickKeys();
+    EXPECT_EQ(Count("k:f7=rep"), 2);
+    d.TickKeys();
+    d.TickKeys();
+    EXPECT_EQ(Count("k:f7=rep"), 4);
+    // Released: the next tick lets it go, with no further repeat.
+    keybd_event(VK_F7, 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    d.TickKeys();
+    EXPECT_EQ(d.GetHeldKeys().repeatKey, 0);
+    EXPECT_EQ(Count("k:f7=rep"), 4);
+}
+
+#endif
 
 // ---- with a world ----
 
@@ -811,6 +1154,76 @@ TEST_F(WorldRoad, ReconnectFromTheSkinConnectsAgain)
     EXPECT_FALSE(Sent(l, ".reconnect"));
     EXPECT_NE(l.find("#2 recv COMMAND"), std::string::npos) << l;
 }
+
+#if __has_include("controls/IMainCtrl.h") && __has_include("controls/IInputCtrl.h") && \
+    __has_include("controls/IMacroInfo.h")
+// The player types a line into the skin's input line and presses Enter.
+TEST_F(WorldRoad, ALineTypedIntoTheInputLineReachesTheWorld)
+{
+    TestDlg& d = *dlg;
+    static MainWindowKind mainKind;
+    SetCtrlMaker(CTRL_TYPE_INPUT, MakeInput);
+    d.SetWindowKind(&mainKind);
+    IFace* skin = new IFace;
+    skin->Read(kKeySkin);
+    d.SetSkinModel(skin);
+    CIMainCtrl* main = dynamic_cast<CIMainCtrl*>(d.BuildWindows(nullptr, nullptr));
+    ASSERT_NE(main, nullptr);
+    CIInputCtrl* input = dynamic_cast<CIInputCtrl*>(d.FindElement("main.input", CTRL_TYPE_INPUT)->control);
+    ASSERT_NE(input, nullptr);
+    main->GetWindowElem()->isVisible = 1;
+    main->GetWnd()->ShowWindow(SW_SHOWNA);
+    input->GetWnd()->SetFocus();
+    // Typed character by character through the edit control.
+    for (const char* c = "say typed"; *c; ++c)
+        input->GetWnd()->SendMessage(WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+    MSG m = {};
+    m.hwnd = input->GetWnd()->GetSafeHwnd();
+    m.message = WM_KEYDOWN;
+    m.wParam = VK_RETURN;
+    EXPECT_TRUE(d.PreTranslateMessage(&m));
+    CString text;
+    input->GetWnd()->GetWindowText(text);
+    EXPECT_EQ(text, "");
+    std::string l = Settle();
+    EXPECT_TRUE(Sent(l, "say typed")) << l;
+    EXPECT_NE(l.find("text=\"say typed\" source=0"), std::string::npos) << l;
+
+    // The same road from real key events through the thread's message loop:
+    // the main window offers each key to the key handling first.
+    main->GetWnd()->SetForegroundWindow();
+    input->GetWnd()->SetFocus();
+    auto pumpKeys = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                continue;
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    };
+    for (BYTE k : {(BYTE)'L', (BYTE)'O', (BYTE)'O', (BYTE)'K'}) {
+        keybd_event(k, 0, 0, 0);
+        keybd_event(k, 0, KEYEVENTF_KEYUP, 0);
+        pumpKeys();
+    }
+    input->GetWnd()->GetWindowText(text);
+    if (text.CompareNoCase("look") != 0) {
+        d.DestroyElement(main->GetWnd());
+        GTEST_SKIP() << "key events do not reach the input line on this display: " << (const char*)text;
+    }
+    keybd_event(VK_RETURN, 0, 0, 0);
+    keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+    pumpKeys();
+    input->GetWnd()->GetWindowText(text);
+    EXPECT_EQ(text, "");
+    l = Settle();
+    EXPECT_TRUE(Sent(l, "look") || Sent(l, "LOOK")) << l;
+    d.DestroyElement(main->GetWnd());
+}
+#endif
 
 } // namespace
 

@@ -653,6 +653,57 @@ TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
     EXPECT_TRUE(g_log.empty());
 }
 
+std::string ReadAll(const char* path)
+{
+    std::string out;
+    if (FILE* in = fopen(path, "rb")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+            out.append(buf, n);
+        fclose(in);
+    }
+    return out;
+}
+
+// A page is shown once its object reference arrived: the reference becomes
+// the resource's cache name, encoded; a page still waiting when the dialog
+// goes leaves nothing queued behind.
+TEST_F(SkinRuntimeTest, PageReferencesResolveIntoTheCache)
+{
+    Build();
+    dlg->SetSkinLoaded(1);
+    std::string rsc = TempDir("corvelle_skin_rsc") + "pic it's.png";
+    FILE* f = fopen(rsc.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("picture bytes", f);
+    fclose(f);
+    ASSERT_TRUE(orvanelib.AddResource("[0xabc]", rsc.c_str(), 0));
+
+    dlg->Browse_CIO("<img src=\"[0xabc]\"> [0xabc]", "");
+    EXPECT_TRUE(dlg->GetPendingBrowseText().IsEmpty());   // waits for the resource
+    DWORD start = GetTickCount();
+    while (dlg->GetPendingBrowseText().IsEmpty() && GetTickCount() - start < 5000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    CString page = dlg->GetPendingBrowseText();
+    ASSERT_FALSE(page.IsEmpty());
+    std::string text = ReadAll(page);
+    EXPECT_NE(text.find("<img src=\"pic%20it%27s.png\"> [0xabc]"), std::string::npos) << text;
+    std::string cached = std::string((const char*)dlg->GetResourceCache().GetDir()) + "pic it's.png";
+    EXPECT_EQ(ReadAll(cached.c_str()), "picture bytes");
+
+    int before = ClassyCallback::PendingCount();
+    dlg->Browse_CIO("<img src=\"[0xabc]\"> again", "");
+    EXPECT_EQ(ClassyCallback::PendingCount(), before + 1);
+    dlg.reset();
+    EXPECT_EQ(ClassyCallback::PendingCount(), before);
+    orvanelib.RemoveResource("[0xabc]");
+}
+
 // The client's own output control from the factory: routed text, classed
 // lines, style sheets and clears reach its text view.
 TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
@@ -751,6 +802,17 @@ TEST_F(SkinRuntimeTest, HostileResourceNamesStayInsideTheCache)
         EXPECT_STREQ(buf, "resource body") << p;
     }
     EXPECT_FALSE(existsFile((outside + "evil.txt").c_str()));
+
+    // Raw option text naming the file of a shown resource follows the same rules.
+    DeleteFileA((outside + "evil2.htm").c_str());
+    rewind(f);
+    dlg->BrowseResource_CIO(f, size, 0, 0, "res.bin", "..\\corvelle_skin_outside\\evil2.htm");
+    EXPECT_FALSE(existsFile((outside + "evil2.htm").c_str()));
+    EXPECT_TRUE(existsFile((cacheDir + "evil2.htm").c_str()));
+    rewind(f);
+    dlg->BrowseResource_CIO(f, size, 0, 0, "res.bin", "window=w;file=../corvelle_skin_outside/evil3.htm");
+    EXPECT_FALSE(existsFile((outside + "evil3.htm").c_str()));
+    EXPECT_TRUE(existsFile((cacheDir + "evil3.htm").c_str()));
 
     // A short read leaves no file under the content's key.
     rewind(f);

@@ -1,29 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "classlib.h"
+#include "pump.h"
 #include "test_resource.h"
 #include "testlib.h"
 
 namespace {
-
-template <class F> bool PumpUntil(F done, DWORD ms = 5000)
-{
-    DWORD start = GetTickCount();
-    MSG m;
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxPreTranslateMessage(&m)) {
-                TranslateMessage(&m);
-                DispatchMessageA(&m);
-            }
-        }
-        if (!done())
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
 
 void PostKey(HWND hWnd, UINT vk)
 {

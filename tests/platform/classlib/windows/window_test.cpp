@@ -4,6 +4,7 @@
 #include <string>
 
 #include "classlib.h"
+#include "pump.h"
 #include "process.h"
 #include "testlib.h"
 
@@ -33,26 +34,6 @@ BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
 END_MESSAGE_MAP()
 
 CTestApp g_app;
-
-// Dispatches messages, through the pre-translate chain, until done() or the time is up.
-template <class F> bool PumpUntil(F done, DWORD ms = 5000)
-{
-    DWORD start = GetTickCount();
-    MSG m;
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxPreTranslateMessage(&m)) {
-                TranslateMessage(&m);
-                DispatchMessageA(&m);
-            }
-        }
-        if (!done())
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
 
 // Derives, in the program, from the library's exported window and adds and
 // replaces entries of its map.

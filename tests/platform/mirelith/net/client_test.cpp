@@ -329,7 +329,7 @@ TEST_F(CoreNet, TheDemoWorldPlays)
     HostrelServer w;
     ASSERT_TRUE(w.Start("core-demo", std::string(), SourceDir() + "demo\\demo.world"));
     ASSERT_TRUE(client->GenConnectToServerCommand(w.Address().c_str()));
-    ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <h2 class=\"room\">"); }))
+    ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <div class=\"room\">"); }))
         << client->All();
     EXPECT_TRUE(client->Has("LoadSkin Demo World 0 | menu \"menu\""));
     EXPECT_TRUE(client->Has("Style <style>"));

@@ -1,7 +1,8 @@
 #pragma once
-// The library's one form of escaped text, shared by the value, configuration,
-// skin and protocol writers and the readers that take hex digits. Portable:
-// no Win32, header only (the parsers' fuzz targets build from their sources).
+// Small text rules shared across the library: the one form of escaped text
+// (the value, configuration, skin and protocol writers and their readers), hex
+// digits and ASCII case. Portable: no Win32, header only (the parsers' fuzz
+// targets build from their own sources).
 //
 // A quoted text is written in double quotes with \" \\ \n \r \t escapes and
 // \xHH for every other control byte and DEL; other bytes stand as they are.
@@ -10,6 +11,22 @@
 
 namespace mirelith {
 namespace text {
+
+inline int LowerAscii(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+// Equal but for ASCII case; a null text equals only another null.
+inline bool EqualNoCase(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a == b;
+    for (; *a && *b; ++a, ++b)
+        if (LowerAscii(static_cast<unsigned char>(*a)) != LowerAscii(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
 
 // The value of a hex digit of either case, -1 for any other character.
 inline int HexDigit(char c)
@@ -21,6 +38,26 @@ inline int HexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Length of the quoted text at s (s[0] is a quote mark), up to and including
+// its closing quote; closed is false when the text ends first (the length is
+// then n). A backslash takes the next byte with it.
+inline size_t ScanQuoted(const char* s, size_t n, bool* closed)
+{
+    size_t k = 1;
+    while (k < n) {
+        if (s[k] == '\\' && k + 1 < n) {
+            k += 2;
+        } else if (s[k] == '"') {
+            *closed = true;
+            return k + 1;
+        } else {
+            ++k;
+        }
+    }
+    *closed = false;
+    return n;
 }
 
 // Puts byte c as it stands inside a quoted text, through put(char).

@@ -1,0 +1,82 @@
+#include "resizable/ResizableDialog.h"
+
+BEGIN_MESSAGE_MAP(CResizableDialog, CDialog)
+ON_WM_SIZE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CResizableDialog::CResizableDialog() : m_suppressLayout(0), m_showGrip(TRUE), m_grip(nullptr) {}
+
+CResizableDialog::CResizableDialog(UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent), m_suppressLayout(0), m_showGrip(TRUE), m_grip(nullptr)
+{
+}
+
+CResizableDialog::CResizableDialog(LPCSTR templateName, CWnd* parent)
+    : CDialog(templateName, parent), m_suppressLayout(0), m_showGrip(TRUE), m_grip(nullptr)
+{
+}
+
+CResizableDialog::~CResizableDialog() {}
+
+CWnd* CResizableDialog::GetResizableWnd() const { return const_cast<CResizableDialog*>(this); }
+
+BOOL CResizableDialog::OnInitDialog()
+{
+    BOOL result = CDialog::OnInitDialog();
+    CreateSizeGrip();
+    return result;
+}
+
+void CResizableDialog::CreateSizeGrip()
+{
+    if (m_grip || !m_hWnd) return;
+    const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
+    m_grip = ::CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEGRIP, 0, 0, cx, cy, m_hWnd,
+                               nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    UpdateSizeGrip();
+}
+
+void CResizableDialog::ShowSizeGrip(BOOL show)
+{
+    m_showGrip = show ? TRUE : FALSE;
+    if (!m_grip) CreateSizeGrip();
+    UpdateSizeGrip();
+}
+
+BOOL CResizableDialog::IsSizeGripVisible() const
+{
+    return m_grip && (::GetWindowLongPtrA(m_grip, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void CResizableDialog::UpdateSizeGrip()
+{
+    if (!m_grip || !m_hWnd) return;
+    CRect r;
+    ::GetClientRect(m_hWnd, &r);
+    const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
+    bool show = m_showGrip && !::IsZoomed(m_hWnd);
+    ::SetWindowPos(m_grip, HWND_TOP, r.right - cx, r.bottom - cy, cx, cy,
+                   SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void CResizableDialog::SuppressLayout(int suppress)
+{
+    m_suppressLayout = suppress ? 1 : 0;
+    if (!m_suppressLayout) ResetLayout();
+}
+
+void CResizableDialog::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (type == SIZE_MINIMIZED) return;
+    UpdateSizeGrip();
+    if (!m_suppressLayout) ArrangeLayout();
+}
+
+void CResizableDialog::OnDestroy()
+{
+    RemoveAllAnchors();
+    m_grip = nullptr;  // destroyed with the dialog
+    CWnd::OnDestroy();
+}

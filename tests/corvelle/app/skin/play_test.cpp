@@ -1,0 +1,242 @@
+// The client's main road end to end: corvelle.exe on the bundled demo world
+// served by hostrel, a fresh player folder. The world's skin shows a main
+// window with an output and an input control; lines typed into the input
+// control (posted key messages) and submitted with Enter reach the world;
+// its styled answers, with colours and a link, appear in the output control;
+// ".quit" ends the program. A capture of the screen is saved beside the test
+// results (Testing/corvelle_play.bmp in the build folder).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "background.h"
+#include "hostrel_server.h"
+#include "process.h"
+
+void RemoveTree(const std::string& dir);   // skin_load_test.cpp
+
+namespace {
+
+struct FoundWindows {
+    DWORD pid = 0;
+    HWND main = nullptr;
+};
+
+BOOL CALLBACK FindMain(HWND h, LPARAM lp)
+{
+    FoundWindows* f = reinterpret_cast<FoundWindows*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char title[256] = "";
+    GetWindowTextA(h, title, sizeof title);
+    if (pid == f->pid && IsWindowVisible(h) && std::string(title) == "Demo World") {
+        f->main = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct Children {
+    HWND output = nullptr;
+    HWND input = nullptr;
+};
+
+BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
+{
+    Children* c = reinterpret_cast<Children*>(lp);
+    char cls[128] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    std::string name = cls;
+    for (char& ch : name)
+        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    if (!c->output && name.find("richedit") != std::string::npos)
+        c->output = h;
+    else if (!c->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
+        c->input = h;
+    return TRUE;
+}
+
+std::string WindowText(HWND h)
+{
+    int n = static_cast<int>(SendMessageA(h, WM_GETTEXTLENGTH, 0, 0));
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    int got = static_cast<int>(SendMessageA(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+template <class F>
+bool WaitFor(F condition, DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        if (condition())
+            return true;
+        Sleep(100);
+    }
+    return condition();
+}
+
+// Types a line into the input control as posted characters, then the
+// Enter key (down, its character, up), all through the client's message loop.
+void TypeLine(HWND input, const std::string& line)
+{
+    for (unsigned char ch : line) {
+        SHORT vk = VkKeyScanA(static_cast<char>(ch));
+        UINT code = MapVirtualKeyA(LOBYTE(vk), MAPVK_VK_TO_VSC);
+        PostMessageA(input, WM_CHAR, ch, 1 | (code << 16));
+        Sleep(5);
+    }
+    UINT code = MapVirtualKeyA(VK_RETURN, MAPVK_VK_TO_VSC);
+    PostMessageA(input, WM_KEYDOWN, VK_RETURN, 1 | (code << 16));
+    PostMessageA(input, WM_CHAR, '\r', 1 | (code << 16));
+    PostMessageA(input, WM_KEYUP, VK_RETURN, 1 | (code << 16) | 0xC0000000u);
+}
+
+// The screen's pixels (32-bit, top-down) and a BMP of them.
+struct Capture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels;   // 0x00RRGGBB
+
+    bool Take()
+    {
+        width = GetSystemMetrics(SM_CXSCREEN);
+        height = GetSystemMetrics(SM_CYSCREEN);
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = width;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BOOL ok = BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        if (ok && bits) {
+            const unsigned* p = static_cast<const unsigned*>(bits);
+            pixels.assign(p, p + static_cast<size_t>(width) * height);
+        }
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return ok && !pixels.empty();
+    }
+    bool Save(const std::string& path) const
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        BITMAPFILEHEADER fh = {};
+        BITMAPINFOHEADER ih = {};
+        ih.biSize = sizeof ih;
+        ih.biWidth = width;
+        ih.biHeight = -height;
+        ih.biPlanes = 1;
+        ih.biBitCount = 32;
+        DWORD size = static_cast<DWORD>(pixels.size() * 4);
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof ih;
+        fh.bfSize = fh.bfOffBits + size;
+        fwrite(&fh, sizeof fh, 1, f);
+        fwrite(&ih, sizeof ih, 1, f);
+        std::vector<unsigned> opaque(pixels);
+        for (unsigned& p : opaque)
+            p |= 0xFF000000u;
+        fwrite(opaque.data(), 1, size, f);
+        return fclose(f) == 0;
+    }
+    // Pixels inside the window's rectangle close to the colour.
+    int Count(HWND h, unsigned rgb, int tolerance = 24) const
+    {
+        RECT r;
+        GetWindowRect(h, &r);
+        int n = 0;
+        for (int y = std::max(0L, r.top); y < std::min<long>(height, r.bottom); ++y)
+            for (int x = std::max(0L, r.left); x < std::min<long>(width, r.right); ++x) {
+                unsigned p = pixels[static_cast<size_t>(y) * width + x];
+                int dr = static_cast<int>((p >> 16) & 255) - static_cast<int>((rgb >> 16) & 255);
+                int dg = static_cast<int>((p >> 8) & 255) - static_cast<int>((rgb >> 8) & 255);
+                int db = static_cast<int>(p & 255) - static_cast<int>(rgb & 255);
+                if (abs(dr) <= tolerance && abs(dg) <= tolerance && abs(db) <= tolerance)
+                    ++n;
+            }
+        return n;
+    }
+};
+
+TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
+{
+    using namespace testsupport;
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_play", "", SourceDir() + "demo\\demo.world"));
+    std::string user = TempDir("corvelle_play_user");
+    user.pop_back();
+    RemoveTree(user);   // no local copy of an earlier run
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(),
+                             "MIRELITH_USER_DIR=" + user));
+
+    // The world's skin: its main window with an output and an input control.
+    FoundWindows found;
+    found.pid = client.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        return found.main != nullptr;
+    }, 30000)) << ReadFileText(world.log);
+    Children c;
+    EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+    ASSERT_NE(c.output, nullptr);
+    ASSERT_NE(c.input, nullptr);
+    EXPECT_TRUE(IsWindowVisible(c.output));
+    EXPECT_TRUE(IsWindowVisible(c.input));
+    // The welcome, styled, with its link.
+    ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000))
+        << WindowText(c.output);
+    std::string text = WindowText(c.output);
+    EXPECT_NE(text.find("The Lantern Room"), std::string::npos) << text;
+    EXPECT_NE(text.find("Welcome, Guest-1!"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<"), std::string::npos) << text;   // no markup shows as text
+    // The skin's local copy was stored for the world.
+    EXPECT_FALSE(ReadFileText(user + "\\skins\\Demo World\\skin.tqf").empty());
+
+    // A typed line reaches the world, and its answer comes back.
+    TypeLine(c.input, "say hello there");
+    EXPECT_TRUE(WaitForText(world.log, "hello there", 15000)) << ReadFileText(world.log);
+    EXPECT_TRUE(WaitFor([&] {
+        return WindowText(c.output).find("You say, \"hello there\"") != std::string::npos;
+    }, 15000)) << WindowText(c.output);
+    TypeLine(c.input, "look");
+    EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("A door leads nowhere yet.") != std::string::npos; },
+                        15000))
+        << WindowText(c.output);
+    EXPECT_EQ(WindowText(c.input), "");
+
+    // Colours as the world's style sheet and the link rule give them.
+    Sleep(500);
+    Capture shot;
+    ASSERT_TRUE(shot.Take());
+    EXPECT_GT(shot.Count(c.output, 0xC08040), 20) << "room heading colour";
+    EXPECT_GT(shot.Count(c.output, 0x4080C0), 20) << "speech colour";
+    EXPECT_GT(shot.Count(c.output, 0x0000FF, 60), 10) << "link colour";
+    std::string results = BinDir() + "..\\Testing\\";
+    CreateDirectoryA(results.c_str(), nullptr);
+    EXPECT_TRUE(shot.Save(results + "corvelle_play.bmp"));
+
+    // ".quit" ends the program cleanly, long before the quit fallback.
+    TypeLine(c.input, ".quit");
+    unsigned long code = 1;
+    EXPECT_TRUE(client.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(WaitForText(world.log, "#1 recv BYE", 5000)) << ReadFileText(world.log);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+// The kits inside paneloft: resizable dialogs, the status bar and the colour
+// control, driven through real windows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "classlib.h"
+#include <commctrl.h>
+#include "colorctrl/ColorCtrl.h"
+#include "resizable/ResizableDialog.h"
+#include "statusbar/MultiPaneStatusBar.h"
+
+namespace {
+
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+// An in-memory dialog template without controls.
+class Template {
+public:
+    explicit Template(DWORD style) : m_words(64, 0)
+    {
+        DLGTEMPLATE* t = reinterpret_cast<DLGTEMPLATE*>(m_words.data());
+        t->style = style;
+        t->cx = 200;
+        t->cy = 150;
+        // Menu, class and title words follow, all zero.
+    }
+    LPCDLGTEMPLATE Get() const { return reinterpret_cast<LPCDLGTEMPLATE>(m_words.data()); }
+
+private:
+    std::vector<WORD> m_words;
+};
+
+class TestDialog : public CResizableDialog {
+public:
+    TestDialog() {}
+    BOOL Make(DWORD style = WS_POPUP | WS_CAPTION | WS_THICKFRAME)
+    {
+        Template t(style);
+        BOOL ok = CreateIndirect(t.Get(), CWnd::GetDesktopWindow());
+        if (ok) {
+            SetWindowPos(nullptr, 40, 40, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        Pump();
+        return ok;
+    }
+    ~TestDialog() override
+    {
+        if (m_hWnd) DestroyWindow();
+    }
+    HWND Child(int x, int y, int w, int h)
+    {
+        return ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, x, y, w, h, m_hWnd, nullptr,
+                                 ::GetModuleHandleA(nullptr), nullptr);
+    }
+    void SetClientSize(int w, int h)
+    {
+        CRect wr, cr;
+        GetWindowRect(&wr);
+        GetClientRect(&cr);
+        SetWindowPos(nullptr, 0, 0, wr.Width() + w - cr.Width(), wr.Height() + h - cr.Height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+    }
+    CRect RectOf(HWND child)
+    {
+        CRect r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+};
+
+std::string Str(const CRect& r)
+{
+    char b[80];
+    snprintf(b, sizeof b, "(%ld,%ld)-(%ld,%ld)", r.left, r.top, r.right, r.bottom);
+    return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Resizable layout
+
+TEST(ResizableLayout, ChildrenFollowTheirAnchors)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetClientSize(300, 200);
+    HWND fixed = dlg.Child(10, 10, 50, 20);
+    HWND corner = dlg.Child(240, 170, 50, 20);
+    HWND grows = dlg.Child(10, 40, 280, 120);
+    HWND half = dlg.Child(100, 10, 20, 20);
+    dlg.AddAnchor(fixed, ANCHOR_TOP_LEFT);
+    dlg.AddAnchor(corner, ANCHOR_BOTTOM_RIGHT);
+    dlg.AddAnchor(grows, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
+    dlg.AddAnchor(half, ANCHOR_TOP_CENTER);
+    EXPECT_EQ(4, dlg.GetAnchorCount());
+
+    dlg.SetClientSize(400, 250);
+    EXPECT_EQ("(10,10)-(60,30)", Str(dlg.RectOf(fixed)));
+    EXPECT_EQ("(340,220)-(390,240)", Str(dlg.RectOf(corner)));
+    EXPECT_EQ("(10,40)-(390,210)", Str(dlg.RectOf(grows)));
+    EXPECT_EQ("(150,10)-(170,30)", Str(dlg.RectOf(half)));  // half of the 100 extra pixels
+
+    // A destroyed child leaves the layout at the next arrangement.
+    ::DestroyWindow(half);
+    dlg.SetClientSize(300, 200);
+    EXPECT_EQ(3, dlg.GetAnchorCount());
+    EXPECT_EQ("(240,170)-(290,190)", Str(dlg.RectOf(corner)));
+}
+
+TEST(ResizableLayout, SuppressedLayoutKeepsChildrenAndResetTakesTheirNewPlaces)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetClientSize(300, 200);
+    HWND corner = dlg.Child(240, 170, 50, 20);
+    dlg.AddAnchor(corner, ANCHOR_BOTTOM_RIGHT);
+
+    dlg.SuppressLayout(1);
+    dlg.SetClientSize(350, 230);
+    EXPECT_EQ("(240,170)-(290,190)", Str(dlg.RectOf(corner))) << "no re-layout while suppressed";
+    // The child is put somewhere else meanwhile; releasing the layout keeps it there.
+    ::MoveWindow(corner, 200, 100, 50, 20, TRUE);
+    dlg.SuppressLayout(0);
+    EXPECT_EQ("(200,100)-(250,120)", Str(dlg.RectOf(corner)));
+    dlg.SetClientSize(400, 260);
+    EXPECT_EQ("(250,130)-(300,150)", Str(dlg.RectOf(corner))) << "margins from its new place";
+}
+
+TEST(ResizableLayout, ResetWhileMinimisedUsesTheRestoredPlace)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetClientSize(300, 200);
+    HWND corner = dlg.Child(240, 170, 50, 20);
+    dlg.AddAnchor(corner, ANCHOR_BOTTOM_RIGHT);
+    CSize tl0, br0;
+    ASSERT_TRUE(dlg.GetAnchorMargins(corner, tl0, br0));
+    EXPECT_EQ(-60, tl0.cx);
+    EXPECT_EQ(-30, tl0.cy);
+
+    dlg.ShowWindow(SW_SHOWMINNOACTIVE);
+    Pump();
+    ASSERT_TRUE(dlg.IsIconic());
+    dlg.ResetLayout();
+    CSize tl, br;
+    ASSERT_TRUE(dlg.GetAnchorMargins(corner, tl, br));
+    EXPECT_EQ(tl0.cx, tl.cx);
+    EXPECT_EQ(tl0.cy, tl.cy);
+    EXPECT_EQ(br0.cx, br.cx);
+    EXPECT_EQ(br0.cy, br.cy);
+    dlg.ShowWindow(SW_RESTORE);
+    Pump();
+    EXPECT_EQ("(240,170)-(290,190)", Str(dlg.RectOf(corner)));
+}
+
+TEST(ResizableDialog, SizeGripFollowsTheCorner)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowSizeGrip(TRUE);
+    dlg.SetClientSize(300, 200);
+    ASSERT_TRUE(dlg.IsSizeGripVisible());
+    CRect g = dlg.RectOf(dlg.GetSizeGrip());
+    EXPECT_EQ(300, g.right);
+    EXPECT_EQ(200, g.bottom);
+    dlg.SuppressLayout(1);
+    dlg.SetClientSize(320, 210);
+    g = dlg.RectOf(dlg.GetSizeGrip());
+    EXPECT_EQ(320, g.right) << "the grip follows even while the layout is suppressed";
+    dlg.ShowSizeGrip(FALSE);
+    EXPECT_FALSE(dlg.IsSizeGripVisible());
+}
+
+// ---------------------------------------------------------------------------
+// Status bar
+
+TEST(MultiPaneStatusBar, PanesTextsAndGrip)
+{
+    TestDialog framed, fixed;
+    ASSERT_TRUE(framed.Make());
+    ASSERT_TRUE(fixed.Make(WS_POPUP | WS_CAPTION));
+    CMultiPaneStatusBar a, b;
+    ASSERT_TRUE(a.Create(&framed));
+    ASSERT_TRUE(b.Create(&fixed));
+    EXPECT_NE(0u, a.GetStyle() & SBARS_SIZEGRIP) << "a sizing frame gives the bar a grip";
+    EXPECT_EQ(0u, b.GetStyle() & SBARS_SIZEGRIP);
+    EXPECT_EQ(AFX_IDW_STATUS_BAR, a.GetDlgCtrlID());
+
+    // Docked at the bottom, the full width.
+    CRect cr, br;
+    framed.GetClientRect(&cr);
+    br = framed.RectOf(a.GetSafeHwnd());
+    EXPECT_EQ(cr.bottom, br.bottom);
+    EXPECT_EQ(0, br.left);
+    EXPECT_EQ(cr.right, br.right);
+    EXPECT_GT(br.Height(), 10);
+
+    UINT ids[] = {0, 0};
+    ASSERT_TRUE(a.SetIndicators(ids, 2));
+    a.SetPaneInfo(0, 0, KIT_PANE_STRETCH, 200);
+    a.SetPaneInfo(1, 7, KIT_PANE_NORMAL, 60);
+    EXPECT_EQ(1, a.CommandToIndex(7));
+    ASSERT_TRUE(a.SetPaneText(0, "ready"));
+    ASSERT_TRUE(a.SetPaneText(1, "x"));
+    EXPECT_FALSE(a.SetPaneText(2, "no such pane"));
+    char text[64] = {};
+    ::SendMessageA(a.GetSafeHwnd(), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ("ready", text);
+    EXPECT_STREQ("x", a.GetPaneText(1));
+    EXPECT_EQ(2, static_cast<int>(::SendMessageA(a.GetSafeHwnd(), SB_GETPARTS, 0, 0)));
+    CRect p0, p1;
+    a.GetItemRect(0, &p0);
+    a.GetItemRect(1, &p1);
+    EXPECT_GT(p0.Width(), 200) << "the stretching pane takes what the fixed one leaves";
+    EXPECT_GE(p1.left, p0.right);
+}
+
+// ---------------------------------------------------------------------------
+// Colour control
+
+TEST(ColorCtrl, ReflectedColoursAndBlink)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "STATIC", "", WS_POPUP, CRect(0, 0, 200, 100), CWnd::GetDesktopWindow(), 0));
+    CColorCtrl<CEdit> edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 5));
+
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    // No colours of its own: the parent's default answer.
+    LRESULT none = parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                      reinterpret_cast<LPARAM>(edit.GetSafeHwnd()));
+    (void)none;
+
+    edit.SetTextColor(RGB(200, 10, 20));
+    edit.SetBkColor(RGB(1, 2, 3));
+    HBRUSH brush = reinterpret_cast<HBRUSH>(parent.SendMessage(
+        WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.GetSafeHwnd())));
+    ASSERT_NE(nullptr, brush);
+    LOGBRUSH lb = {};
+    ::GetObjectA(brush, sizeof lb, &lb);
+    EXPECT_EQ(RGB(1, 2, 3), lb.lbColor);
+    EXPECT_EQ(RGB(200, 10, 20), ::GetTextColor(dc));
+    EXPECT_EQ(RGB(1, 2, 3), ::GetBkColor(dc));
+
+    edit.SetTextBlinkColor(RGB(0, 255, 0));
+    edit.StartTextBlink(TRUE, 100);
+    EXPECT_TRUE(edit.IsBlinking());
+    EXPECT_EQ(RGB(200, 10, 20), edit.CurrentTextColor());
+    edit.SendMessage(WM_TIMER, KIT_COLOR_BLINK_TIMER, 0);
+    EXPECT_EQ(RGB(0, 255, 0), edit.CurrentTextColor());
+    parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.GetSafeHwnd()));
+    EXPECT_EQ(RGB(0, 255, 0), ::GetTextColor(dc));
+    edit.SendMessage(WM_TIMER, KIT_COLOR_BLINK_TIMER, 0);
+    EXPECT_EQ(RGB(200, 10, 20), edit.CurrentTextColor());
+    edit.StartTextBlink(FALSE, 0);
+    EXPECT_FALSE(edit.IsBlinking());
+    EXPECT_EQ(RGB(200, 10, 20), edit.CurrentTextColor());
+    ::DeleteDC(dc);
+    edit.DestroyWindow();
+    parent.DestroyWindow();
+}
