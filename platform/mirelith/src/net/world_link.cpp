@@ -259,6 +259,16 @@ public:
             }
             return 1;
         }
+        if (line == ".logout") {
+            // Leaves the world without ending the client: the world is told,
+            // the connection closes quietly (no close call-backs).
+            if (state_ == IDLE)
+                return 0;
+            if (state_ == PLAYING)
+                world_.Send(Message(proto::MSG_BYE));
+            CloseWorld(CLOSE_SILENT, std::string());
+            return 1;
+        }
         if (line.compare(0, 5, ".url ") == 0)
             return ConnectToServer(line.substr(5).c_str()) ? 1 : 0;
         if (state_ != PLAYING || line.empty())

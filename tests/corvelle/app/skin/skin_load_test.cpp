@@ -15,10 +15,12 @@
 #include "mirelith/paths.h"
 #include "mirelith/skin.h"
 #include "background.h"
+#include "hostrel_server.h"
 #include "process.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -480,6 +482,87 @@ TEST(SkinLoadNoSystemSkin, ReportsAndQuits)
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0u);
+}
+
+// The client with its core against two servers of one world whose skins
+// differ: the question logs the client out, and the answer reconnects to the
+// world, which brings the skin again and finds the copy.
+class WorldDlg : public CWclientDlg {
+public:
+    explicit WorldDlg(const std::string& address) : m_address(address) {}
+    BOOL OnInitDialog() override
+    {
+        std::string program = "corvelle.exe";
+        char* words[] = {&program[0], &m_address[0], nullptr};
+        BOOL ok = InitClientDialog(2, words);
+        m_debugOption = 1;
+        return ok;
+    }
+    void SetAddress(const std::string& address) { m_worldAddress = address.c_str(); }
+
+private:
+    std::string m_address;
+};
+
+std::string WorldFile(const std::string& dir, const char* leaf, const char* skin)
+{
+    std::string path = dir + leaf;
+    std::string text = std::string("world \"Question World\"\ntext skin\n") + skin +
+                       "end\non connect\n  skin @skin\nend\n";
+    WriteAll(path, text);
+    return path;
+}
+
+TEST(SkinQuestionWithWorld, LogsOutAsksAndReconnects)
+{
+    using namespace testsupport;
+    g_asked = 0;
+    g_answer = "No";
+    CWclientDlg::SetSkinQuestionHook(Answer);
+    std::string dir = TempDir("corvelle_skin_question");
+    HostrelServer a, b;
+    ASSERT_TRUE(a.Start("corvelle_skin_question_a", "", WorldFile(dir, "a.world", kSkinA)));
+    ASSERT_TRUE(b.Start("corvelle_skin_question_b", "", WorldFile(dir, "b.world", kSkinB)));
+    SetUserConfig("guest-login", nullptr, 1);
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    CWclientDlg::ResetConnectOrLaunchFlags();
+    auto pumpUntil = [](const std::function<bool()>& done) {
+        DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < 20000) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            Sleep(10);
+        }
+        return done();
+    };
+    {
+        WorldDlg dlg(a.Address());
+        ASSERT_TRUE(dlg.Create(IDD_WCLIENT_DIALOG, nullptr));
+        ASSERT_TRUE(pumpUntil([&] { return dlg.IsSkinLoaded() != 0; }));
+        std::string folder = SkinFile("", "Question World");
+        ASSERT_TRUE(Exists(folder + "skin.tqf"));
+        WriteAll(folder + "skin.tqf", kEdited);
+
+        // The world's skin changes (the other server of the world).
+        dlg.SetAddress(b.Address());
+        EXPECT_EQ(dlg.ParseCommand(".logout", 0, 0), 1);
+        EXPECT_EQ(dlg.ParseCommand((".url " + b.Address()).c_str(), 0, 0), 1);
+        ASSERT_TRUE(pumpUntil([&] { return g_asked == 1; })) << ReadFileText(b.log);
+        EXPECT_TRUE(WaitForText(b.log, "#1 recv BYE", 5000)) << ReadFileText(b.log);
+        // The answer reconnected: the world sends its skin again, the copy is used.
+        ASSERT_TRUE(pumpUntil([&] {
+            return ReadFileText(b.log).find("#2 logged in") != std::string::npos && dlg.IsSkinLoaded() &&
+                   dlg.GetSkinModel()->FindSkinWindow("edited") != nullptr;
+        })) << ReadFileText(b.log);
+        EXPECT_EQ(g_asked, 1);
+        EXPECT_EQ(Recorded("Question World"), Hex(StoredChecksum(kSkinB)));
+        EXPECT_EQ(ReadFileText(b.log).find("text=\".logout\""), std::string::npos);
+        dlg.DestroyWindow();
+    }
+    CWclientDlg::SetSkinQuestionHook(nullptr);
 }
 
 } // namespace

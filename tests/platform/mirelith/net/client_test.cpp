@@ -368,6 +368,25 @@ TEST_F(CoreNet, QuitTellsTheWorldAndEndsWithBothCallbacks)
     EXPECT_TRUE(WaitForText(w.log, "#1 recv BYE", 5000));
 }
 
+// ".logout" leaves the world quietly; ".url" logs in again.
+TEST_F(CoreNet, LogoutLeavesQuietlyAndUrlComesBack)
+{
+    HostrelServer w;
+    ASSERT_TRUE(w.Start("core-logout"));
+    Play(w);
+    client->calls.clear();
+    EXPECT_EQ(client->ParseCommand(".logout", 0, 0), 1);
+    EXPECT_FALSE(client->PlayingPromptIsOn());
+    EXPECT_TRUE(WaitForText(w.log, "#1 recv BYE", 5000));
+    EXPECT_FALSE(WaitForText(w.log, "recv COMMAND text=\".logout\"", 200));
+    EXPECT_FALSE(client->Has("ConnectionClosed"));
+    EXPECT_FALSE(client->Has("Quit"));
+    EXPECT_EQ(client->ParseCommand(".logout", 0, 0), 0);   // nothing to leave
+    EXPECT_EQ(client->ParseCommand((".url " + w.Address()).c_str(), 0, 0), 1);
+    ASSERT_TRUE(PumpUntil([&] { return client->PlayingPromptIsOn(); })) << client->All();
+    EXPECT_TRUE(WaitForText(w.log, "#2 logged in", 5000));
+}
+
 TEST_F(CoreNet, ServerClosingGivesConnectionClosed)
 {
     const std::string token = "0123456789abcdef-core";
