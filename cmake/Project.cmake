@@ -17,14 +17,20 @@ function(corv_copy_runtime)
   endforeach()
 endfunction()
 
-# corv_test(NAME SOURCES... [LIBS libs...])
+# corv_test(NAME [PARALLEL] SOURCES... [LIBS libs...])
 # A GoogleTest program run under Wine by ctest: one ctest entry per program.
+# Programs share one X display, where windows of different programs would take
+# each other's focus and activation, so each runs alone unless it is marked
+# PARALLEL (no focus, activation or input depends on it).
 function(corv_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PARALLEL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE gtest gtest_main ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
                        ENVIRONMENT "CORV_SOURCE_DIR=Z:${CMAKE_SOURCE_DIR};CORV_BINARY_DIR=Z:${CMAKE_BINARY_DIR}")
+  if(NOT T_PARALLEL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
