@@ -1,6 +1,6 @@
 // Styled world output into an output control at its default line cap, next to
 // the same plain text put into a bare rich edit with EM_REPLACESEL.
-//   bench_textview [LINES] [PUMP_EVERY]
+//   bench_textview [LINES] [PUMP_EVERY] [both|view|plain]
 //   bench_textview show [SECONDS]   a sample page to look at (screenshots)
 // Prints lines per second and memory for both, and the memory of the output
 // control along the way (it stays flat once the cap is reached).
@@ -149,6 +149,9 @@ int main(int argc, char** argv)
     int pumpEvery = argc > 2 ? std::atoi(argv[2]) : 20;
     if (lines < 1) lines = 1;
     if (pumpEvery < 1) pumpEvery = 1;
+    std::string mode = argc > 3 ? argv[3] : "both";
+    bool runView = mode != "plain", runPlain = mode != "view";
+    CRichEditCtrl::InitLibrary();
 
     HWND top = CreateWindowExA(0, "STATIC", "textview bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
                                820, 620, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -169,7 +172,7 @@ int main(int argc, char** argv)
 
     double viewSeconds = 0, viewCpu = 0;
     int viewLines = 0;
-    {
+    if (runView) {
         IOutputElem elem("output");
         elem.pos = IPosition(0, 0);
         elem.size = ISize(800, 580);
@@ -192,14 +195,15 @@ int main(int argc, char** argv)
         viewLines = out.GetLineCount();
     }
     Mem afterView = Memory();
-    std::printf("output control: %.1f s (%.1f s CPU), %.0f lines/s, %d lines at the end; peak working set %.1f MB\n",
+    if (runView)
+        std::printf("output control: %.1f s (%.1f s CPU), %.0f lines/s, %d lines at the end; peak working set %.1f MB\n",
                 viewSeconds, viewCpu, lines / viewSeconds, viewLines, afterView.peakWorkingMb);
     std::fflush(stdout);
 
     double plainSeconds = 0, plainCpu = 0;
     int plainLines = 0;
-    Mem afterPlain;
-    {
+    Mem afterPlain = Memory();
+    if (runPlain) {
         HWND re = CreateWindowExA(0, "RichEdit20A", "",
                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_AUTOVSCROLL | ES_MULTILINE | ES_READONLY,
                                   0, 0, 800, 580, top, nullptr, nullptr, nullptr);
@@ -219,7 +223,8 @@ int main(int argc, char** argv)
         afterPlain = Memory();
         DestroyWindow(re);
     }
-    std::printf("bare rich edit, EM_REPLACESEL, no cap: %.1f s (%.1f s CPU), %.0f lines/s, %d lines at the end; "
+    if (runPlain)
+        std::printf("bare rich edit, EM_REPLACESEL, no cap: %.1f s (%.1f s CPU), %.0f lines/s, %d lines at the end; "
                 "private %.1f MB, peak working set %.1f MB\n",
                 plainSeconds, plainCpu, lines / plainSeconds, plainLines, afterPlain.privateMb, afterPlain.peakWorkingMb);
     DestroyWindow(top);
