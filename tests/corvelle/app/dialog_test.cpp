@@ -11,6 +11,7 @@
 #include "mirelith/orvanelib.h"
 
 #include "background.h"
+#include "dialog_pump.h"
 
 #include <cstdio>
 #include <functional>
@@ -50,39 +51,9 @@ private:
     std::vector<std::string> m_args;
 };
 
-// Removes the quit messages the dialog posted to this thread; their count.
-int DrainQuit()
-{
-    int n = 0;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        ++n;
-    return n;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-// Pumps this thread's messages until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
+using apptest::DrainQuit;
+using apptest::Pump;
+using apptest::PumpUntil;
 
 class DialogTest : public ::testing::Test {
 protected:
