@@ -11,6 +11,7 @@
 #include "mirelith/orvanelib.h"
 
 #include "background.h"
+#include "hostrel_server.h"
 #include "dialog_pump.h"
 
 #include <cstdio>
@@ -392,14 +393,9 @@ TEST_F(DialogTest, TypedQuitWithAWorldEndsOnTheCallbacks)
     ASSERT_NE(f, nullptr);
     fputs("world \"Stay\"\non connect\n  title \"Stay\"\nend\n", f);
     fclose(f);
-    std::string log = dir + "hostrel.log";
-    testsupport::BackgroundProcess host;
-    ASSERT_TRUE(host.Start("\"" + testsupport::BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" +
-                           log + "\""));
-    const std::string mark = "listening on 127.0.0.1:";
-    ASSERT_TRUE(testsupport::WaitForText(log, mark, 20000));
-    std::string text = testsupport::ReadFileText(log);
-    std::string address = "127.0.0.1:" + std::to_string(std::stoul(text.substr(text.find(mark) + mark.size())));
+    testsupport::HostrelServer host;
+    ASSERT_TRUE(host.Start("corvelle-dialog-host", std::string(), world));
+    std::string address = host.Address();
 
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     TestDlg& d = Make({address});

@@ -16,6 +16,7 @@
 #include "mirelith/values.h"
 
 #include "background.h"
+#include "hostrel_server.h"
 #include "dialog_pump.h"
 
 #include <functional>
@@ -1024,13 +1025,9 @@ protected:
         ASSERT_NE(f, nullptr);
         fputs("world \"Road\"\ncommand *\n  output \"\" \"ok\"\nend\n", f);
         fclose(f);
-        log = dir + "hostrel.log";
-        ASSERT_TRUE(host.Start("\"" + testsupport::BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" +
-                               log + "\""));
-        const std::string mark = "listening on 127.0.0.1:";
-        ASSERT_TRUE(testsupport::WaitForText(log, mark, 20000));
-        std::string text = testsupport::ReadFileText(log);
-        address = "127.0.0.1:" + std::to_string(std::stoul(text.substr(text.find(mark) + mark.size())));
+        ASSERT_TRUE(host.Start("corvelle-commands-host", std::string(), world));
+        log = host.log;
+        address = host.Address();
         SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
         SetUserConfig("guest-login", nullptr, 1);
         Make({address});
@@ -1053,7 +1050,7 @@ protected:
         return log.find("\"" + text + "\"") != std::string::npos;
     }
 
-    testsupport::BackgroundProcess host;
+    testsupport::HostrelServer host;
     std::string log, address;
 };
 
