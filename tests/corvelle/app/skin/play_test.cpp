@@ -3,12 +3,13 @@
 // window with an output and an input control; lines typed into the input
 // control (posted key messages) and submitted with Enter reach the world;
 // its styled answers, with colours and a link, appear in the output control;
-// ".quit" ends the program. A capture of the screen is saved beside the test
+// ".quit" ends the program. A capture of the client's window is saved beside the test
 // results (Testing/corvelle_play.bmp in the build folder).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -97,15 +98,22 @@ void TypeLine(HWND input, const std::string& line)
     PostMessageA(input, WM_KEYUP, VK_RETURN, 1 | (code << 16) | 0xC0000000u);
 }
 
-// The screen's pixels (32-bit, top-down) and a BMP of them.
+// A part of the screen's pixels (32-bit, top-down) and a BMP of them.
 struct Capture {
-    int width = 0, height = 0;
+    int left = 0, top = 0, width = 0, height = 0;
     std::vector<unsigned> pixels;   // 0x00RRGGBB
 
-    bool Take()
+    // The part of the screen the window covers.
+    bool Take(HWND window)
     {
-        width = GetSystemMetrics(SM_CXSCREEN);
-        height = GetSystemMetrics(SM_CYSCREEN);
+        RECT r;
+        GetWindowRect(window, &r);
+        left = std::max(0L, r.left);
+        top = std::max(0L, r.top);
+        width = std::min<long>(GetSystemMetrics(SM_CXSCREEN), r.right) - left;
+        height = std::min<long>(GetSystemMetrics(SM_CYSCREEN), r.bottom) - top;
+        if (width <= 0 || height <= 0)
+            return false;
         HDC screen = GetDC(nullptr);
         HDC mem = CreateCompatibleDC(screen);
         BITMAPINFO bi = {};
@@ -117,7 +125,7 @@ struct Capture {
         void* bits = nullptr;
         HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(mem, bmp);
-        BOOL ok = BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        BOOL ok = BitBlt(mem, 0, 0, width, height, screen, left, top, SRCCOPY);
         GdiFlush();
         if (ok && bits) {
             const unsigned* p = static_cast<const unsigned*>(bits);
@@ -158,6 +166,7 @@ struct Capture {
     {
         RECT r;
         GetWindowRect(h, &r);
+        OffsetRect(&r, -left, -top);
         int n = 0;
         for (int y = std::max(0L, r.top); y < std::min<long>(height, r.bottom); ++y)
             for (int x = std::max(0L, r.left); x < std::min<long>(width, r.right); ++x) {
@@ -220,10 +229,12 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
         << WindowText(c.output);
     EXPECT_EQ(WindowText(c.input), "");
 
-    // Colours as the world's style sheet and the link rule give them.
+    // Colours as the world's style sheet and the link rule give them. The
+    // display is shared with other tests: the client is kept on top.
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Sleep(500);
     Capture shot;
-    ASSERT_TRUE(shot.Take());
+    ASSERT_TRUE(shot.Take(found.main));
     EXPECT_GT(shot.Count(c.output, 0xC08040), 20) << "room heading colour";
     EXPECT_GT(shot.Count(c.output, 0x4080C0), 20) << "speech colour";
     EXPECT_GT(shot.Count(c.output, 0x0000FF, 60), 10) << "link colour";
