@@ -8,6 +8,8 @@
 #include "app/CommandRules.h"
 #include "app/OptionsDlg.h"
 #include "app/resource.h"
+#include "controls/IMainCtrl.h"
+#include "controls/MenuCtrl.h"
 
 #include "mirelith/skin.h"
 #include "mirelith/values.h"
@@ -332,10 +334,30 @@ void CWclientDlg::RunCommandDialog()
 
 // Message 2027. Id 0 asks a window to close, ids from 4000 are menu items,
 // ids from 1000 controls.
+// The container of a 2027 message: the skin window object its sender posted.
+// Any process can post 2027, so the pointer is only compared with the windows of
+// registered controls, never followed; a window handle of this thread is taken
+// too.
+static HWND ResolveContainer(ElemRegistry& registry, LPARAM lParam)
+{
+    if (!lParam)
+        return nullptr;
+    for (int i = 0; i < registry.GetCount(); ++i) {
+        ElemEntry* e = registry.GetAt(i);
+        if (e && ElemRegistry::IsAlive(e->control) &&
+            reinterpret_cast<LPARAM>(e->control->GetWnd()) == lParam)
+            return e->control->GetWnd()->GetSafeHwnd();
+    }
+    HWND h = reinterpret_cast<HWND>(lParam);
+    if (::IsWindow(h) && ::GetWindowThreadProcessId(h, nullptr) == ::GetCurrentThreadId())
+        return h;
+    return nullptr;
+}
+
 LRESULT CWclientDlg::OnCtrlCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = static_cast<UINT>(wParam);
-    HWND containerWnd = reinterpret_cast<HWND>(lParam);
+    HWND containerWnd = ResolveContainer(m_registry, lParam);
     CString command;
     if (id == 0) {
         if (!containerWnd || !::IsWindow(containerWnd))
@@ -382,8 +404,25 @@ LRESULT CWclientDlg::OnCtrlCommand(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (id >= 4000) {
-        // A menu item of a registered main window's menu bar: its item by
-        // command code, check action and command come with the menu class.
+        // A menu item of a registered main window's menu bar: the window's menu
+        // (by name, without case), its item of that code, the item's check
+        // action, then its command.
+        ElemEntry* entry = containerWnd ? FindElementByWnd(CWnd::FromHandle(containerWnd), CTRL_TYPE_MAIN)
+                                        : nullptr;
+        CIMainCtrl* main = entry ? dynamic_cast<CIMainCtrl*>(entry->control) : nullptr;
+        if (!main)
+            return 0;
+        CString menuName;
+        main->GetMenu(menuName);
+        MenuEntry* menu = m_registry.FindMenuEntry(menuName);
+        CIMenuCtrl* top = menu ? dynamic_cast<CIMenuCtrl*>(menu->top) : nullptr;
+        CIMenuCtrl* item = top ? top->GetItemByCode(id) : nullptr;
+        if (!item)
+            return 0;
+        item->CheckAction();
+        item->GetCommand(command);
+        if (!command.IsEmpty())
+            RunCommandText(command, SourceSkin, 0);
         return 0;
     }
     // A registered button (index id - 1000), else the control factory's

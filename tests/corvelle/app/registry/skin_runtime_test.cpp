@@ -1002,6 +1002,14 @@ menu "other"
     EXPECT_FALSE(::GetMenuState(sound, 0, MF_BYPOSITION) & MF_CHECKED);
     EXPECT_TRUE(::GetMenuState(sound, 1, MF_BYPOSITION) & MF_CHECKED);
 
+    // Message 2027 from the window with an item's code runs the item's action;
+    // a container the registry does not know is ignored, never followed.
+    dlg->SendMessageA(2027, loud->GetCode(), reinterpret_cast<LPARAM>(static_cast<CWnd*>(main)));
+    EXPECT_TRUE(::GetMenuState(sound, 0, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_FALSE(::GetMenuState(sound, 1, MF_BYPOSITION) & MF_CHECKED);
+    dlg->SendMessageA(2027, soft->GetCode(), static_cast<LPARAM>(0x12345678));
+    EXPECT_TRUE(::GetMenuState(sound, 0, MF_BYPOSITION) & MF_CHECKED);
+
     // Choosing Quit: the window's command becomes 2027 with the item's code.
     MSG msg;
     while (PeekMessageA(&msg, dlg->GetSafeHwnd(), 2027, 2027, PM_REMOVE)) {
