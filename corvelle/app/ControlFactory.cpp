@@ -5,6 +5,9 @@
 
 #include "app/WclientDlg.h"
 
+#include "controls/IInputCtrl.h"
+#include "controls/IMacroInfo.h"
+#include "controls/IMainCtrl.h"
 #include "controls/IOutputCtrl.h"
 
 #include <cstring>
@@ -26,6 +29,16 @@ CIWindowCtrl* MakeOutput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* el
     return output;
 }
 
+class ClientInputCtrl : public CIInputCtrl {
+public:
+    using CIInputCtrl::CIInputCtrl;
+};
+
+CIWindowCtrl* MakeInput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new ClientInputCtrl(ctrlId, parent, static_cast<IInputElem*>(elem));
+}
+
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
 // maker here, one line (see the README's "Skin runtime" section).
 CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
@@ -37,7 +50,7 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr,      // 6 browser
     nullptr,      // 7 map
     nullptr,      // 8 info
-    nullptr,      // 9 input
+    MakeInput,    // 9 input
     nullptr,      // 10 tab
     nullptr,      // 11 grid
     nullptr,      // 12 bar
@@ -253,6 +266,7 @@ CIWindowCtrl* CWclientDlg::BuildWindows(const char* id, const char* name)
     m_windowKind->SetMessage(main, kSkinCommandMessage, this);
     MenuChanged(main->GetWnd(), 0);
     MenuChanged(main->GetWnd(), 1);
+    MacroSetChanged(dynamic_cast<CIMainCtrl*>(main));
     // 10. The other windows of the skin.
     if (top) {
         for (int w = 0; w < m_skin->GetWindowCount(); ++w) {
@@ -297,22 +311,21 @@ CIWindowCtrl* CWclientDlg::BuildPane(CIWindowCtrl* keeper, const char* id, const
     IWindow* window = FindSkinWindow(m_skin, pname);
     if (!window)
         return nullptr;
-    if (!m_windowKind) {
-        CString line;
-        line.Format("%s: Element %s not found.\n", "PANE", (const char*)pid);
-        PutsStatus_CIO(line);
-        return nullptr;
-    }
     // 3.
     IMainElem elem;
     if (IMainElem* own = window->GetMainElem())
         elem = *own;
     elem.isDefault = 0;
     elem.id = (const char*)pid;
-    // 4.
-    CIWindowCtrl* pane = m_windowKind->MakePane(keeper ? keeper->GetWnd() : nullptr, &elem);
-    if (!pane)
+    // 4. No pane class yet (or no window kind at all): a status line.
+    CIWindowCtrl* pane =
+        m_windowKind ? m_windowKind->MakePane(keeper ? keeper->GetWnd() : nullptr, &elem) : nullptr;
+    if (!pane) {
+        CString line;
+        line.Format("%s: Element %s not found.\n", "PANE", (const char*)pid);
+        PutsStatus_CIO(line);
         return nullptr;
+    }
     m_windowKind->SetKeeper(pane, keeper);
     pane->SetClientEventHandler(this);
     // 5.
@@ -363,9 +376,8 @@ CIWindowCtrl* CWclientDlg::CreateBrowserWindow(const char* id)
     return main;
 }
 
-// Menus and macro sets are built once their classes (the menu control, the
-// macro set) are in this client; until then the skin's menus and macro sets
-// stay unbuilt and say so.
+// Menus are built once the menu control is in this client; until then the
+// skin's menus stay unbuilt and say so.
 CMenu* CWclientDlg::BuildMenu(const char* name, const char* id)
 {
     const char* mid = id ? id : name;
@@ -381,15 +393,34 @@ CMenu* CWclientDlg::BuildMenu(const char* name, const char* id)
 
 IMacroInfo* CWclientDlg::BuildMacroSet(const char* name, const char* id)
 {
+    // 1.
     const char* mid = id ? id : name;
     if (IMacroInfo* existing = m_registry.FindMacroSet(mid))
         return existing;
-    if (!m_skin || !m_skin->FindMacro(name))
+    // 2.
+    IMacro* macro = m_skin ? m_skin->FindMacro(name) : nullptr;
+    if (!macro)
         return nullptr;
-    CString line;
-    line.Format("%s: Element %s not found.\n", "MACRO", mid ? mid : "");
-    PutsStatus_CIO(line);
-    return nullptr;
+    // 3-4. The skin's macros, copied in order into the set kept.
+    IMacroInfo working;
+    working.FromIMacro(macro);
+    IMacroInfo* set = new IMacroInfo;
+    *set = working;
+    set->ScanForChars();
+    // 5.
+    m_registry.AddMacroSet(set, mid ? mid : "", 0);
+    return set;
+}
+
+// A main window takes the macro set its element names (built on first use);
+// a window without one, or naming none the skin has, gets no set.
+void CWclientDlg::MacroSetChanged(CIMainCtrl* main)
+{
+    if (!main)
+        return;
+    CString name;
+    main->GetMacro(name);
+    main->SetMacroTable(name.IsEmpty() ? nullptr : BuildMacroSet(name, nullptr));
 }
 
 // ---- call-backs handed to views ----

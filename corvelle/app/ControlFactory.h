@@ -71,6 +71,6 @@ public:
     virtual void SetStatusText(CIWindowCtrl*, const char*) {}
 };
 
-// Puts the window library's classes in: main windows, output and input
-// controls and the output style sheet. The main dialog calls it at start-up.
+// Puts the window library's main window in (SetWindowKind). The main dialog
+// calls it at start-up.
 void InstallSkinClasses(CWclientDlg* dlg);

@@ -5,6 +5,8 @@
 #include "app/ControlFactory.h"
 #include "app/WclientDlg.h"
 
+#include "controls/IMacroInfo.h"
+
 #include <cstring>
 
 namespace {
@@ -332,6 +334,37 @@ IMacroInfo* ElemRegistry::FindMacroSet(const char* id)
     return m ? m->set : nullptr;
 }
 
+CICtrl* ElemRegistry::FindMacro(const char* id, MacroSetEntry** entry)
+{
+    if (entry)
+        *entry = nullptr;
+    if (IsGuarded() || !id || !*id)
+        return nullptr;
+    CString setName, macro = id;
+    int dot = macro.Find('.');
+    if (dot >= 0) {
+        setName = macro.Left(dot);
+        macro = macro.Mid(dot + 1);
+    }
+    CICtrl* found = nullptr;
+    MacroSetEntry* foundSet = nullptr;
+    for (auto& m : m_macroSets) {
+        if (!m.set || (dot >= 0 && m.id.CompareNoCase(setName) != 0))
+            continue;
+        int index = -1;
+        if (!m.set->FindID(macro, index))
+            continue;
+        if (foundSet)
+            return nullptr;   // two sets answer: ambiguous
+        IMacroEntry* e = m.set->GetEntry(index);
+        found = e ? e->ctrl : nullptr;
+        foundSet = &m;
+    }
+    if (entry && found)
+        *entry = foundSet;
+    return found;
+}
+
 CIWindowCtrl* ElemRegistry::LookupCtrl(CWnd* wnd)
 {
     ElemEntry* e = FindElementByWnd(wnd, -1);
@@ -481,9 +514,12 @@ int ElemRegistry::DestroyElement(CWnd* wnd)
 
 void ElemRegistry::Reset(void (*deleteSet)(IMacroInfo*))
 {
-    for (auto& m : m_macroSets)
+    for (auto& m : m_macroSets) {
         if (deleteSet)
             deleteSet(m.set);
+        else
+            delete m.set;
+    }
     for (auto& m : m_menus)
         delete m.top;
     while (!m_elements.empty())

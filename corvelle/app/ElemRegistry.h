@@ -94,6 +94,9 @@ public:
     MenuEntry* FindMenuEntry(const char* id);
     IMacroInfo* FindMacroSet(const char* id);
     MacroSetEntry* FindMacroSetEntry(const char* id);
+    // "set.macro" asks the sets of that id (without case), a plain id every
+    // set; a macro two sets answer to is ambiguous (none). Guarded.
+    CICtrl* FindMacro(const char* id, MacroSetEntry** entry = nullptr);
     CIWindowCtrl* LookupCtrl(CWnd* wnd);
     void EnumCtrls(CWnd* wnd, CIWindowCtrlArray& ctrls);
     // The command recorded for command id 1000 + n; null outside the list.
@@ -104,7 +107,7 @@ public:
     // entries removed (0 for a window that is not registered).
     int DestroyElement(CWnd* wnd);
     // The skin reset: with the teardown flag up, deletes every macro set (through
-    // deleteSet) and menu top item and destroys every element. The control
+    // deleteSet, else its own destructor) and menu top item and destroys every element. The control
     // commands and the windows to show stay.
     void Reset(void (*deleteSet)(IMacroInfo*));
 

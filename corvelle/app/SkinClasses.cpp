@@ -1,12 +1,10 @@
-// The window library's skin classes in the control factory: the main-window
-// operations the builders use and the makers of the control kinds whose
-// classes are in this client. Installed once by the main dialog at start-up.
+// The window library's main window in the control factory: the main-window
+// operations the builders use. Installed by the main dialog at start-up; the
+// control kinds' makers are the factory's own table (ControlFactory.cpp).
 #include "app/WclientDlg.h"
 
 #include "app/ControlFactory.h"
-#include "controls/IInputCtrl.h"
 #include "controls/IMainCtrl.h"
-#include "controls/IOutputCtrl.h"
 
 namespace {
 
@@ -69,32 +67,19 @@ public:
         if (CResizableLayout* layout = LayoutOf(container))
             layout->ResetLayout();
     }
+    void SetStatusText(CIWindowCtrl* main, const char* text) override
+    {
+        if (CIMainCtrl* m = AsMain(main))
+            if (CVStatusBar* bar = m->GetStatusCtrl())
+                bar->SetText(text ? text : "");
+    }
 };
 
 MainWindowKind g_mainWindowKind;
-
-CIWindowCtrl* MakeOutput(CWclientDlg*, int id, CWnd* parent, IWindowElem* elem)
-{
-    return new CIOutputCtrl(id, parent, static_cast<IOutputElem*>(elem));
-}
-
-CIWindowCtrl* MakeInput(CWclientDlg*, int id, CWnd* parent, IWindowElem* elem)
-{
-    return new CIInputCtrl(id, parent, static_cast<IInputElem*>(elem));
-}
-
-void SetOutputStyle(CIWindowCtrl* output, const char* sheet)
-{
-    if (CIOutputCtrl* o = dynamic_cast<CIOutputCtrl*>(output))
-        o->SetStyle(sheet ? sheet : "");
-}
 
 } // namespace
 
 void InstallSkinClasses(CWclientDlg* dlg)
 {
-    SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeOutput);
-    SetCtrlMaker(CTRL_TYPE_INPUT, MakeInput);
-    SetOutputStyleHook(SetOutputStyle);
     dlg->SetWindowKind(&g_mainWindowKind);
 }

@@ -453,7 +453,7 @@ int CWclientDlg::FindPane(PaneRequest* request)
 
 void CWclientDlg::PaneAbandoned(CIPaneCtrl*) { NotYetAvailable("panes"); }
 void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser titles"); }
-void CWclientDlg::MacroSetChanged(CIMainCtrl*) { NotYetAvailable("macro sets"); }
+// MacroSetChanged: ControlFactory.cpp.
 void CWclientDlg::MenuChanged(CWnd*, int) { NotYetAvailable("menus"); }
 int CWclientDlg::PosChanged(CWnd*) { return 0; }
 // TranslateKey: KeyHandling.cpp.

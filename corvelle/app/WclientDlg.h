@@ -128,6 +128,10 @@ public:
     MenuEntry* FindMenuEntry(const char* id) { return m_registry.FindMenuEntry(id); }
     IMacroInfo* FindMacroSet(const char* id) { return m_registry.FindMacroSet(id); }
     MacroSetEntry* FindMacroSetEntry(const char* id) { return m_registry.FindMacroSetEntry(id); }
+    CICtrl* FindMacro(const char* id, MacroSetEntry** entry = nullptr)
+    {
+        return m_registry.FindMacro(id, entry);
+    }
     int DestroyElement(CWnd* wnd) { return m_registry.DestroyElement(wnd); }
 
     // ---- skin runtime: the control factory and window builders (ControlFactory.cpp) ----

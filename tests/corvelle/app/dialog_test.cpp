@@ -11,6 +11,8 @@
 #include "mirelith/orvanelib.h"
 
 #include "background.h"
+#include "hostrel_server.h"
+#include "dialog_pump.h"
 
 #include <cstdio>
 #include <functional>
@@ -50,39 +52,9 @@ private:
     std::vector<std::string> m_args;
 };
 
-// Removes the quit messages the dialog posted to this thread; their count.
-int DrainQuit()
-{
-    int n = 0;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        ++n;
-    return n;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-// Pumps this thread's messages until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
+using apptest::DrainQuit;
+using apptest::Pump;
+using apptest::PumpUntil;
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -421,14 +393,9 @@ TEST_F(DialogTest, TypedQuitWithAWorldEndsOnTheCallbacks)
     ASSERT_NE(f, nullptr);
     fputs("world \"Stay\"\non connect\n  title \"Stay\"\nend\n", f);
     fclose(f);
-    std::string log = dir + "hostrel.log";
-    testsupport::BackgroundProcess host;
-    ASSERT_TRUE(host.Start("\"" + testsupport::BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" +
-                           log + "\""));
-    const std::string mark = "listening on 127.0.0.1:";
-    ASSERT_TRUE(testsupport::WaitForText(log, mark, 20000));
-    std::string text = testsupport::ReadFileText(log);
-    std::string address = "127.0.0.1:" + std::to_string(std::stoul(text.substr(text.find(mark) + mark.size())));
+    testsupport::HostrelServer host;
+    ASSERT_TRUE(host.Start("corvelle-dialog-host", std::string(), world));
+    std::string address = host.Address();
 
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     TestDlg& d = Make({address});

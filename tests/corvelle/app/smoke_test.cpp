@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "background.h"
+#include "hostrel_server.h"
 #include "process.h"
 
 #include <cstdio>
@@ -36,27 +37,13 @@ void WriteFile(const std::string& path, const std::string& text)
 }
 
 // hostrel on a free port with the given world file text.
-struct World {
-    BackgroundProcess proc;
-    std::string log;
-    unsigned port = 0;
-
+struct World : HostrelServer {
     bool Start(const std::string& name, const std::string& text)
     {
-        std::string dir = TempDir(name);
-        std::string file = dir + "test.world";
+        std::string file = TempDir(name + "-world") + "test.world";
         WriteFile(file, text);
-        log = dir + "hostrel.log";
-        if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + file + "\" 0 -log \"" + log + "\""))
-            return false;
-        const std::string mark = "listening on 127.0.0.1:";
-        if (!WaitForText(log, mark, 20000))
-            return false;
-        std::string t = ReadFileText(log);
-        port = unsigned(std::stoul(t.substr(t.find(mark) + mark.size())));
-        return port != 0;
+        return HostrelServer::Start(name, std::string(), file);
     }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
 };
 
 struct FindArgs {

@@ -16,6 +16,8 @@
 #include "mirelith/values.h"
 
 #include "background.h"
+#include "hostrel_server.h"
+#include "dialog_pump.h"
 
 #include <functional>
 #include <map>
@@ -430,37 +432,9 @@ private:
     std::vector<std::string> m_args;
 };
 
-int DrainQuit()
-{
-    int n = 0;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        ++n;
-    return n;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
+using apptest::DrainQuit;
+using apptest::Pump;
+using apptest::PumpUntil;
 
 class CommandDialog : public ::testing::Test {
 protected:
@@ -1051,13 +1025,9 @@ protected:
         ASSERT_NE(f, nullptr);
         fputs("world \"Road\"\ncommand *\n  output \"\" \"ok\"\nend\n", f);
         fclose(f);
-        log = dir + "hostrel.log";
-        ASSERT_TRUE(host.Start("\"" + testsupport::BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" +
-                               log + "\""));
-        const std::string mark = "listening on 127.0.0.1:";
-        ASSERT_TRUE(testsupport::WaitForText(log, mark, 20000));
-        std::string text = testsupport::ReadFileText(log);
-        address = "127.0.0.1:" + std::to_string(std::stoul(text.substr(text.find(mark) + mark.size())));
+        ASSERT_TRUE(host.Start("corvelle-commands-host", std::string(), world));
+        log = host.log;
+        address = host.Address();
         SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
         SetUserConfig("guest-login", nullptr, 1);
         Make({address});
@@ -1080,7 +1050,7 @@ protected:
         return log.find("\"" + text + "\"") != std::string::npos;
     }
 
-    testsupport::BackgroundProcess host;
+    testsupport::HostrelServer host;
     std::string log, address;
 };
 

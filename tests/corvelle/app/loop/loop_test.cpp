@@ -11,6 +11,8 @@
 #include "mirelith/events.h"
 #include "views/Link.h"
 
+#include "dialog_pump.h"
+
 #include <functional>
 #include <set>
 #include <string>
@@ -126,36 +128,12 @@ void RecordSocketAndReact(UINT_PTR socket, int event, int error)
         g_onSocket(socket);
 }
 
-int DrainQuit()
-{
-    int n = 0;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
-        ++n;
-    return n;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using apptest::DrainQuit;
+using apptest::Pump;
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
 {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
+    return apptest::PumpUntil(done, timeoutMs, 20);
 }
 
 void PumpFor(DWORD ms)

@@ -15,6 +15,9 @@
 #include "app/WclientDlg.h"
 #include "app/resource.h"
 
+#include "controls/IInputCtrl.h"
+#include "controls/IMacroInfo.h"
+#include "controls/IMainCtrl.h"
 #include "controls/IOutputCtrl.h"
 
 #include "mirelith/orvanelib.h"
@@ -437,11 +440,17 @@ TEST_F(SkinRuntimeTest, BuildsTheSkinWithCommandIdsAndReportsUnbuiltKinds)
     dlg->EnumCtrls(main->GetWnd(), ctrls);
     EXPECT_EQ(ctrls.GetSize(), 3);
 
-    // Menus and macro sets wait for their classes and say so.
+    // Menus wait for their class and say so; a macro set is built under
+    // the id asked for, once.
     EXPECT_EQ(dlg->BuildMenu("menu", nullptr), nullptr);
     EXPECT_NE(dlg->Log().Find("MENU: Element menu not found.\n"), -1);
-    EXPECT_EQ(dlg->BuildMacroSet("macro", "keys"), nullptr);
-    EXPECT_NE(dlg->Log().Find("MACRO: Element keys not found.\n"), -1);
+    IMacroInfo* keys = dlg->BuildMacroSet("macro", "keys");
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->GetCount(), 1);
+    EXPECT_EQ(dlg->FindMacroSet("keys"), keys);
+    EXPECT_EQ(dlg->FindMacroSet("macro"), nullptr);
+    EXPECT_EQ(dlg->BuildMacroSet("macro", "keys"), keys);
+    EXPECT_EQ(dlg->BuildMacroSet("nomacro", nullptr), nullptr);
     EXPECT_EQ(dlg->BuildMenu("nomenu", nullptr), nullptr);   // not in the skin: silent
     EXPECT_EQ(dlg->Log().Find("nomenu"), -1);
 }
@@ -734,6 +743,132 @@ TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
     dlg->ClearControl_CIO("main.output");
     output->GetWindowText(text);
     EXPECT_EQ(text.Find("Hello"), -1);
+}
+
+// The window library's main window from the factory, with its real output
+// and input controls: command ids, the window's title, size and status bar,
+// its commands to the main dialog and the macro set its element names.
+TEST_F(SkinRuntimeTest, ARealMainWindowWithInputAndMacroSet)
+{
+    SetCtrlMaker(CTRL_TYPE_OUTPUT, builtIn[CTRL_TYPE_OUTPUT]);
+    SetCtrlMaker(CTRL_TYPE_INPUT, builtIn[CTRL_TYPE_INPUT]);
+    ASSERT_NE(builtIn[CTRL_TYPE_INPUT], nullptr);
+    SetOutputStyleHook(nullptr);
+    InstallSkinClasses(dlg.get());
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        title = "Real window"
+        size = 320x200
+        status-bar = true
+        macro = "keys"
+    elem "output"
+        type = output
+    elem "input"
+        type = input
+window "other"
+    elem "other"
+        type = main
+        macro = "nothing"
+window "pane"
+    elem "pane"
+        type = pane
+macro "keys"
+    elem "north"
+        name = "CTRL+N"
+        command = ".north"
+    elem
+        name = "F2"
+        command = ".f2"
+macro "spare"
+    elem "north"
+        name = "N"
+        command = ".spare"
+)";
+    CIWindowCtrl* top = Build(skin);
+    ASSERT_NE(top, nullptr);
+    CIMainCtrl* main = dynamic_cast<CIMainCtrl*>(top);
+    ASSERT_NE(main, nullptr);
+    CString title;
+    main->GetWindowText(title);
+    EXPECT_STREQ(title, "Real window");
+    EXPECT_EQ(main->GetMessageWnd(), dlg.get());
+    EXPECT_EQ(main->GetCommandMessage(), 2027);
+    EXPECT_NE(main->GetStatusCtrl(), nullptr);
+    EXPECT_FALSE(main->IsWindowVisible());
+    // No pane class yet: the skin's pane is reported, not built.
+    EXPECT_EQ(dlg->FindElement("pane", CTRL_TYPE_MAIN), nullptr);
+    EXPECT_NE(dlg->Log().Find("PANE: Element pane not found.\n"), -1) << (const char*)dlg->Log();
+
+    // Controls: real classes, command ids in order, children of the window.
+    ElemEntry* output = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ElemEntry* input = dlg->FindElement("input", CTRL_TYPE_INPUT);
+    ASSERT_NE(output, nullptr);
+    ASSERT_NE(input, nullptr);
+    EXPECT_NE(dynamic_cast<CIOutputCtrl*>(output->control), nullptr);
+    EXPECT_NE(dynamic_cast<CIInputCtrl*>(input->control), nullptr);
+    EXPECT_EQ(input->commandId, output->commandId + 1);
+    EXPECT_EQ(input->control->GetWnd()->GetDlgCtrlID(), input->commandId);
+    EXPECT_EQ(input->control->GetWnd()->GetParent(), main);
+    EXPECT_EQ(dlg->FindElementByIndex(input->commandId - 1000), input);
+    EXPECT_EQ(dlg->FindTopWindow(input->control->GetWnd()), top);
+
+    // The status text of a view reaches the window's status bar.
+    StatusTextCallback(output->control->GetWnd(), "hovered");
+    CString status;
+    main->GetStatusCtrl()->GetWindowText(status);
+    EXPECT_NE(status.Find("hovered"), -1) << (const char*)status;
+
+    // The macro set named by the element is built once and attached; a
+    // window naming a set the skin does not have gets none.
+    IMacroInfo* set = main->GetMacroTable();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set, dlg->FindMacroSet("keys"));
+    EXPECT_EQ(set->GetCount(), 2);
+    EXPECT_EQ(dlg->BuildMacroSet("keys", nullptr), set);
+    CIMainCtrl* other = dynamic_cast<CIMainCtrl*>(dlg->GetMainWindow("other"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetMacroTable(), nullptr);
+    EXPECT_EQ(dlg->GetRegistry().GetMacroSetCount(), 1);
+
+    // FindMacro: by set and id, by id alone, ambiguous across sets, guarded.
+    MacroSetEntry* found = nullptr;
+    CICtrl* north = dlg->FindMacro("KEYS.north", &found);
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(found, dlg->FindMacroSetEntry("keys"));
+    EXPECT_EQ(dlg->FindMacro("north"), north);
+    EXPECT_NE(dlg->FindMacro("keys.F2"), nullptr);   // by the key name
+    ASSERT_NE(dlg->BuildMacroSet("spare", nullptr), nullptr);
+    EXPECT_EQ(dlg->FindMacro("north"), nullptr);   // both sets hold one
+    EXPECT_NE(dlg->FindMacro("spare.north"), nullptr);
+    EXPECT_EQ(dlg->FindMacro("keys.west"), nullptr);
+    EXPECT_EQ(dlg->FindMacro(""), nullptr);
+    dlg->SetQuitting(1);
+    EXPECT_EQ(dlg->FindMacro("keys.north"), nullptr);
+    dlg->SetQuitting(0);
+
+    // A close request of the window reaches the main dialog as 2027.
+    MSG msg;
+    while (PeekMessageA(&msg, dlg->GetSafeHwnd(), 2027, 2027, PM_REMOVE)) {
+    }
+    main->PostMessageA(WM_CLOSE);
+    bool posted = false;
+    for (int i = 0; i < 200 && !posted; ++i) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == 2027 && msg.hwnd == dlg->GetSafeHwnd()) {
+                posted = true;
+                EXPECT_EQ(msg.wParam, 0u);
+                EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(static_cast<CWnd*>(main)));
+                break;
+            }
+            DispatchMessageA(&msg);
+        }
+        if (!posted)
+            Sleep(5);
+    }
+    EXPECT_TRUE(posted);
+    dlg->SetWindowKind(&kind);
 }
 
 TEST(OutputText, TargetsSheetsOptionsAndReferences)
