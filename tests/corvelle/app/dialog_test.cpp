@@ -11,8 +11,9 @@
 #include "mirelith/orvanelib.h"
 
 #include "background.h"
-#include "hostrel_server.h"
+#include "command_line_dlg.h"
 #include "dialog_pump.h"
+#include "hostrel_server.h"
 
 #include <cstdio>
 #include <functional>
@@ -22,23 +23,10 @@
 namespace {
 
 // The dialog with the command line given by the test.
-class TestDlg : public CWclientDlg {
+class TestDlg : public apptest::CommandLineDlg {
 public:
-    explicit TestDlg(std::vector<std::string> args) : m_args(std::move(args))
-    {
-        m_args.insert(m_args.begin(), "corvelle.exe");
-    }
+    using CommandLineDlg::CommandLineDlg;
 
-    BOOL OnInitDialog() override
-    {
-        std::vector<char*> words;
-        for (auto& a : m_args)
-            words.push_back(&a[0]);
-        words.push_back(nullptr);
-        return InitClientDialog((int)m_args.size(), words.data());
-    }
-
-    int ModalResult() const { return m_nModalResult; }
     const CString& LastNotAvailable() const { return m_notAvailable; }
     int WorldDebug() const { return m_worldDebug; }
     int WorldLocal() const { return m_worldLocal; }
@@ -47,9 +35,6 @@ public:
     using CWclientDlg::OnCancel;
     using CWclientDlg::OnOK;
     using CWclientDlg::PreTranslateMessage;
-
-private:
-    std::vector<std::string> m_args;
 };
 
 using apptest::DrainQuit;

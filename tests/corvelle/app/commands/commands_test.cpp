@@ -16,8 +16,9 @@
 #include "mirelith/values.h"
 
 #include "background.h"
-#include "hostrel_server.h"
+#include "command_line_dlg.h"
 #include "dialog_pump.h"
+#include "hostrel_server.h"
 
 #include <functional>
 #include <map>
@@ -382,20 +383,9 @@ window "side"
 // elements exist, winset and winget are served here from a table of values,
 // with the empty-id "command" record run as a skin command the way the
 // dialog's winset runs it.
-class TestDlg : public CWclientDlg {
+class TestDlg : public apptest::CommandLineDlg {
 public:
-    explicit TestDlg(std::vector<std::string> args) : m_args(std::move(args))
-    {
-        m_args.insert(m_args.begin(), "corvelle.exe");
-    }
-    BOOL OnInitDialog() override
-    {
-        std::vector<char*> words;
-        for (auto& a : m_args)
-            words.push_back(&a[0]);
-        words.push_back(nullptr);
-        return InitClientDialog((int)m_args.size(), words.data());
-    }
+    using CommandLineDlg::CommandLineDlg;
 
     void Winset_CIO(const char* id, IParam* params, int count) override
     {
@@ -422,14 +412,10 @@ public:
     {
         return SendMessage(WM_CLIENT_COMMAND, id, (LPARAM)(container ? container->m_hWnd : nullptr));
     }
-    int ModalResult() const { return m_nModalResult; }
     using CWclientDlg::PreTranslateMessage;
 
     std::map<std::string, std::string> values;
     std::vector<std::string> winsets;
-
-private:
-    std::vector<std::string> m_args;
 };
 
 using apptest::DrainQuit;
