@@ -9,6 +9,7 @@
 #include "controls/IMacroInfo.h"
 #include "controls/IMainCtrl.h"
 #include "controls/IOutputCtrl.h"
+#include "controls/MenuCtrl.h"
 
 #include <cstring>
 
@@ -376,19 +377,48 @@ CIWindowCtrl* CWclientDlg::CreateBrowserWindow(const char* id)
     return main;
 }
 
-// Menus are built once the menu control is in this client; until then the
-// skin's menus stay unbuilt and say so.
 CMenu* CWclientDlg::BuildMenu(const char* name, const char* id)
 {
+    // 1.
     const char* mid = id ? id : name;
     if (CMenu* existing = m_registry.FindMenu(mid))
         return existing;
-    if (!m_skin || !m_skin->FindMenu(name))
+    // 2.
+    IMenu* skinMenu = m_skin ? m_skin->FindMenu(name) : nullptr;
+    if (!skinMenu)
         return nullptr;
-    CString line;
-    line.Format("%s: Element %s not found.\n", "MENU", mid ? mid : "");
-    PutsStatus_CIO(line);
-    return nullptr;
+    // 3.
+    IMenuElem elem;
+    elem.id = (id && (!name || std::strcmp(id, name) != 0)) ? id : skinMenu->name.Get();
+    // 4. Item codes count up from 4000.
+    CIMenuCtrl* top = new CIMenuCtrl(nullptr, -1, &elem);
+    top->SetClientEventHandler(this);
+    top->SetFirstCode(kFirstMenuCode);
+    // 5.
+    for (int i = 0; i < skinMenu->GetCount(); ++i)
+        if (IMenuElem* item = skinMenu->GetMenuElem(i))
+            new CIMenuCtrl(top, -1, item);
+    // 6.
+    m_registry.AddMenu(top->GetMenu(), mid ? mid : "", top);
+    return top->GetMenu();
+}
+
+// A main window's menu bar (which 0) is the skin menu its element names,
+// built on first use; none when it names none. Context menus (which 1) are
+// not shown yet.
+void CWclientDlg::MenuChanged(CWnd* wnd, int which)
+{
+    if (which != 0)
+        return;
+    ElemEntry* entry = m_registry.FindElementByWnd(wnd, CTRL_TYPE_MAIN);
+    CIMainCtrl* main = entry ? dynamic_cast<CIMainCtrl*>(entry->control) : nullptr;
+    if (!main || !main->GetSafeHwnd())
+        return;
+    CString name;
+    main->GetMenu(name);
+    CMenu* menu = name.IsEmpty() ? nullptr : BuildMenu(name, nullptr);
+    ::SetMenu(main->GetSafeHwnd(), menu ? menu->GetSafeHmenu() : nullptr);
+    ::DrawMenuBar(main->GetSafeHwnd());
 }
 
 IMacroInfo* CWclientDlg::BuildMacroSet(const char* name, const char* id)

@@ -6,6 +6,7 @@
 #include "app/WclientDlg.h"
 
 #include "controls/IMacroInfo.h"
+#include "controls/MenuCtrl.h"
 
 #include <cstring>
 
@@ -332,6 +333,32 @@ IMacroInfo* ElemRegistry::FindMacroSet(const char* id)
 {
     MacroSetEntry* m = FindMacroSetEntry(id);
     return m ? m->set : nullptr;
+}
+
+CIMenuCtrl* ElemRegistry::FindMenuItem(const char* id)
+{
+    if (IsGuarded() || !id || !*id)
+        return nullptr;
+    CIMenuCtrl* found = nullptr;
+    for (auto& m : m_menus) {
+        CIMenuCtrl* top = dynamic_cast<CIMenuCtrl*>(m.top);
+        CIMenuCtrl* item = top ? top->GetItemByID(id, 0) : nullptr;
+        if (!item)
+            continue;
+        if (found && found != item)
+            return nullptr;   // two menus answer: ambiguous
+        found = item;
+    }
+    return found;
+}
+
+CIMenuCtrl* ElemRegistry::FindMenuItemByCode(unsigned int code)
+{
+    for (auto& m : m_menus)
+        if (CIMenuCtrl* top = dynamic_cast<CIMenuCtrl*>(m.top))
+            if (CIMenuCtrl* item = top->GetItemByCode(code))
+                return item;
+    return nullptr;
 }
 
 CICtrl* ElemRegistry::FindMacro(const char* id, MacroSetEntry** entry)

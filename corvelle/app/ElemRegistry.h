@@ -20,6 +20,7 @@
 
 class CMenu;
 class IMacroInfo;
+class CIMenuCtrl;
 class SkinWindowKind;
 
 // One record of the registry and of the abandoned-pane list.
@@ -97,6 +98,11 @@ public:
     // "set.macro" asks the sets of that id (without case), a plain id every
     // set; a macro two sets answer to is ambiguous (none). Guarded.
     CICtrl* FindMacro(const char* id, MacroSetEntry** entry = nullptr);
+    // The item of that id in the menus (CIMenuCtrl); two menus answering is
+    // ambiguous (none). Guarded. By command code: the item of the first menu
+    // that has it (unguarded: the menu commands of message 2027).
+    CIMenuCtrl* FindMenuItem(const char* id);
+    CIMenuCtrl* FindMenuItemByCode(unsigned int code);
     CIWindowCtrl* LookupCtrl(CWnd* wnd);
     void EnumCtrls(CWnd* wnd, CIWindowCtrlArray& ctrls);
     // The command recorded for command id 1000 + n; null outside the list.

@@ -454,7 +454,7 @@ int CWclientDlg::FindPane(PaneRequest* request)
 void CWclientDlg::PaneAbandoned(CIPaneCtrl*) { NotYetAvailable("panes"); }
 void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser titles"); }
 // MacroSetChanged: ControlFactory.cpp.
-void CWclientDlg::MenuChanged(CWnd*, int) { NotYetAvailable("menus"); }
+// MenuChanged: ControlFactory.cpp.
 int CWclientDlg::PosChanged(CWnd*) { return 0; }
 // TranslateKey: KeyHandling.cpp.
 void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }

@@ -132,6 +132,7 @@ public:
     {
         return m_registry.FindMacro(id, entry);
     }
+    CIMenuCtrl* FindMenuItem(const char* id) { return m_registry.FindMenuItem(id); }
     int DestroyElement(CWnd* wnd) { return m_registry.DestroyElement(wnd); }
 
     // ---- skin runtime: the control factory and window builders (ControlFactory.cpp) ----

@@ -19,6 +19,7 @@
 #include "controls/IMacroInfo.h"
 #include "controls/IMainCtrl.h"
 #include "controls/IOutputCtrl.h"
+#include "controls/MenuCtrl.h"
 
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
@@ -440,10 +441,11 @@ TEST_F(SkinRuntimeTest, BuildsTheSkinWithCommandIdsAndReportsUnbuiltKinds)
     dlg->EnumCtrls(main->GetWnd(), ctrls);
     EXPECT_EQ(ctrls.GetSize(), 3);
 
-    // Menus wait for their class and say so; a macro set is built under
-    // the id asked for, once.
-    EXPECT_EQ(dlg->BuildMenu("menu", nullptr), nullptr);
-    EXPECT_NE(dlg->Log().Find("MENU: Element menu not found.\n"), -1);
+    // A menu and a macro set are built under the id asked for, once.
+    CMenu* menu = dlg->BuildMenu("menu", nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(dlg->BuildMenu("menu", nullptr), menu);
+    EXPECT_NE(dlg->FindMenuItem("file"), nullptr);
     IMacroInfo* keys = dlg->BuildMacroSet("macro", "keys");
     ASSERT_NE(keys, nullptr);
     EXPECT_EQ(keys->GetCount(), 1);
@@ -868,6 +870,149 @@ macro "spare"
             Sleep(5);
     }
     EXPECT_TRUE(posted);
+    dlg->SetWindowKind(&kind);
+}
+
+namespace {
+
+// The 2027 message the main dialog is posted, taken from its queue without
+// being handled; other messages are dispatched while waiting.
+bool TakeCommandMessage(CWnd* dlg, MSG& out)
+{
+    for (int i = 0; i < 200; ++i) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == 2027 && msg.hwnd == dlg->GetSafeHwnd()) {
+                out = msg;
+                return true;
+            }
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    }
+    return false;
+}
+
+} // namespace
+
+// A main window's menu bar from the skin's menu: item codes from 4000, items
+// filed under their categories, look-ups by id and code, and a chosen item
+// reaching the main dialog as 2027 with its code.
+TEST_F(SkinRuntimeTest, MenusWithCodesFrom4000)
+{
+    InstallSkinClasses(dlg.get());
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        menu = "bar"
+menu "bar"
+    elem "file"
+        name = "&File"
+    elem "open"
+        name = "&Open"
+        command = ".open"
+        category = "&File"
+    elem
+        name = ""
+        category = "&File"
+    elem "quit"
+        name = "&Quit"
+        command = ".quit"
+        category = "&File"
+    elem "help"
+        name = "&Help"
+        command = ".help"
+    elem "loud"
+        name = "Loud"
+        category = "&Sound"
+        can-check = true
+        group = "volume"
+        is-checked = true
+    elem "soft"
+        name = "Soft"
+        category = "&sound"
+        can-check = true
+        group = "VOLUME"
+menu "other"
+    elem "open"
+        name = "Open"
+)";
+    CIWindowCtrl* top = Build(skin);
+    ASSERT_NE(top, nullptr);
+    CIMainCtrl* main = dynamic_cast<CIMainCtrl*>(top);
+    ASSERT_NE(main, nullptr);
+    CMenu* bar = dlg->FindMenu("bar");
+    ASSERT_NE(bar, nullptr);
+    HMENU hbar = ::GetMenu(main->GetSafeHwnd());
+    EXPECT_EQ(hbar, bar->GetSafeHmenu());
+
+    // The bar: File (a pop-up), Help (an item of its own), Sound (made for the
+    // category, both spellings one pop-up).
+    ASSERT_EQ(::GetMenuItemCount(hbar), 3);
+    char text[64];
+    ::GetMenuStringA(hbar, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&File");
+    ::GetMenuStringA(hbar, 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Sound");
+    HMENU file = ::GetSubMenu(hbar, 0);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(file), 3);
+    EXPECT_EQ(::GetSubMenu(hbar, 1), nullptr);
+
+    // Codes: every leaf (a separator too) its own, from 4000, none reused.
+    CIMenuCtrl* open = dlg->FindMenuItem("bar.file.open");
+    CIMenuCtrl* quit = dlg->FindMenuItem("QUIT");
+    CIMenuCtrl* help = dlg->FindMenuItem("help");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(::GetMenuItemID(file, 0), open->GetCode());
+    EXPECT_EQ(::GetMenuItemID(file, 2), quit->GetCode());
+    EXPECT_EQ(::GetMenuItemID(hbar, 1), help->GetCode());
+    std::vector<unsigned int> codes = {open->GetCode(), ::GetMenuItemID(file, 1), quit->GetCode(),
+                                       help->GetCode()};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_GE(codes[i], 4000u);
+        EXPECT_LT(codes[i], 4010u);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(codes[i], codes[j]);
+    }
+    EXPECT_EQ(dlg->GetRegistry().FindMenuItemByCode(quit->GetCode()), quit);
+    EXPECT_EQ(dlg->GetRegistry().FindMenuItemByCode(3999), nullptr);
+
+    // Look-ups: "open" is in two menus (ambiguous) until a path names one.
+    ASSERT_NE(dlg->BuildMenu("other", nullptr), nullptr);
+    EXPECT_EQ(dlg->FindMenuItem("open"), nullptr);
+    EXPECT_EQ(dlg->FindMenuItem("file.open"), open);
+    EXPECT_EQ(dlg->FindMenuItem("help.open"), nullptr);
+    EXPECT_EQ(dlg->FindMenuItem(""), nullptr);
+    dlg->SetTeardown(1);
+    EXPECT_EQ(dlg->FindMenuItem("quit"), nullptr);
+    dlg->SetTeardown(0);
+
+    // A radio group (without case): choosing one unchecks the other.
+    CIMenuCtrl* loud = dlg->FindMenuItem("loud");
+    CIMenuCtrl* soft = dlg->FindMenuItem("soft");
+    ASSERT_NE(loud, nullptr);
+    ASSERT_NE(soft, nullptr);
+    HMENU sound = ::GetSubMenu(hbar, 2);
+    EXPECT_TRUE(::GetMenuState(sound, 0, MF_BYPOSITION) & MF_CHECKED);
+    soft->CheckAction();
+    EXPECT_FALSE(::GetMenuState(sound, 0, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_TRUE(::GetMenuState(sound, 1, MF_BYPOSITION) & MF_CHECKED);
+
+    // Choosing Quit: the window's command becomes 2027 with the item's code.
+    MSG msg;
+    while (PeekMessageA(&msg, dlg->GetSafeHwnd(), 2027, 2027, PM_REMOVE)) {
+    }
+    main->SendMessageA(WM_COMMAND, MAKEWPARAM(quit->GetCode(), 0), 0);
+    ASSERT_TRUE(TakeCommandMessage(dlg.get(), msg));
+    EXPECT_EQ(msg.wParam, quit->GetCode());
+    EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(static_cast<CWnd*>(main)));
+    CString command;
+    dlg->GetRegistry().FindMenuItemByCode(static_cast<unsigned int>(msg.wParam))->GetCommand(command);
+    EXPECT_STREQ(command, ".quit");
     dlg->SetWindowKind(&kind);
 }
 
