@@ -533,8 +533,16 @@ int ElemRegistry::DestroyElement(CWnd* wnd)
             m_elements.erase(m_elements.begin() + i);
             break;
         }
-    if (IsAlive(control))
+    if (IsAlive(control)) {
+        // A window destroys the menu bar it shows: a built menu is taken off
+        // first, so it stays whole for the other windows that show it.
+        HWND h = own->GetSafeHwnd();
+        HMENU bar = ::GetMenu(h);
+        for (auto& m : m_menus)
+            if (bar && m.menu && m.menu->GetSafeHmenu() == bar)
+                ::SetMenu(h, nullptr);
         own->DestroyWindow();
+    }
     delete control;
     return removed + 1;
 }

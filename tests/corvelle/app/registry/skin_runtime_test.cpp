@@ -1013,6 +1013,11 @@ menu "other"
     CString command;
     dlg->GetRegistry().FindMenuItemByCode(static_cast<unsigned int>(msg.wParam))->GetCommand(command);
     EXPECT_STREQ(command, ".quit");
+
+    // Destroying the window leaves the built menu whole.
+    EXPECT_EQ(dlg->DestroyElement(main), 1);
+    EXPECT_TRUE(::IsMenu(bar->GetSafeHmenu()));
+    EXPECT_EQ(::GetMenuItemCount(bar->GetSafeHmenu()), 3);
     dlg->SetWindowKind(&kind);
 }
 
