@@ -12,6 +12,7 @@
 #include "app/OptionsDlg.h"
 #include "controls/ICtrl.h"
 #include "controls/IWindowCtrl.h"
+#include "dialogs/VMessageBox.h"
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
 
@@ -213,6 +214,9 @@ int CWclientDlg::PrepareSkin(const char* text, const char* world, unsigned short
         else if (L != S) {
             // 10. The player's edited copy and a changed world skin: ask.
             ParseCommand(".logout", 0, 0);
+            // A question still open is superseded (its box goes with its request).
+            delete m_skinBox;
+            m_skinBox = nullptr;
             delete m_skinQuestion;
             m_skinQuestion = new SkinUpdateRequest;
             m_skinQuestion->skin = *m_skin;
@@ -358,22 +362,27 @@ void CWclientDlg::BuildSkin(unsigned short bits)
 LRESULT CWclientDlg::OnSkinQuestion(WPARAM, LPARAM)
 {
     SkinUpdateRequest* request = m_skinQuestion;
-    if (!request || m_quitting)
+    if (!request || m_quitting || m_skinBox)
         return 0;
-    const char* label = nullptr;
     if (s_questionHook) {
-        label = s_questionHook(request->world);
-    } else {
-        int answer = ::MessageBoxA(m_hWnd,
-                                   "There has been an update to the skin for this world. Would you "
-                                   "like to replace your custom skin with the new version?",
-                                   "Skin Update", MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND);
-        label = answer == IDYES ? "Yes" : "No";
+        const char* label = s_questionHook(request->world);
+        // The request is the question's until it is answered.
+        if (m_skinQuestion == request)
+            m_skinQuestion = nullptr;
+        SkinUpdateCallback(nullptr, 0, label, request);
+        return 0;
     }
-    // The request is the question's until it is answered.
-    if (m_skinQuestion == request)
-        m_skinQuestion = nullptr;
-    SkinUpdateCallback(nullptr, 0, label, request);
+    // The window library's alert, modeless; its call-back answers and deletes it.
+    CStringArray labels;
+    labels.Add(CString("Yes"));
+    labels.Add(CString("No"));
+    m_skinBox = new CVMessageBox(this);
+    m_skinBox->SetTitle("Skin Update");
+    m_skinBox->SetHelp("There has been an update to the skin for this world. Would you like to "
+                       "replace your custom skin with the new version?");
+    m_skinBox->SetList(&labels);
+    m_skinBox->SetData(static_cast<void*>(request));
+    m_skinBox->DoModeless(SkinUpdateCallback);
     return 0;
 }
 
@@ -381,8 +390,14 @@ int SkinUpdateCallback(CWnd* box, int, const char* label, void* data)
 {
     SkinUpdateRequest* request = static_cast<SkinUpdateRequest*>(data);
     CWclientDlg* dlg = g_clientDlg;
-    if (!request)
+    if (dlg && box && dlg->m_skinBox == box)
+        dlg->m_skinBox = nullptr;
+    if (dlg && dlg->m_skinQuestion == request)
+        dlg->m_skinQuestion = nullptr;
+    if (!request) {
+        delete box;
         return 1;
+    }
     uint32_t value = request->skin.checksum;
     const int hasWorld = !request->world.IsEmpty();
     if (label && _stricmp(label, "Yes") == 0) {
@@ -407,8 +422,7 @@ int SkinUpdateCallback(CWnd* box, int, const char* label, void* data)
     }
     RecordChecksum(request->world, value);
     delete request;
-    if (box && box->m_hWnd)
-        box->DestroyWindow();
+    delete box;
     if (dlg)
         dlg->Reconnect();
     return 1;

@@ -2,6 +2,8 @@
 // the options window and the teardown.
 #include "app/WclientDlg.h"
 
+#include "dialogs/VMessageBox.h"
+
 #include "app/ControlFactory.h"
 
 #include "app/OptionsDlg.h"
@@ -67,6 +69,8 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_skinBox;
+    m_skinBox = nullptr;
     delete m_skinQuestion;
     m_skinQuestion = nullptr;
     delete m_skin;

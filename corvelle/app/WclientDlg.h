@@ -24,6 +24,7 @@
 class COptionsDlg;
 class CIInputCtrl;
 class SkinWindowKind;
+class CVMessageBox;
 
 // What the "Skin Update" question decides about: the received skin, where
 // its local copy goes and the world ("" for the default skin).
@@ -34,7 +35,7 @@ struct SkinUpdateRequest {
 };
 
 // The answer of the "Skin Update" question (label "Yes" or "No"); frees the
-// request, destroys the box when given and reconnects. Returns 1.
+// request, deletes the box when given and reconnects. Returns 1.
 int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
 
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
@@ -536,6 +537,7 @@ protected:
     int m_paramsLoads = 0;         // how often saved parameters were applied
     int m_pagerToldClose = 0;
     SkinUpdateRequest* m_skinQuestion = nullptr;   // asked, not yet answered
+    CVMessageBox* m_skinBox = nullptr;             // the open question's box
     // message loop, tick and deferred requests
     int m_drainRequested = 0;   // queued socket messages go before anything else
     int m_draining = 0;         // the socket queue is being emptied

@@ -299,6 +299,56 @@ TEST_F(SkinLoadTest, ChangedSkinAsksAndBothAnswersRecord)
 }
 
 // An unedited copy under a changed world skin is simply replaced.
+// Without the hook the player answers in the window library's alert box:
+// "Yes" and "No" as its buttons; pressing one answers and removes the box.
+TEST_F(SkinLoadTest, QuestionOpensAlertBoxWhoseButtonsAnswer)
+{
+    CWclientDlg::SetSkinQuestionHook(nullptr);
+    std::string w = World("");
+    std::string folder = SkinFile("", w.c_str());
+    dlg->LoadSkin_CIO(kSkinA, w.c_str(), 0);
+    WriteAll(folder + "skin.tqf", kEdited);
+    dlg->LoadSkin_CIO(kSkinB, w.c_str(), 0);
+    Pump();
+    HWND box = ::FindWindowA(nullptr, "Skin Update");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(dlg->IsSkinQuestionOpen());
+    char text[256] = {};
+    ::GetWindowTextA(::GetDlgItem(box, 1002), text, sizeof(text));
+    EXPECT_STREQ(text, "There has been an update to the skin for this world. Would you like to "
+                       "replace your custom skin with the new version?");
+    const char* labels[] = {"Yes", "No"};
+    for (int i = 0; i < 2; ++i) {
+        ::GetWindowTextA(::GetDlgItem(box, 1117 + i), text, sizeof(text));
+        EXPECT_STREQ(text, labels[i]);
+    }
+    ::SendMessageA(::GetDlgItem(box, 1117), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_FALSE(::IsWindow(box));
+    EXPECT_FALSE(dlg->IsSkinQuestionOpen());
+    EXPECT_EQ(Recorded(w.c_str()), Hex(StoredChecksum(kSkinB)));
+    IFace copy;
+    copy.Read(ReadAll(folder + "skin.tqf").c_str());
+    EXPECT_NE(copy.FindSkinWindow("extra"), nullptr);
+}
+
+// An open question goes with the main dialog.
+TEST_F(SkinLoadTest, OpenAlertBoxGoesWithTheMainDialog)
+{
+    CWclientDlg::SetSkinQuestionHook(nullptr);
+    std::string w = World("");
+    std::string folder = SkinFile("", w.c_str());
+    dlg->LoadSkin_CIO(kSkinA, w.c_str(), 0);
+    WriteAll(folder + "skin.tqf", kEdited);
+    dlg->LoadSkin_CIO(kSkinB, w.c_str(), 0);
+    Pump();
+    HWND box = ::FindWindowA(nullptr, "Skin Update");
+    ASSERT_NE(box, nullptr);
+    dlg.reset();
+    EXPECT_FALSE(::IsWindow(box));
+    EXPECT_EQ(Recorded(w.c_str()), Hex(StoredChecksum(kSkinA)));
+}
+
 TEST_F(SkinLoadTest, ChangedSkinWithUneditedCopyIsStoredWithoutAsking)
 {
     std::string w = World("");
