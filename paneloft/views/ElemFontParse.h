@@ -49,7 +49,7 @@ typedef bool (*FaceCheck)(const std::string& face, void* data);
 enum Resolved {
     kEmptySpec = 0,  // null or empty specification: face untouched, use the default face
     kFound = 1,      // a family was accepted: face set (untouched when its face was empty)
-    kNoneFound = 2,  // no family accepted: face = the specification itself
+    kNoneFound = 2,  // no family accepted: face = the whole font list as given
 };
 
 // Picks the face a specification names: the first family whose face the
