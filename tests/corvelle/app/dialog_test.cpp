@@ -1,5 +1,6 @@
 // The main dialog in this process: start-up, the quit sequence, world close,
 // the options window and the small call-backs, on real (hidden) windows.
+#include "app_test_main.h"
 #include <gtest/gtest.h>
 
 #include "app/OptionsDlg.h"
@@ -619,14 +620,5 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
 
 int main(int argc, char** argv)
 {
-    // A scratch user folder for the core's configuration and cache.
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string user = std::string(temp) + "corvelle_dialog_test";
-    CreateDirectoryA(user.c_str(), nullptr);
-    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
-    AfxWinInit(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOW);
-    AfxInitRichEdit2();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return apptest::RunAppTests(argc, argv, "corvelle_dialog_test");
 }

@@ -1,6 +1,7 @@
 // The command path: history references, the client's dot-commands, the
 // ".winset" runner, command texts, message 2027 and the held-key state; then
 // the road of a typed line to a real world server.
+#include "app_test_main.h"
 #include <gtest/gtest.h>
 
 #include "app/CommandRules.h"
@@ -1185,13 +1186,5 @@ TEST_F(WorldRoad, ALineTypedIntoTheInputLineReachesTheWorld)
 
 int main(int argc, char** argv)
 {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string user = std::string(temp) + "corvelle_commands_test";
-    CreateDirectoryA(user.c_str(), nullptr);
-    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
-    AfxWinInit(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOW);
-    AfxInitRichEdit2();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return apptest::RunAppTests(argc, argv, "corvelle_commands_test");
 }

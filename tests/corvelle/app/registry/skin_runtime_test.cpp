@@ -6,6 +6,7 @@
 // The control classes of the window library land with their own parts; this
 // program puts test controls in their place through the factory's maker table
 // and the window-kind interface, as those parts will.
+#include "app_test_main.h"
 #include <gtest/gtest.h>
 
 #include "app/ControlFactory.h"
@@ -1161,13 +1162,5 @@ TEST_F(SkinRuntimeTest, PagesAreContainedAndRefusedLookupsComplete)
 
 int main(int argc, char** argv)
 {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string user = std::string(temp) + "corvelle_skin_runtime_test";
-    CreateDirectoryA(user.c_str(), nullptr);
-    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
-    AfxWinInit(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOW);
-    AfxInitRichEdit2();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return apptest::RunAppTests(argc, argv, "corvelle_skin_runtime_test");
 }
