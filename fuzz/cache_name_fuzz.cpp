@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "views/CacheName.h"
+#include "views/cache/CacheName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 // not crashing: the input-line recognition holds back only texts that begin
 // with ".", "@" or "$"; the line splitter ends and never grows the text; the
 // runner applies at most one record per parsed record.
-#include "app/CommandRules.h"
+#include "app/commands/CommandRules.h"
 
 #include "mirelith/skin.h"
 #include "mirelith/values.h"

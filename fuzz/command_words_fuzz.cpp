@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "views/CommandWords.h"
+#include "views/util/CommandWords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "views/ElemFontParse.h"
+#include "views/text/ElemFontParse.h"
 
 namespace {
 bool OddLength(const std::string& face, void*) { return face.size() % 2 == 1; }

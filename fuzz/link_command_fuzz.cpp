@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/LinkCommand.h"
+#include "views/link/LinkCommand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

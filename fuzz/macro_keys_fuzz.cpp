@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/MacroKeys.h"
+#include "controls/macro/MacroKeys.h"
 
 namespace {
 // A keyboard where letters and digits have keys (upper-case codes).

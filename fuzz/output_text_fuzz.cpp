@@ -1,6 +1,6 @@
 // The output routing's world texts: targets, style blocks, option lists and
 // page references.
-#include "app/OutputText.h"
+#include "app/skin/OutputText.h"
 
 #include <cstddef>
 #include <cstdint>

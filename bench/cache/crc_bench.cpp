@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "views/CacheCrc.h"
+#include "views/cache/CacheCrc.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "classlib.h"
-#include "controls/IOutputCtrl.h"
+#include "controls/text/IOutputCtrl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "dialogs/VMessageBox.h"
 
-#include "app/ControlFactory.h"
+#include "app/skin/ControlFactory.h"
 
 #include "app/OptionsDlg.h"
 #include "app/PackagedGame.h"
@@ -14,7 +14,7 @@
 #include "mirelith/events.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/paths.h"
-#include "views/FileUtil.h"
+#include "views/util/FileUtil.h"
 
 #include <cstdlib>
 #include <cstring>

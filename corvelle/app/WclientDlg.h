@@ -9,17 +9,17 @@
 // 0 or null, never a made-up success.
 #include "classlib.h"
 
-#include "app/ElemRegistry.h"
-#include "controls/ClientEvents.h"
+#include "app/skin/ElemRegistry.h"
+#include "controls/base/ClientEvents.h"
 #include "mirelith/client.h"
 #include "mirelith/skin.h"
-#include "views/CacheList.h"
+#include "views/cache/CacheList.h"
 
-#include "app/KeyState.h"
+#include "app/commands/KeyState.h"
 #include "map/MapRenderManager.h"
 #include "map/SoundManager.h"
 
-#include "app/DeferredRequest.h"
+#include "app/loop/DeferredRequest.h"
 
 class COptionsDlg;
 class CIInputCtrl;

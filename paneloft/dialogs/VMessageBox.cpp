@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "controls/ModuleRes.h"
+#include "controls/base/ModuleRes.h"
 
 namespace {
 const UINT kCloseAlert = 2024;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fixture.h"
-#include "views/ElemFont.h"
-#include "views/ElemFontParse.h"
+#include "views/text/ElemFont.h"
+#include "views/text/ElemFontParse.h"
 
 namespace {
 

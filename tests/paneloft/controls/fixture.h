@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "classlib.h"
-#include "controls/ClientEvents.h"
-#include "controls/IWindowCtrl.h"
+#include "controls/base/ClientEvents.h"
+#include "controls/base/IWindowCtrl.h"
 #include "mirelith/skin_elem.h"
 
 // Readable test output for the geometry types.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "process.h"
-#include "views/CacheList.h"
-#include "views/FileUtil.h"
+#include "views/cache/CacheList.h"
+#include "views/util/FileUtil.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "views/CacheName.h"
+#include "views/cache/CacheName.h"
 
 TEST(CacheName, FileNamePart)
 {

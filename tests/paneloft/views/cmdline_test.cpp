@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "process.h"
-#include "views/CommandWords.h"
-#include "views/FileUtil.h"
+#include "views/util/CommandWords.h"
+#include "views/util/FileUtil.h"
 
 namespace {
 

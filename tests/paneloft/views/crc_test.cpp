@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/CacheCrc.h"
+#include "views/cache/CacheCrc.h"
 
 namespace {
 

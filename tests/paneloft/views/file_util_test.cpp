@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "process.h"
-#include "views/FileUtil.h"
+#include "views/util/FileUtil.h"
 
 using testsupport::BinDir;
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "views/FileUtil.h"
+#include "views/util/FileUtil.h"
 
 int main()
 {

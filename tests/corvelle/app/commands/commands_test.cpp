@@ -4,10 +4,10 @@
 #include "app_test_main.h"
 #include <gtest/gtest.h>
 
-#include "app/CommandRules.h"
-#include "app/ControlFactory.h"
-#include "app/ElemRegistry.h"
-#include "app/KeyState.h"
+#include "app/commands/CommandRules.h"
+#include "app/skin/ControlFactory.h"
+#include "app/skin/ElemRegistry.h"
+#include "app/commands/KeyState.h"
 #include "app/OptionsDlg.h"
 #include "app/WclientDlg.h"
 #include "app/resource.h"
@@ -746,12 +746,12 @@ TEST_F(CommandDialog, TheTickReleasesARepeatKeyThatIsUp)
 }
 
 // ---- keys, with the window library's main window and input line ----
-#if __has_include("controls/IMainCtrl.h") && __has_include("controls/IInputCtrl.h") && \
-    __has_include("controls/IMacroInfo.h")
+#if __has_include("controls/mainwin/IMainCtrl.h") && __has_include("controls/text/IInputCtrl.h") && \
+    __has_include("controls/macro/IMacroInfo.h")
 } // namespace
-#include "controls/IInputCtrl.h"
-#include "controls/IMacroInfo.h"
-#include "controls/IMainCtrl.h"
+#include "controls/text/IInputCtrl.h"
+#include "controls/macro/IMacroInfo.h"
+#include "controls/mainwin/IMainCtrl.h"
 namespace {
 
 CIWindowCtrl* MakeInput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
@@ -1112,8 +1112,8 @@ TEST_F(WorldRoad, ReconnectFromTheSkinConnectsAgain)
     EXPECT_NE(l.find("#2 recv COMMAND"), std::string::npos) << l;
 }
 
-#if __has_include("controls/IMainCtrl.h") && __has_include("controls/IInputCtrl.h") && \
-    __has_include("controls/IMacroInfo.h")
+#if __has_include("controls/mainwin/IMainCtrl.h") && __has_include("controls/text/IInputCtrl.h") && \
+    __has_include("controls/macro/IMacroInfo.h")
 // The player types a line into the skin's input line and presses Enter.
 TEST_F(WorldRoad, ALineTypedIntoTheInputLineReachesTheWorld)
 {

@@ -9,7 +9,7 @@
 
 #include "mirelith/config.h"
 #include "mirelith/events.h"
-#include "views/Link.h"
+#include "views/link/Link.h"
 
 #include "dialog_pump.h"
 

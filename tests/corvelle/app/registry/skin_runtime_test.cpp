@@ -9,22 +9,22 @@
 #include "app_test_main.h"
 #include <gtest/gtest.h>
 
-#include "app/ControlFactory.h"
-#include "app/ElemRegistry.h"
+#include "app/skin/ControlFactory.h"
+#include "app/skin/ElemRegistry.h"
 #include "app/OptionsDlg.h"
-#include "app/OutputText.h"
+#include "app/skin/OutputText.h"
 #include "app/WclientDlg.h"
 #include "app/resource.h"
 
-#include "controls/IInputCtrl.h"
-#include "controls/IMacroInfo.h"
-#include "controls/IMainCtrl.h"
-#include "controls/IOutputCtrl.h"
-#include "controls/MenuCtrl.h"
+#include "controls/text/IInputCtrl.h"
+#include "controls/macro/IMacroInfo.h"
+#include "controls/mainwin/IMainCtrl.h"
+#include "controls/text/IOutputCtrl.h"
+#include "controls/menu/MenuCtrl.h"
 
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
-#include "views/FileUtil.h"
+#include "views/util/FileUtil.h"
 
 #include <cstdio>
 #include <string>

@@ -5,8 +5,8 @@
 // of a reload, and a missing default skin file.
 #include <gtest/gtest.h>
 
-#include "app/ControlFactory.h"
-#include "app/ElemRegistry.h"
+#include "app/skin/ControlFactory.h"
+#include "app/skin/ElemRegistry.h"
 #include "app/OptionsDlg.h"
 #include "app/WclientDlg.h"
 #include "app/resource.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "classlib.h"
-#include "controls/DialogSK.h"
+#include "controls/base/DialogSK.h"
 #include "fixture.h"
 
 namespace {

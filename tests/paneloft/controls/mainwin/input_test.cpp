@@ -6,7 +6,7 @@
 #include <string>
 
 #include "classlib.h"
-#include "controls/IInputCtrl.h"
+#include "controls/text/IInputCtrl.h"
 #include "fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "controls/IMacroCtrl.h"
-#include "controls/IMacroInfo.h"
-#include "controls/MacroKeys.h"
+#include "controls/macro/IMacroCtrl.h"
+#include "controls/macro/IMacroInfo.h"
+#include "controls/macro/MacroKeys.h"
 
 namespace {
 

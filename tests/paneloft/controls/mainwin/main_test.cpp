@@ -12,7 +12,7 @@
 #include "classlib.h"
 #include <commctrl.h>
 
-#include "controls/IMainCtrl.h"
+#include "controls/mainwin/IMainCtrl.h"
 #include "fixture.h"
 #include "mirelith/pixels.h"
 #include "process.h"
@@ -477,7 +477,7 @@ TEST(MainWindow, BackgroundPictureAndModes)
 // With MAINWIN_SHOT set to a file name, shows a skin-like main window (title,
 // menu, status text, an input line) and saves the screen there as a PNG, for
 // a person to look at. Skipped otherwise.
-#include "controls/IInputCtrl.h"
+#include "controls/text/IInputCtrl.h"
 TEST(MainWindow, Screenshot)
 {
     const char* out = std::getenv("MAINWIN_SHOT");

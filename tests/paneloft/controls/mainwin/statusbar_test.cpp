@@ -6,7 +6,7 @@
 #include "classlib.h"
 #include <commctrl.h>
 
-#include "controls/VStatusBar.h"
+#include "controls/mainwin/VStatusBar.h"
 #include "fixture.h"
 
 namespace {

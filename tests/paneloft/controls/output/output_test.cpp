@@ -4,10 +4,10 @@
 #include <string>
 
 #include "background.h"
-#include "controls/IOutputCtrl.h"
+#include "controls/text/IOutputCtrl.h"
 #include "fixture.h"
 #include "mirelith/pixels.h"
-#include "views/ElemFont.h"
+#include "views/text/ElemFont.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // with a recording launcher: the command lines it would start, never a browser.
 #include <gtest/gtest.h>
 
-#include "views/Link.h"
-#include "views/LinkCommand.h"
+#include "views/link/Link.h"
+#include "views/link/LinkCommand.h"
 
 #include <string>
 #include <vector>

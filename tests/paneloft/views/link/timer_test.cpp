@@ -1,7 +1,7 @@
 // The timer object on a real window: what it posts, how often, at what rate.
 #include <gtest/gtest.h>
 
-#include "views/MMTimer.h"
+#include "views/util/MMTimer.h"
 
 #include <type_traits>
 #include <vector>

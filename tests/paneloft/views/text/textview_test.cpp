@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "views/ElemFont.h"
-#include "views/VTQTCtrl.h"
+#include "views/text/ElemFont.h"
+#include "views/text/VTQTCtrl.h"
 
 namespace {
 

@@ -1,6 +1,0 @@
-#include "controls/ClientEvents.h"
-
-// The three operations with empty default bodies.
-void ClientEvents::FocusChanged(CWnd*, CWnd*) {}
-void ClientEvents::SystemMenu(CMenu*) {}
-void ClientEvents::SysCommand(UINT, LPARAM) {}

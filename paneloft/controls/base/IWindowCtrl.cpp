@@ -1,0 +1,524 @@
+#include "controls/base/IWindowCtrl.h"
+
+#include <cstring>
+
+#include "views/text/ElemFont.h"
+
+namespace {
+
+HWND Hwnd(CWnd* wnd) { return wnd ? wnd->GetSafeHwnd() : nullptr; }
+
+bool IsChild(HWND hwnd) { return (::GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD) != 0; }
+
+CRect ClientRectOf(HWND hwnd)
+{
+    CRect r(0, 0, 0, 0);
+    if (hwnd) ::GetClientRect(hwnd, &r);
+    return r;
+}
+
+// Anchor and the edge it moves: each product divided by 100 on its own,
+// truncating toward zero, before the difference is taken.
+int Shift(int percent, int to, int from) { return percent * to / 100 - percent * from / 100; }
+
+uint8_t Flag(int v) { return v ? 1 : 0; }
+
+}  // namespace
+
+CIWindowCtrl::CIWindowCtrl()
+    : m_windowElem(nullptr), m_wnd(nullptr), m_container(nullptr), m_handler(nullptr), m_fakeRect(nullptr)
+{
+}
+
+CIWindowCtrl::~CIWindowCtrl() {}
+
+// ---------------------------------------------------------------------------
+// Window, element, container
+
+void CIWindowCtrl::SetWnd(CWnd* wnd) { m_wnd = wnd; }
+CWnd* CIWindowCtrl::GetWnd() { return m_wnd; }
+
+void CIWindowCtrl::SetWindowElem(IWindowElem* elem)
+{
+    m_windowElem = elem;
+    SetElem(elem);
+}
+
+IWindowElem* CIWindowCtrl::GetWindowElem()
+{
+    GetElem();
+    return m_windowElem;
+}
+
+IWindowElem* CIWindowCtrl::DetachWindowElem()
+{
+    DetachElem();
+    return m_windowElem;
+}
+
+void CIWindowCtrl::SetContainer(CWnd* container) { m_container = container; }
+CWnd* CIWindowCtrl::GetContainer() { return m_container; }
+
+CWnd* CIWindowCtrl::GetContainerOrParent()
+{
+    HWND frame = Hwnd(m_container ? m_container : m_wnd);
+    if (!frame) return nullptr;
+    HWND parent = ::GetParent(frame);
+    return parent ? CWnd::FromHandle(parent) : nullptr;
+}
+
+void CIWindowCtrl::SetFakeRect(CRect* rect) { m_fakeRect = rect; }
+CRect* CIWindowCtrl::GetFakeRect() { return m_fakeRect; }
+
+ClientEvents* CIWindowCtrl::GetClientEventHandler() { return m_handler; }
+void CIWindowCtrl::SetClientEventHandler(ClientEvents* handler) { m_handler = handler; }
+
+// ---------------------------------------------------------------------------
+// Update and Sync
+
+void CIWindowCtrl::Update(IElem* elem, int force)
+{
+    if (!elem) return;
+    IWindowElem* n = dynamic_cast<IWindowElem*>(elem);
+    if (!n) return;
+    CICtrl::Update(elem, force);
+    IWindowElem* o = m_windowElem;
+    if (!o) return;
+
+    // A window that is to be hidden never shows at its new place.
+    if (!n->isVisible && (force || o->isVisible)) SetVisibleFlag(0);
+
+    if (force || n->pos != o->pos || n->size != o->size)
+        SetPos(CRect(n->pos.x, n->pos.y, n->pos.x + n->size.cx, n->pos.y + n->size.cy));
+
+    if (force || n->isVisible != o->isVisible) SetVisibleFlag(n->isVisible);
+    if (force || n->isDisabled != o->isDisabled) SetDisabledFlag(n->isDisabled);
+    if (force || n->isDefault != o->isDefault) SetDefaultFlag(n->isDefault);
+    if (force || n->focus != o->focus) SetFocusFlag(n->focus);
+    if (force || n->isTransparent != o->isTransparent) SetTransparentFlag(n->isTransparent);
+    if (force || n->border != o->border) SetBorder(n->border.value);
+    if (force || n->anchor1 != o->anchor1 || n->anchor2 != o->anchor2)
+        SetAnchors(CSize(n->anchor1.x, n->anchor1.y), CSize(n->anchor2.x, n->anchor2.y));
+    if (force || n->fontFamily != o->fontFamily || n->fontStyle != o->fontStyle ||
+        n->fontSize.Differs(o->fontSize))
+        SetFont(CString(n->fontFamily.Get()), n->fontSize.ToInt(), CString(n->fontStyle.Get()));
+    if (force || n->textColor != o->textColor)
+        SetFgCol(n->textColor.ToColorRef(), n->textColor.isDefault);
+    if (force || n->backColor != o->backColor) SetBgCol(n->backColor.ToColorRef(), n->backColor.isDefault);
+    if (force || n->dropZone != o->dropZone) SetDropZone(n->dropZone);
+    if (force || n->contextMenu != o->contextMenu) SetContextMenu(CString(n->contextMenu.Get()));
+    if (force || n->rightClick != o->rightClick) SetRightClick(n->rightClick);
+    if (force || n->savedParams != o->savedParams) SetSavedParams(CString(n->savedParams.Get()));
+    if (force || n->onSize != o->onSize) SetOnSize(CString(n->onSize.Get()));
+    if (force || n->flash.Differs(o->flash)) SetFlash(n->flash.ToInt());
+}
+
+void CIWindowCtrl::Sync()
+{
+    if (!m_wnd || !m_windowElem) return;
+    int focus = 0;
+    GetFocusFlag(focus);
+    m_windowElem->focus = Flag(focus);
+    CRect r(m_windowElem->pos.x, m_windowElem->pos.y, m_windowElem->pos.x + m_windowElem->size.cx,
+            m_windowElem->pos.y + m_windowElem->size.cy);
+    GetPos(r);
+    m_windowElem->pos = IPosition(r.left, r.top);
+    m_windowElem->size = ISize(r.Width(), r.Height());
+}
+
+// ---------------------------------------------------------------------------
+// Place, size and anchors
+
+void CIWindowCtrl::Reproject(CRect& r, const CRect& a, const CRect& b)
+{
+    if (!m_windowElem) return;
+    IPosition a1 = m_windowElem->anchor1, a2 = m_windowElem->anchor2;
+    if (a1.x < 0) a1 = a2;  // one anchor serves both edges
+    if (a2.x < 0) a2 = a1;
+    if (a1.x >= 0) {
+        r.left += Shift(a1.x, b.Width(), a.Width());
+        r.top += Shift(a1.y, b.Height(), a.Height());
+    }
+    if (a2.x >= 0) {
+        r.right += Shift(a2.x, b.Width(), a.Width());
+        r.bottom += Shift(a2.y, b.Height(), a.Height());
+    }
+}
+
+CRect CIWindowCtrl::RealParentRect(HWND parent)
+{
+    if (m_handler) {
+        if (CIWindowCtrl* owner = m_handler->LookupCtrl(CWnd::FromHandle(parent))) {
+            CRect r(0, 0, 0, 0);
+            owner->GetTrueClientRect(r);
+            return r;
+        }
+    }
+    return ClientRectOf(parent);
+}
+
+void CIWindowCtrl::SetPos(CRect r)
+{
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd) return;
+    HWND frame = m_container ? Hwnd(m_container) : wnd;
+    HWND parent = frame ? ::GetParent(frame) : nullptr;
+    if (!IsChild(wnd)) parent = nullptr;  // top-level windows are placed on the screen
+
+    if (parent) {
+        CRect ref = m_fakeRect ? *m_fakeRect : ClientRectOf(parent);
+        if (r.Width() < 1) r.right = ref.right;
+        if (r.Height() < 1) r.bottom = ref.bottom;
+        r.OffsetRect(-::GetScrollPos(parent, SB_HORZ), -::GetScrollPos(parent, SB_VERT));
+    }
+    if (m_windowElem) {
+        m_windowElem->pos = IPosition(r.left, r.top);
+        m_windowElem->size = ISize(r.Width(), r.Height());
+    }
+    if (parent && m_fakeRect) Reproject(r, *m_fakeRect, RealParentRect(parent));
+
+    if (m_container && frame) {
+        ::MoveWindow(frame, r.left, r.top, r.Width(), r.Height(), TRUE);
+        CRect inner = ClientRectOf(frame);
+        ::MoveWindow(wnd, inner.left, inner.top, inner.Width(), inner.Height(), TRUE);
+    } else {
+        ::MoveWindow(wnd, r.left, r.top, r.Width(), r.Height(), TRUE);
+    }
+    if (m_handler) m_handler->PosChanged(m_wnd);
+}
+
+void CIWindowCtrl::GetPos(CRect& r)
+{
+    HWND frame = Hwnd(m_container ? m_container : m_wnd);
+    if (!frame) return;
+    ::GetWindowRect(frame, &r);
+    HWND parent = ::GetParent(frame);
+    if (!parent || !IsChild(frame)) return;
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    if (m_fakeRect) Reproject(r, RealParentRect(parent), *m_fakeRect);
+    r.OffsetRect(::GetScrollPos(parent, SB_HORZ), ::GetScrollPos(parent, SB_VERT));
+}
+
+void CIWindowCtrl::GetTrueClientRect(CRect& r)
+{
+    r = ClientRectOf(Hwnd(m_container ? m_container : m_wnd));
+}
+
+void CIWindowCtrl::GetAnchors(CSize& a1, CSize& a2)
+{
+    if (!m_windowElem) return;
+    a1 = CSize(m_windowElem->anchor1.x, m_windowElem->anchor1.y);
+    a2 = CSize(m_windowElem->anchor2.x, m_windowElem->anchor2.y);
+}
+
+void CIWindowCtrl::SetAnchors(CSize a1, CSize a2)
+{
+    if (!m_windowElem) return;
+    if (a1.cx < 0) {
+        a1 = a2;
+        a2 = CSize(-1, -1);
+    } else if (a2.cx >= 0 && a1.cx > a2.cx) {
+        LONG t = a1.cx;
+        a1.cx = a2.cx;
+        a2.cx = t;
+    }
+    if (a1.cy >= 0 && a2.cy >= 0 && a1.cy > a2.cy) {
+        LONG t = a1.cy;
+        a1.cy = a2.cy;
+        a2.cy = t;
+    }
+    m_windowElem->anchor1 = IPosition(a1.cx, a1.cy);
+    m_windowElem->anchor2 = IPosition(a2.cx, a2.cy);
+}
+
+// ---------------------------------------------------------------------------
+// Type
+
+void CIWindowCtrl::GetType(int& out) { out = m_windowElem ? m_windowElem->type : 0; }
+
+void CIWindowCtrl::GetType(CString& out)
+{
+    int type = 0;
+    GetType(type);
+    if (type == CTRL_TYPE_MAIN) {
+        out = "Window";
+        return;
+    }
+    const char* name = IWindowElem::type2string(type);
+    out = name ? name : "";
+    out.MakeLower();
+    if (!out.IsEmpty()) {
+        char first = out[0];
+        if (first >= 'a' && first <= 'z') out.SetAt(0, static_cast<char>(first - 'a' + 'A'));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Font and colours
+
+void CIWindowCtrl::GetFont(CString& family, int& size, CString& style)
+{
+    if (!m_windowElem) return;
+    family = m_windowElem->fontFamily.Get();
+    size = m_windowElem->fontSize.ToInt();
+    style = m_windowElem->fontStyle.Get();
+}
+
+void CIWindowCtrl::SetFont(CString family, int size, CString style)
+{
+    if (!m_windowElem) return;
+    m_windowElem->fontFamily = static_cast<const char*>(family);
+    m_windowElem->fontSize = IValue(size);
+    int bits = 0;
+    ParseElemFontStyle(style, bits);
+    CString words;
+    ElemFontStyleToString(words, bits);
+    words.MakeLower();
+    m_windowElem->fontStyle = static_cast<const char*>(words);
+}
+
+void CIWindowCtrl::GetFgCol(unsigned long& colour, int& isDefault)
+{
+    if (!m_windowElem) return;
+    colour = m_windowElem->textColor.ToColorRef();
+    isDefault = m_windowElem->textColor.isDefault ? 1 : 0;
+}
+
+void CIWindowCtrl::SetFgCol(unsigned long colour, int isDefault)
+{
+    if (!m_windowElem) return;
+    IColor c = IColor::FromColorRef(static_cast<uint32_t>(colour));
+    // The default mark is kept, so a text colour asked for as the default
+    // reads back (and is saved) as the default.
+    c.isDefault = Flag(isDefault);
+    m_windowElem->textColor = c;
+}
+
+void CIWindowCtrl::GetBgCol(unsigned long& colour, int& isDefault)
+{
+    if (!m_windowElem) return;
+    isDefault = m_windowElem->backColor.isDefault ? 1 : 0;
+    colour = isDefault ? ::GetSysColor(COLOR_BTNFACE) : m_windowElem->backColor.ToColorRef();
+}
+
+void CIWindowCtrl::SetBgCol(unsigned long colour, int isDefault)
+{
+    if (!m_windowElem) return;
+    COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    if (isDefault) colour = face;
+    IColor c = IColor::FromColorRef(static_cast<uint32_t>(colour));
+    // A background of exactly the button-face colour counts as the default.
+    c.isDefault = Flag((c.ToColorRef() == (face & 0xFFFFFF)));
+    m_windowElem->backColor = c;
+}
+
+// ---------------------------------------------------------------------------
+// Flags
+
+void CIWindowCtrl::GetFocusFlag(int& out)
+{
+    out = 0;
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd) return;
+    for (HWND h = ::GetFocus(); h; h = ::GetParent(h))
+        if (h == wnd) {
+            out = 1;
+            return;
+        }
+}
+
+void CIWindowCtrl::SetFocusFlag(int focus)
+{
+    if (!m_windowElem) return;
+    m_windowElem->focus = 0;
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd) return;
+    if (focus) ::SetFocus(wnd);
+    int now = 0;
+    GetFocusFlag(now);
+    m_windowElem->focus = Flag(now);
+}
+
+void CIWindowCtrl::GetVisibleFlag(int& out) { out = m_windowElem ? m_windowElem->isVisible : 0; }
+
+void CIWindowCtrl::SetVisibleFlag(int visible)
+{
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd || !m_windowElem) return;
+    ::ShowWindow(wnd, visible ? visible : SW_HIDE);
+    m_windowElem->isVisible = Flag(visible);
+    ForceRedraw();
+}
+
+void CIWindowCtrl::GetDisabledFlag(int& out) { out = m_windowElem ? m_windowElem->isDisabled : 0; }
+
+void CIWindowCtrl::SetDisabledFlag(int disabled)
+{
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd || !m_windowElem) return;
+    ::EnableWindow(wnd, disabled ? FALSE : TRUE);
+    m_windowElem->isDisabled = Flag(disabled);
+}
+
+void CIWindowCtrl::GetDefaultFlag(int& out) { out = m_windowElem ? m_windowElem->isDefault : 0; }
+void CIWindowCtrl::SetDefaultFlag(int isDefault)
+{
+    if (m_windowElem) m_windowElem->isDefault = Flag(isDefault);
+}
+
+void CIWindowCtrl::GetTransparentFlag(int& out) { out = m_windowElem ? m_windowElem->isTransparent : 0; }
+void CIWindowCtrl::SetTransparentFlag(int transparent)
+{
+    if (m_windowElem) m_windowElem->isTransparent = Flag(transparent);
+}
+
+void CIWindowCtrl::GetBorder(int& out) { out = m_windowElem ? m_windowElem->border.value : 0; }
+
+void CIWindowCtrl::SetBorder(int border)
+{
+    if (!m_windowElem) return;
+    m_windowElem->border.value = border;
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd) return;
+    LONG_PTR style = ::GetWindowLongPtrA(wnd, GWL_STYLE);
+    LONG_PTR ex = ::GetWindowLongPtrA(wnd, GWL_EXSTYLE);
+    LONG_PTR newStyle = style, newEx = ex;
+    switch (border) {
+    case 0:
+        newStyle &= ~static_cast<LONG_PTR>(WS_BORDER);
+        newEx &= ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE);
+        break;
+    case 1:
+        newStyle |= WS_BORDER;
+        newEx &= ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE);
+        break;
+    case 2:
+        newStyle &= ~static_cast<LONG_PTR>(WS_BORDER);
+        newEx |= WS_EX_CLIENTEDGE;
+        break;
+    default:
+        return;
+    }
+    if (newStyle != style) ::SetWindowLongPtrA(wnd, GWL_STYLE, newStyle);
+    if (newEx != ex) ::SetWindowLongPtrA(wnd, GWL_EXSTYLE, newEx);
+    if (newStyle != style || newEx != ex) ForceRedraw();
+}
+
+void CIWindowCtrl::GetDropZone(int& out) { out = m_windowElem ? m_windowElem->dropZone : 0; }
+void CIWindowCtrl::SetDropZone(int dropZone)
+{
+    if (m_windowElem) m_windowElem->dropZone = Flag(dropZone);
+}
+
+void CIWindowCtrl::GetRightClick(int& out) { out = m_windowElem ? m_windowElem->rightClick : 0; }
+void CIWindowCtrl::SetRightClick(int rightClick)
+{
+    if (m_windowElem) m_windowElem->rightClick = Flag(rightClick);
+}
+
+// ---------------------------------------------------------------------------
+// Texts and flash
+
+void CIWindowCtrl::GetContextMenu(CString& out) { out = m_windowElem ? m_windowElem->contextMenu.Get() : ""; }
+
+void CIWindowCtrl::SetContextMenu(CString name)
+{
+    if (!m_windowElem) return;
+    m_windowElem->contextMenu = static_cast<const char*>(name);
+    if (m_handler) m_handler->MenuChanged(m_wnd, 1);
+}
+
+void CIWindowCtrl::GetSavedParams(CString& out) { out = m_windowElem ? m_windowElem->savedParams.Get() : ""; }
+void CIWindowCtrl::SetSavedParams(CString names)
+{
+    if (m_windowElem) m_windowElem->savedParams = static_cast<const char*>(names);
+}
+
+void CIWindowCtrl::GetOnSize(CString& out) { out = m_windowElem ? m_windowElem->onSize.Get() : ""; }
+void CIWindowCtrl::SetOnSize(CString command)
+{
+    if (m_windowElem) m_windowElem->onSize = static_cast<const char*>(command);
+}
+
+void CIWindowCtrl::GetFlash(int& out) { out = m_windowElem ? m_windowElem->flash.ToInt() : 0; }
+void CIWindowCtrl::SetFlash(int count)
+{
+    if (m_windowElem) m_windowElem->flash = IValue(count);
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+void CIWindowCtrl::CidsInUse(void (*)(Cid)) {}
+void CIWindowCtrl::ReleaseImageList(HIMAGELIST) {}
+
+void CIWindowCtrl::InvalidateAll()
+{
+    HWND wnd = Hwnd(m_wnd);
+    if (wnd && (::GetWindowLongPtrA(wnd, GWL_STYLE) & WS_VISIBLE)) ::InvalidateRect(wnd, nullptr, TRUE);
+}
+
+CWnd* CIWindowCtrl::GetDropWindow() { return m_wnd; }
+
+int CIWindowCtrl::GetDragDropName(CPoint, CString& name)
+{
+    name.Empty();
+    return 1;
+}
+
+int CIWindowCtrl::HitCid(CPoint, Cid& cid, int&, int&, int&, int&)
+{
+    cid.Clear();
+    return 0;
+}
+
+void CIWindowCtrl::MouseSrcParams(CPoint, CString&) {}
+void CIWindowCtrl::MouseTrgParams(CPoint, CString&) {}
+
+int CIWindowCtrl::PutClear(const char*) { return 0; }
+int CIWindowCtrl::PutText(CString, const char*) { return 0; }
+int CIWindowCtrl::PutFile(CString, const char*) { return 0; }
+int CIWindowCtrl::PutObject(Cid, const char*) { return 0; }
+
+void CIWindowCtrl::UpdateCids() {}
+void CIWindowCtrl::ChildIconChanged(CIWindowCtrl*) {}
+
+void CIWindowCtrl::SizeChanged()
+{
+    if (m_handler && Hwnd(m_wnd) && m_windowElem && !m_windowElem->onSize.IsEmpty()) m_handler->RunOnSize(m_wnd);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing helpers
+
+void CIWindowCtrl::ForceRedraw()
+{
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd) return;
+    bool shown = (::GetWindowLongPtrA(wnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (!(m_windowElem && m_windowElem->isVisible) && !shown) return;
+    // Switching redrawing off and on sets the visible style again, so a hidden
+    // window is only resized: it has nothing to repaint.
+    if (shown) ::SendMessageA(wnd, WM_SETREDRAW, FALSE, 0);
+    CRect r;
+    ::GetWindowRect(wnd, &r);
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(wnd, nullptr, 0, 0, r.Width() + 100, r.Height() + 100, flags);
+    ::SetWindowPos(wnd, nullptr, 0, 0, r.Width(), r.Height(), flags);
+    if (shown) ::SendMessageA(wnd, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(wnd, nullptr, TRUE);
+}
+
+void CIWindowCtrl::CreateLogfont(LOGFONT* lf, int height, const char* face, const char* style)
+{
+    if (!lf) return;
+    std::memset(lf, 0, sizeof *lf);
+    int bits = 0;
+    ParseElemFontStyle(style, bits);
+    StyleToLogfont(*lf, bits);
+    lf->lfHeight = height;
+    if (face) {
+        std::strncpy(lf->lfFaceName, face, 31);
+        lf->lfFaceName[31] = 0;
+    }
+}

@@ -1,0 +1,322 @@
+#include "controls/text/IOutputCtrl.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "mirelith/orvanelib.h"
+#include "views/text/ElemFont.h"
+#include "views/util/Pixels.h"
+
+namespace {
+
+// Child, clip siblings, vertical scroll bar, auto vertical scroll,
+// multi-line, read-only.
+const unsigned long kOutputStyle = 0x44200844;
+
+CString HexColour(const IColor& c)
+{
+    CString s;
+    s.Format("#%02x%02x%02x", c.r, c.g, c.b);
+    return s;
+}
+
+bool KeptInLogName(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '\'' || c == '.' || c == '_';
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CIOutputCtrl, CVTQTCtrl)
+END_MESSAGE_MAP()
+
+CIOutputCtrl::CIOutputCtrl(int id, CWnd* parent, IOutputElem* elem)
+{
+    CVTQTCtrl::Create(kOutputStyle, CRect(0, 0, 0, 0), parent, static_cast<unsigned>(id));
+    SetWnd(this);
+    SetWindowElem(new IOutputElem());
+    Update(elem, 1);
+}
+
+CIOutputCtrl::~CIOutputCtrl() {}
+
+// ---------------------------------------------------------------------------
+// Update and the style sheet
+
+void CIOutputCtrl::Update(IElem* elem, int force)
+{
+    if (!elem) return;
+    CIWindowCtrl::Update(elem, force);
+    IOutputElem* n = dynamic_cast<IOutputElem*>(elem);
+    IOutputElem* o = OutputElem();
+    if (!n || !o) return;
+    if (force || n->linkColor != o->linkColor) SetLinkCol(n->linkColor.ToColorRef(), n->linkColor.isDefault);
+    if (force || n->visitedColor != o->visitedColor)
+        SetVisitedCol(n->visitedColor.ToColorRef(), n->visitedColor.isDefault);
+    if (force || n->style != o->style) SetStyle(CString(n->style.Get()));
+    if (force || n->httpImages != o->httpImages) SetHttpImagesEnabled(n->httpImages);
+    if (force || n->maxLines.Differs(o->maxLines)) SetLines(n->maxLines.ToInt());
+    if (force || n->image != o->image) SetImage(CString(n->image.Get()));
+}
+
+void CIOutputCtrl::UpdatePrinter()
+{
+    IOutputElem* e = OutputElem();
+    if (!e) return;
+    int bits = 0;
+    ParseElemFontStyle(e->fontStyle.Get(), bits);
+
+    CString font, part;
+    CString family = e->fontFamily.Get();
+    if (family.IsEmpty()) GetDefaultElemFontName(family);
+    font.Format("font-family: '%s'; ", static_cast<const char*>(family));
+    if (bits & 1) font += "font-weight: bold; ";
+    if (bits & 2) font += "font-style: italic; ";
+    if (bits & (4 | 8)) {
+        font += "text-decoration:";
+        if (bits & 4) font += " underline";
+        if (bits & 8) font += " line-through";
+        font += "; ";
+    }
+    int points = 0;
+    const IValue& size = e->fontSize;
+    bool sizeSet = size.isFloat ? (size.f >= 1e-6f || size.f <= -1e-6f) : size.i != 0;
+    if (sizeSet)
+        points = size.ToInt();
+    else
+        GetDefaultElemFontSize(this, points, 1);
+    part.Format("font-size: %dpt; ", points);
+    font += part;
+
+    CString sheet;
+    sheet.Format(
+        "body {%sbackground: %s; color: %s}\na:link {color: %s; text-decoration: underline}\n"
+        "a:visited {color: %s}\nimg.icon {width: 16px; height: 16px}\n%s",
+        static_cast<const char*>(font), static_cast<const char*>(HexColour(e->backColor)),
+        static_cast<const char*>(HexColour(e->textColor)), static_cast<const char*>(HexColour(e->linkColor)),
+        static_cast<const char*>(HexColour(e->visitedColor)), e->style.Get());
+    SetDefaultStyleSheet(sheet);
+    PrintText("");
+}
+
+void CIOutputCtrl::SetFont(CString family, int size, CString style)
+{
+    CIWindowCtrl::SetFont(family, size, style);
+    UpdatePrinter();
+}
+
+void CIOutputCtrl::SetFgCol(unsigned long colour, int)
+{
+    if (!m_windowElem) return;
+    m_windowElem->textColor = IColor::FromColorRef(static_cast<uint32_t>(colour));
+    UpdatePrinter();
+}
+
+void CIOutputCtrl::SetBgCol(unsigned long colour, int isDefault)
+{
+    CIWindowCtrl::SetBgCol(colour, isDefault);
+    UpdatePrinter();
+}
+
+// ---------------------------------------------------------------------------
+// Output parameters
+
+void CIOutputCtrl::GetLinkCol(unsigned long& colour, int& isDefault)
+{
+    colour = OutputElem() ? OutputElem()->linkColor.ToColorRef() : 0;
+    isDefault = 0;
+}
+
+void CIOutputCtrl::GetVisitedCol(unsigned long& colour, int& isDefault)
+{
+    colour = OutputElem() ? OutputElem()->visitedColor.ToColorRef() : 0;
+    isDefault = 0;
+}
+
+void CIOutputCtrl::GetStyle(CString& style) { style = OutputElem() ? OutputElem()->style.Get() : ""; }
+void CIOutputCtrl::GetHttpImagesEnabled(int& on) { on = OutputElem() ? OutputElem()->httpImages : 0; }
+void CIOutputCtrl::GetLines(int& lines) { lines = OutputElem() ? OutputElem()->maxLines.ToInt() : 0; }
+void CIOutputCtrl::GetImage(CString& name) { name = OutputElem() ? OutputElem()->image.Get() : ""; }
+
+void CIOutputCtrl::SetLinkCol(unsigned long colour, int)
+{
+    if (!OutputElem()) return;
+    OutputElem()->linkColor = IColor::FromColorRef(static_cast<uint32_t>(colour));
+    UpdatePrinter();
+}
+
+void CIOutputCtrl::SetVisitedCol(unsigned long colour, int)
+{
+    if (!OutputElem()) return;
+    OutputElem()->visitedColor = IColor::FromColorRef(static_cast<uint32_t>(colour));
+    UpdatePrinter();
+}
+
+void CIOutputCtrl::SetStyle(CString style)
+{
+    if (!OutputElem()) return;
+    OutputElem()->style = static_cast<const char*>(style);
+    UpdatePrinter();
+}
+
+void CIOutputCtrl::SetHttpImagesEnabled(int on)
+{
+    if (!OutputElem()) return;
+    OutputElem()->httpImages = on ? 1 : 0;
+    CVTQTCtrl::SetHttpImagesEnabled(on);
+}
+
+void CIOutputCtrl::SetLines(int lines)
+{
+    if (!OutputElem()) return;
+    OutputElem()->maxLines = IValue(lines);
+    SetMaxLines(lines);
+}
+
+// ---------------------------------------------------------------------------
+// Background picture
+
+void CIOutputCtrl::SetImage(CString name)
+{
+    if (name.IsEmpty()) {
+        SetImage(static_cast<FILE*>(nullptr), name);
+        return;
+    }
+    char* copy = _strdup(name);
+    ClassyCallback* callback = new ClassyCallback(SetImageCallback, CleanupOwner(), copy);
+    if (orvanelib.LookupUrlResource(name, callback)) return;
+    // Not the core's: the call-back and the name stay ours; open it as a file.
+    std::free(copy);
+    delete callback;
+    if (FILE* file = std::fopen(name, "rb")) {
+        SetImage(file, name);
+        std::fclose(file);
+    }
+}
+
+void CIOutputCtrl::SetImageCallback(ClassyCallback* callback)
+{
+    if (!callback) return;
+    char* copy = static_cast<char*>(callback->data);
+    CString name = copy ? copy : "";
+    std::free(copy);
+    callback->data = nullptr;
+    RscResult* result = callback->result;
+    if (!result) return;
+    callback->result = nullptr;
+    if (result->name && *result->name) name = result->name;
+    CIOutputCtrl* ctrl = dynamic_cast<CIOutputCtrl*>(static_cast<ClassyCallbackCleanup*>(callback->owner));
+    if (ctrl) ctrl->SetImage(result->file, name);
+    std::free(result->name);
+    delete result;
+}
+
+void CIOutputCtrl::SetImage(FILE* file, CString name)
+{
+    IOutputElem* e = OutputElem();
+    HBITMAP bitmap = nullptr;
+    if (file && GetSafeHwnd()) {
+        unsigned long bg = 0xFFFFFF;
+        int isDefault = 0;
+        GetBgCol(bg, isDefault);
+        HDC dc = ::GetDC(GetSafeHwnd());
+        bitmap = fileToBitmap(file, dc, static_cast<COLORREF>(bg));
+        ::ReleaseDC(GetSafeHwnd(), dc);
+    }
+    if (bitmap) {
+        SetBackgroundImage(bitmap);
+        if (e) {
+            e->image = static_cast<const char*>(name);
+            e->image.kind = IString::KindPicture;
+        }
+        return;
+    }
+    SetBackgroundImage(nullptr);
+    if (e) {
+        e->image = "";
+        e->image.kind = IString::KindText;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Output verbs
+
+int CIOutputCtrl::PutClear(const char*)
+{
+    Clear();
+    return 1;
+}
+
+int CIOutputCtrl::PutText(CString text, const char*)
+{
+    PrintText(text);
+    return 1;
+}
+
+int CIOutputCtrl::PutFile(CString name, const char*)
+{
+    if (name.IsEmpty()) return 1;
+    // The program hands over files it holds already: the name is a path.
+    if (FILE* file = std::fopen(name, "rb")) {
+        PutFile(file, name);
+        std::fclose(file);
+    }
+    return 1;
+}
+
+int CIOutputCtrl::PutFile(FILE* file, CString)
+{
+    if (!file || !GetSafeHwnd()) return 1;
+    unsigned long bg = 0xFFFFFF;
+    int isDefault = 0;
+    GetBgCol(bg, isDefault);
+    HDC dc = ::GetDC(GetSafeHwnd());
+    HBITMAP bitmap = fileToBitmap(file, dc, static_cast<COLORREF>(bg));
+    ::ReleaseDC(GetSafeHwnd(), dc);
+    if (bitmap) {
+        PutSimpleImage(bitmap, -1);
+        ::DeleteObject(bitmap);
+    }
+    return 1;
+}
+
+int CIOutputCtrl::PutObject(Cid cid, const char*)
+{
+    if (!m_handler) return 0;
+    ObjectInfoRequest request;
+    request.cid = cid;
+    request.smallIcons = 1;
+    m_handler->GetObjectInfo(&request);
+    if (request.imageIndex >= 0) {
+        HICON icon = request.imageList ? request.imageList->ExtractIcon(request.imageIndex) : nullptr;
+        if (icon) {
+            PutImage(icon);
+            ::DestroyIcon(icon);
+        }
+        // The blank after the picture, before any held newline.
+        if (m_heldNewline)
+            CVTQTCtrl::PutText(" ");
+        else
+            PutSimpleText(" ", -1);
+    }
+    PutText(request.name, nullptr);
+    PutText(CString("\n"), nullptr);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Log name
+
+void CIOutputCtrl::GetLogName(CString& name)
+{
+    const char* base = m_handler ? m_handler->GetLogBaseName() : nullptr;
+    CVTQTCtrl::GetLogName(name);
+    CString kept;
+    for (const char* p = base ? base : ""; *p; ++p)
+        if (KeptInLogName(*p)) kept += *p;
+    if (kept.IsEmpty()) return;
+    int blank = name.Find(' ');
+    if (blank < 0) return;
+    name = kept + name.Mid(blank);
+}

@@ -1,0 +1,928 @@
+#include "views/text/VTQTCtrl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "views/text/ElemFont.h"
+#include "views/text/ElemFontParse.h"
+
+namespace {
+
+COLORREF Rgb(int r, int g, int b) { return RGB(r & 255, g & 255, b & 255); }
+
+// This library's module, where the view's menu lives.
+HINSTANCE LibraryInstance()
+{
+    HMODULE module = nullptr;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCSTR>(&LibraryInstance), &module);
+    return module;
+}
+
+bool EqualNoCase(const CString& a, const CString& b) { return a.CompareNoCase(b) == 0; }
+
+CString& SharedFontBuffer()
+{
+    static CString buffer;
+    return buffer;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CVTQTCtrl, CRichEditCtrl)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    ON_WM_SETCURSOR()
+    ON_WM_SETFOCUS()
+    ON_WM_SIZE()
+    ON_WM_PAINT()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
+    ON_WM_INITMENUPOPUP()
+    ON_COMMAND(ID_TEXTVIEW_COPY, OnEditCopy)
+    ON_UPDATE_COMMAND_UI(ID_TEXTVIEW_COPY, OnUpdateEditCopy)
+    ON_COMMAND(ID_TEXTVIEW_SELECT_ALL, OnEditSelectAll)
+    ON_UPDATE_COMMAND_UI(ID_TEXTVIEW_SELECT_ALL, OnUpdateEditSelectAll)
+    ON_COMMAND(ID_TEXTVIEW_LOG, OnEditLog)
+    ON_UPDATE_COMMAND_UI(ID_TEXTVIEW_LOG, OnUpdateEditLog)
+END_MESSAGE_MAP()
+
+CVTQTCtrl::CVTQTCtrl()
+    : m_linkCallback(nullptr),
+      m_statusCallback(nullptr),
+      m_httpImages(0),
+      m_leaveTracking(0),
+      m_redrawDepth(0),
+      m_heldNewline(0),
+      m_linkNewlines(0),
+      m_linkState(0),
+      m_maxLines(1000),
+      m_minTrim(1),
+      m_defaultColor(0),
+      m_defaultBg(0xFFFFFF),
+      m_defaultFace("MS Sans Serif"),
+      m_defaultPoints(10),
+      m_skipLeadingNewline(0),
+      m_alignment(0),
+      m_created(0),
+      m_logFile(nullptr),
+      m_logOwned(0),
+      m_logArgument(0),
+      m_background(nullptr),
+      m_backgroundWidth(0),
+      m_backgroundHeight(0),
+      m_resized(0),
+      m_canvasColor(0xFFFFFF)
+{
+    std::memset(&m_cf, 0, sizeof m_cf);
+    m_cf.cbSize = sizeof m_cf;
+    std::memset(&m_pf, 0, sizeof m_pf);
+    m_pf.cbSize = sizeof m_pf;
+    // Each run of text between markup arrives whole: one insertion per run
+    // rather than one per word.
+    SetSplitWords(0);
+}
+
+CVTQTCtrl::~CVTQTCtrl()
+{
+    for (INT_PTR i = 0; i < m_images.GetSize(); ++i)
+        if (m_images[i].bitmap) ::DeleteObject(m_images[i].bitmap);
+    m_images.RemoveAll();
+    m_links.RemoveAll();
+    m_urlImages.RemoveAll();
+    if (m_background) ::DeleteObject(m_background);
+    m_background = nullptr;
+    if (m_logFile && m_logOwned) std::fclose(m_logFile);
+    m_logFile = nullptr;
+    m_menu.DestroyMenu();
+    // Pending call-backs aimed at the view go with ClassyCallbackCleanup.
+    if (GetSafeHwnd()) DestroyWindow();
+}
+
+int CVTQTCtrl::Create(unsigned long style, const RECT& rect, CWnd* parent, unsigned id)
+{
+    if (m_created) return 0;
+    m_created = 1;
+    int ok = CRichEditCtrl::Create(style, rect, parent, id);
+    if (ok) InitControl();
+    return ok;
+}
+
+void CVTQTCtrl::PreSubclassWindow()
+{
+    CRichEditCtrl::PreSubclassWindow();
+    if (!m_created) {
+        m_created = 1;
+        InitControl();
+    }
+}
+
+void CVTQTCtrl::InitControl()
+{
+    // The menu comes from this library's resources; the resource handle is
+    // left at the program's instance afterwards.
+    if (!m_menu.GetSafeHmenu()) {
+        AfxSetResourceHandle(LibraryInstance());
+        m_menu.LoadMenu(IDR_TEXTVIEW_MENU);
+        AfxSetResourceHandle(AfxGetInstanceHandle());
+    }
+    // The control's own limit (32,767 characters) would stop the text long
+    // before the line cap; the cap bounds the text instead.
+    LimitText(0x7FFFFFFE);
+    SetBackgroundColor(FALSE, m_defaultBg);
+    if (!FindFont(m_defaultFace)) {
+        // The face the control starts with stands in for a missing default.
+        CHARFORMATA cf;
+        std::memset(&cf, 0, sizeof cf);
+        cf.cbSize = sizeof cf;
+        GetDefaultCharFormat(cf);
+        if (cf.szFaceName[0]) m_defaultFace = cf.szFaceName;
+    }
+    PutDefault();
+}
+
+long CVTQTCtrl::TextLength() { return GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE); }
+
+void CVTQTCtrl::HideCaretNow()
+{
+    if (GetSafeHwnd()) ::HideCaret(GetSafeHwnd());
+}
+
+// ---------------------------------------------------------------------------
+// Redraw, clear
+
+void CVTQTCtrl::SetRedraw(int on)
+{
+    if (!on) {
+        if (m_redrawDepth++ <= 0 && GetSafeHwnd()) CWnd::SetRedraw(FALSE);
+        return;
+    }
+    if (--m_redrawDepth <= 0 && GetSafeHwnd()) {
+        CWnd::SetRedraw(TRUE);
+        ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    }
+}
+
+void CVTQTCtrl::Clear()
+{
+    m_heldNewline = 0;
+    m_pendingLog.RemoveAll();
+    m_partialLog.Empty();
+    for (INT_PTR i = 0; i < m_images.GetSize(); ++i)
+        if (m_images[i].bitmap) ::DeleteObject(m_images[i].bitmap);
+    m_images.RemoveAll();
+    m_urlImages.RemoveAll();
+    m_links.RemoveAll();
+    // A link left open would end up spanning text that is gone.
+    m_linkState = 0;
+    m_linkNewlines = 0;
+    if (GetSafeHwnd()) {
+        SetRedraw(0);
+        SetSel(0, -1);
+        ReplaceSel("", FALSE);
+        SetRedraw(1);
+    }
+    PutDefault();
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void CVTQTCtrl::PutText(const char* text)
+{
+    if (!text || !*text) return;
+    std::string chunk = text;
+
+    if (m_linkState == 1) {
+        bool heldBefore = m_linkNewlines != 0;
+        bool endedWithNewline = false;
+        while (!chunk.empty() && chunk.back() == '\n') {
+            chunk.pop_back();
+            ++m_linkNewlines;
+            endedWithNewline = true;
+        }
+        if (chunk.empty()) return;
+        if (heldBefore && !endedWithNewline) {
+            chunk.insert(0, static_cast<size_t>(m_linkNewlines), '\n');
+            m_linkNewlines = 0;
+        }
+    } else if (m_linkState == 2) {
+        m_linkState = 0;
+        if (chunk[0] == '\n') PutText(" ");
+    }
+
+    if (m_skipLeadingNewline) {
+        if (!chunk.empty() && chunk[0] == '\n') chunk.erase(0, 1);
+        m_skipLeadingNewline = 0;
+    }
+    if (m_heldNewline) {
+        m_heldNewline = 0;
+        chunk.insert(0, 1, '\n');
+    }
+    if (!chunk.empty() && chunk.back() == '\n') {
+        m_heldNewline = 1;
+        chunk.pop_back();
+    }
+    PutSimpleText(chunk.c_str(), -1);
+}
+
+int CVTQTCtrl::GetScroll()
+{
+    if (!GetSafeHwnd()) return 1;
+    SCROLLINFO si;
+    std::memset(&si, 0, sizeof si);
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    if (!::GetScrollInfo(GetSafeHwnd(), SB_VERT, &si)) return 1;
+    int limit = si.nMax - std::max(static_cast<int>(si.nPage) - 1, 0);
+    return (si.nMax <= limit - 1 || si.nPos >= limit - 1) ? 1 : 0;
+}
+
+void CVTQTCtrl::PutSimpleText(const char* text, int position)
+{
+    if (!text || !GetSafeHwnd()) return;
+    long len = TextLength();
+    if (position < 0 || position > len) position = len;
+
+    int follow = GetScroll();
+    // Wine's rich edit repaints the whole control synchronously after every
+    // change (a documented rich edit only invalidates), which makes each
+    // insertion cost a full paint. Drawing is held off for the insertion and
+    // the control repaints once, when the program next paints.
+    SuspendPaint();
+    // Wine's rich edit also scrolls the caret into view after every change,
+    // which a documented one does not do for a hidden selection: a reader who
+    // scrolled back would be pulled to the end by each new line. The first
+    // visible character is noted and brought back to the top afterwards.
+    long anchor = follow ? -1 : LineIndex(GetFirstVisibleLine());
+    long selStart = 0, selEnd = 0;
+    GetSel(selStart, selEnd);
+    bool hasSel = selStart != selEnd;
+
+    HideSelection(TRUE, FALSE);
+    SetSel(position, position);
+    SetSelectionCharFormat(m_cf);
+    ReplaceSel(text, FALSE);
+    // The control's own count of what went in ("\r\n" is one character).
+    long added = TextLength() - len;
+    MoveLinks(position, added);
+    if (hasSel && selStart > position) {
+        selStart += added;
+        selEnd += added;
+    }
+
+    if (m_pf.dwMask && added > 0) {
+        // The first line start the insertion made: its position, or just
+        // after its leading newline (a held newline comes back that way, and
+        // the format would otherwise wait for a line that never starts a chunk).
+        long from = -1;
+        if (LineIndex(static_cast<int>(LineFromChar(position))) == position)
+            from = position;
+        else if (text[0] == '\n' || text[0] == '\r')
+            from = position + 1;
+        if (from >= 0) {
+            SetSel(from, -1);
+            SetParaFormat(m_pf);
+            m_pf.dwMask = 0;
+        }
+    }
+
+    if (m_maxLines > 0 && m_heldNewline) {
+        int lines = GetLineCount();
+        if (lines - m_maxLines > m_maxLines / 20) {
+            int cut = std::max(lines - m_maxLines, m_minTrim);
+            int chars = LineIndex(cut);
+            if (chars > 0) {
+                SetSel(0, chars);
+                ReplaceSel("", FALSE);
+                ChopLinks(chars);
+                if (hasSel) {
+                    selStart = std::max(0L, selStart - chars);
+                    selEnd = std::max(0L, selEnd - chars);
+                }
+                if (anchor >= 0) anchor = std::max(0L, anchor - chars);
+                while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
+            }
+        }
+    }
+
+    long end = TextLength();
+    SetSel(end, end);
+    if (follow) Send(EM_SCROLLCARET);
+    if (hasSel) SetSel(selStart, selEnd);
+    if (anchor >= 0) {
+        int want = static_cast<int>(LineFromChar(anchor));
+        int now = GetFirstVisibleLine();
+        if (want != now) LineScroll(want - now);
+    }
+    HideSelection(FALSE, FALSE);
+    ResumePaint();
+    HideCaretNow();
+}
+
+void CVTQTCtrl::SuspendPaint()
+{
+    if (m_redrawDepth++ <= 0) CWnd::SetRedraw(FALSE);
+}
+
+void CVTQTCtrl::ResumePaint()
+{
+    if (--m_redrawDepth <= 0) {
+        CWnd::SetRedraw(TRUE);
+        ::InvalidateRect(GetSafeHwnd(), nullptr, FALSE);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+void CVTQTCtrl::PutLink(const char* href, const char* title, COLORREF colour)
+{
+    if (m_heldNewline) {
+        m_heldNewline = 0;
+        PutSimpleText("\n", -1);
+    }
+    if (href) {
+        m_linkState = 1;
+        m_linkNewlines = 0;
+        int len = static_cast<int>(TextLength());
+        m_link.start = m_link.end = len;
+        m_link.href = href;
+        m_link.title = title ? title : "";
+        m_link.visitedColor = colour;
+        m_link.visited = 0;
+        return;
+    }
+    if (m_linkState == 0) return;
+    m_link.end = static_cast<int>(TextLength());
+    if (IsVisitedLink(&m_link)) VisitLink(&m_link, 0);
+    m_links.Add(m_link);
+    if (m_linkNewlines) {
+        int count = m_linkNewlines;
+        m_linkState = 0;
+        m_linkNewlines = 0;
+        std::string tail = " ";
+        tail.append(static_cast<size_t>(count), '\n');
+        PutText(tail.c_str());
+    } else {
+        m_linkState = 2;
+    }
+}
+
+int CVTQTCtrl::IsVisitedLink(MessageLink* link)
+{
+    if (!link) return 0;
+    if (link->visited) return 1;
+    for (INT_PTR i = 0; i < m_links.GetSize(); ++i)
+        if (m_links[i].visited && EqualNoCase(m_links[i].href, link->href)) return 1;
+    return 0;
+}
+
+void CVTQTCtrl::VisitLink(MessageLink* link, int spread)
+{
+    if (!link) return;
+    link->visited = 1;
+    if (GetSafeHwnd()) {
+        long selStart = 0, selEnd = 0;
+        GetSel(selStart, selEnd);
+        HideSelection(TRUE, FALSE);
+        SetSel(link->start, link->end);
+        CHARFORMATA cf;
+        std::memset(&cf, 0, sizeof cf);
+        cf.cbSize = sizeof cf;
+        GetSelectionCharFormat(cf);
+        cf.dwMask |= CFM_COLOR;
+        cf.dwEffects &= ~CFE_AUTOCOLOR;
+        cf.crTextColor = link->visitedColor;
+        SetSelectionCharFormat(cf);
+        if (selStart != selEnd) {
+            SetSel(selStart, selEnd);
+        } else {
+            long end = TextLength();
+            SetSel(end, end);
+        }
+        HideSelection(FALSE, FALSE);
+        HideCaretNow();
+    }
+    if (!spread) return;
+    CString href = link->href;
+    for (INT_PTR i = 0; i < m_links.GetSize(); ++i) {
+        MessageLink& other = m_links.ElementAt(i);
+        if (!other.visited && EqualNoCase(other.href, href)) VisitLink(&other, 0);
+    }
+}
+
+MessageLink* CVTQTCtrl::GetLink(CPoint pt)
+{
+    if (!GetSafeHwnd()) return nullptr;
+    int index = CharFromPos(pt);
+    for (INT_PTR i = 0; i < m_links.GetSize(); ++i) {
+        MessageLink& link = m_links.ElementAt(i);
+        if (link.start <= index && index <= link.end) return &link;
+    }
+    return nullptr;
+}
+
+void CVTQTCtrl::MoveLinks(int position, int length)
+{
+    for (INT_PTR i = 0; i < m_links.GetSize(); ++i) {
+        MessageLink& link = m_links.ElementAt(i);
+        if (link.start > position) {
+            link.start += length;
+            link.end += length;
+        }
+    }
+}
+
+void CVTQTCtrl::ChopLinks(int count)
+{
+    for (INT_PTR i = m_links.GetSize() - 1; i >= 0; --i) {
+        MessageLink& link = m_links.ElementAt(i);
+        if (link.start < count) {
+            m_links.RemoveAt(i);
+        } else {
+            link.start -= count;
+            link.end -= count;
+        }
+    }
+    // The link being built moves with the text too.
+    if (m_linkState == 1) {
+        m_link.start = std::max(0, m_link.start - count);
+        m_link.end = std::max(0, m_link.end - count);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Character format
+
+void CVTQTCtrl::PutDefault()
+{
+    m_cf.cbSize = sizeof m_cf;
+    m_cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
+    m_cf.dwEffects = 0;
+    lstrcpynA(m_cf.szFaceName, m_defaultFace, LF_FACESIZE);
+    m_cf.yHeight = m_defaultPoints * 20;
+    m_cf.crTextColor = m_defaultColor;
+}
+
+void CVTQTCtrl::PutEffect(int on, DWORD mask, DWORD effect)
+{
+    m_cf.dwMask |= mask;
+    if (on)
+        m_cf.dwEffects |= effect;
+    else
+        m_cf.dwEffects &= ~effect;
+}
+
+void CVTQTCtrl::PutColor(int set, COLORREF colour)
+{
+    m_cf.dwMask |= CFM_COLOR;
+    m_cf.dwEffects &= ~CFE_AUTOCOLOR;
+    m_cf.crTextColor = set ? colour : m_defaultColor;
+}
+
+void CVTQTCtrl::SetDefaultColor() { PutColor(0, 0); }
+
+void CVTQTCtrl::PutFontPoint(int points)
+{
+    m_cf.yHeight = points * 20;
+    m_cf.dwMask |= CFM_SIZE;
+}
+
+int CVTQTCtrl::FindFont(const char* face)
+{
+    if (!face || !*face) return 0;
+    return ElemFontInstalled(GetSafeHwnd() ? this : nullptr, face);
+}
+
+int CVTQTCtrl::GetFont(const char* spec, CString& face, int& points)
+{
+    face.Empty();
+    points = 0;
+    if (!spec) return 0;
+    // The element-font rules: an item quoted whole loses its quotes, "+N"
+    // sizes are clamped, generic families are tried under an installed face.
+    for (const elemfont::SpecItem& item : elemfont::SplitSpec(spec)) {
+        const char* candidates[2] = {item.face.c_str(), elemfont::GenericReplacement(item.face)};
+        for (const char* name : candidates) {
+            if (!name) continue;
+            if (!GetSafeHwnd() || !*name || FindFont(name)) {
+                face = name;
+                points = item.size;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+void CVTQTCtrl::PutFont(const char* spec)
+{
+    if (!spec) return;
+    CString face;
+    int points = 0;
+    if (!GetFont(spec, face, points)) return;
+    if (!face.IsEmpty()) lstrcpynA(m_cf.szFaceName, face, LF_FACESIZE);
+    if (points) {
+        m_cf.yHeight = points * 20;
+        m_cf.dwMask |= CFM_SIZE;
+    }
+    m_cf.dwMask |= CFM_FACE;
+}
+
+void CVTQTCtrl::PutDefaultFont(const char* spec)
+{
+    CString face;
+    int points = 0;
+    if (GetFont(spec, face, points)) PutDefaultFont(face, points);
+}
+
+void CVTQTCtrl::PutDefaultFont(const char* face, int points)
+{
+    if (face && *face) m_defaultFace = face;
+    if (points) m_defaultPoints = points;
+    if (GetSafeHwnd()) PutDefault();
+}
+
+const char* CVTQTCtrl::GetDefaultFont()
+{
+    CString& out = SharedFontBuffer();
+    if (m_defaultPoints)
+        out.Format("%s+%d", static_cast<const char*>(m_defaultFace), m_defaultPoints);
+    else
+        out = m_defaultFace;
+    return out;
+}
+
+const char* CVTQTCtrl::GetDefaultFontName()
+{
+    CString& out = SharedFontBuffer();
+    out = m_defaultFace;
+    return out;
+}
+
+void CVTQTCtrl::PutDefaultColor(COLORREF colour)
+{
+    m_defaultColor = colour;
+    if (GetSafeHwnd()) PutDefault();
+}
+
+void CVTQTCtrl::PutDefaultBgColor(COLORREF colour)
+{
+    m_defaultBg = colour;
+    if (!GetSafeHwnd()) return;
+    SetBackgroundColor(FALSE, colour);
+    // Pictures were blended on the old colour: none is found by id any more.
+    for (INT_PTR i = 0; i < m_images.GetSize(); ++i) m_images.ElementAt(i).id = 0xFFFFFFFFul;
+}
+
+// ---------------------------------------------------------------------------
+// Paragraph format
+
+void CVTQTCtrl::PutAlignment(int code)
+{
+    if (code == m_alignment) return;
+    m_alignment = code;
+    m_pf.cbSize = sizeof m_pf;
+    m_pf.dwMask |= PFM_ALIGNMENT;
+    m_pf.wAlignment = code == 1 ? PFA_CENTER : code == 2 ? PFA_RIGHT : PFA_LEFT;
+    if (!GetSafeHwnd()) return;
+    long len = TextLength();
+    if (LineIndex(GetLineCount() - 1) != len) {
+        PutSimpleText("\n", -1);
+        m_skipLeadingNewline = 1;
+        m_heldNewline = 0;
+    }
+}
+
+void CVTQTCtrl::PutMargins(int a, int b, int c, int, int)
+{
+    m_pf.cbSize = sizeof m_pf;
+    m_pf.dwMask |= PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET;
+    m_pf.dxStartIndent = (a + b) * 20;
+    m_pf.dxRightIndent = c * 20;
+    m_pf.dxOffset = -a * 20;
+}
+
+void CVTQTCtrl::SelectAll() { SetSel(0, -1); }
+
+// ---------------------------------------------------------------------------
+// Printer slots
+
+void CVTQTCtrl::PrintText(const char* markup)
+{
+    // The HTML log copy of the raw markup goes here (with the log).
+    // One paint for the whole text rather than one per run (see PutSimpleText).
+    SuspendPaint();
+    TQTextPrinter::PrintText(markup);
+    ResumePaint();
+}
+
+void CVTQTCtrl::SetDefaultStyleSheet(const char* sheet)
+{
+    m_styleSheet = sheet ? sheet : "";
+    TQTextPrinter::SetDefaultStyleSheet(sheet);
+}
+
+void CVTQTCtrl::Puts(const char* text) { PutText(text); }
+void CVTQTCtrl::PutUnicode(int) {}
+
+void CVTQTCtrl::PutUrlImage(const char* url, int, int, const char*, VertAlignmentEnum, const char*,
+                            int, int)
+{
+    if (!url) return;
+    CString lower = url;
+    lower.MakeLower();
+    if (!m_httpImages && std::strncmp(lower, "http:", 5) == 0) return;
+    // The picture's place: a blank the picture replaces once it is loaded
+    // (loading comes with pictures in text).
+    if (m_heldNewline) {
+        m_heldNewline = 0;
+        PutSimpleText("\n ", -1);
+    } else {
+        PutSimpleText(" ", -1);
+    }
+}
+
+void CVTQTCtrl::HLine()
+{
+    int remembered = m_alignment;
+    PutAlignment(1);
+    PutText("***");
+    PutAlignment(remembered);
+}
+
+void CVTQTCtrl::SetBold(unsigned char on) { PutEffect(on, CFM_BOLD, CFE_BOLD); }
+void CVTQTCtrl::SetItalic(unsigned char on) { PutEffect(on, CFM_ITALIC, CFE_ITALIC); }
+void CVTQTCtrl::SetStrike(unsigned char on) { PutEffect(on, CFM_STRIKEOUT, CFE_STRIKEOUT); }
+void CVTQTCtrl::SetUnderline(unsigned char on) { PutEffect(on, CFM_UNDERLINE, CFE_UNDERLINE); }
+void CVTQTCtrl::SetBlink(unsigned char on) { SetBold(on); }
+
+void CVTQTCtrl::SetLinkStart(const char* href, const char* title, int r, int g, int b, int, int, int,
+                             int, int)
+{
+    PutLink(href ? href : "", title, Rgb(r, g, b));
+}
+
+void CVTQTCtrl::SetLinkEnd() { PutLink(nullptr, nullptr, 0); }
+void CVTQTCtrl::SetFont(const char* spec) { PutFont(spec); }
+void CVTQTCtrl::ResetFont(const char* spec)
+{
+    if (spec) {
+        PutFont(spec);
+    } else {
+        CString def = GetDefaultFont();
+        PutFont(def);
+    }
+}
+void CVTQTCtrl::SetColor(int r, int g, int b, int) { PutColor(1, Rgb(r, g, b)); }
+void CVTQTCtrl::ResetColor(int r, int g, int b, int) { PutColor(1, Rgb(r, g, b)); }
+void CVTQTCtrl::SetSize(int points) { PutFontPoint(points); }
+void CVTQTCtrl::ResetSize(int points) { PutFontPoint(points); }
+
+void CVTQTCtrl::SetCanvasColor(int r, int g, int b, int)
+{
+    m_canvasColor = Rgb(r, g, b);
+    PutDefaultBgColor(m_canvasColor);
+}
+
+void CVTQTCtrl::SetAlignment(AlignmentEnum alignment) { PutAlignment(alignment); }
+void CVTQTCtrl::SetMargins(int indent, int left, int right, int top, int bottom)
+{
+    PutMargins(indent, left, right, top, bottom);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures. Until pictures in text are in, a picture keeps its blank place.
+
+int CVTQTCtrl::PutSimpleImage(HBITMAP, int position)
+{
+    long len = TextLength();
+    if (position < 0 || position == len) {
+        if (m_heldNewline) {
+            m_heldNewline = 0;
+            PutSimpleText(position < 0 ? "\n " : "\n", -1);
+        } else if (position < 0) {
+            PutSimpleText(" ", -1);
+        }
+    }
+    return 1;
+}
+
+int CVTQTCtrl::PutImage(unsigned long id, HBITMAP bitmap, int position)
+{
+    if (position < 0) position = static_cast<int>(TextLength());
+    if (bitmap) {
+        ImageEntry e = {id, bitmap};
+        m_images.Add(e);
+        return PutSimpleImage(bitmap, position);
+    }
+    for (INT_PTR i = 0; i < m_images.GetSize(); ++i)
+        if (m_images[i].id == id) return PutSimpleImage(m_images[i].bitmap, position);
+    return 0;
+}
+
+void CVTQTCtrl::PutImage(HICON icon)
+{
+    if (!icon || !GetSafeHwnd()) return;
+    ICONINFO info;
+    if (!::GetIconInfo(icon, &info)) return;
+    BITMAP bm;
+    std::memset(&bm, 0, sizeof bm);
+    HBITMAP source = info.hbmColor ? info.hbmColor : info.hbmMask;
+    ::GetObjectA(source, sizeof bm, &bm);
+    int w = std::abs(bm.bmWidth);
+    int h = std::abs(info.hbmColor ? bm.bmHeight : bm.bmHeight / 2);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    if (info.hbmMask) ::DeleteObject(info.hbmMask);
+    if (w <= 0 || h <= 0) return;
+    HDC wdc = ::GetDC(GetSafeHwnd());
+    HDC mem = ::CreateCompatibleDC(wdc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(wdc, w, h);
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    RECT r = {0, 0, w, h};
+    HBRUSH brush = ::CreateSolidBrush(m_defaultBg);
+    ::FillRect(mem, &r, brush);
+    ::DeleteObject(brush);
+    ::DrawIconEx(mem, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::ReleaseDC(GetSafeHwnd(), wdc);
+    PutSimpleImage(bitmap, -1);
+    ::DeleteObject(bitmap);
+}
+
+void CVTQTCtrl::PutImage(FILE*, ImageId*) {}
+
+void CVTQTCtrl::SetBackgroundImage(HBITMAP bitmap)
+{
+    if (m_background && m_background != bitmap) ::DeleteObject(m_background);
+    m_background = bitmap;
+    m_backgroundWidth = m_backgroundHeight = 0;
+    if (bitmap) {
+        BITMAP bm;
+        std::memset(&bm, 0, sizeof bm);
+        ::GetObjectA(bitmap, sizeof bm, &bm);
+        m_backgroundWidth = bm.bmWidth;
+        m_backgroundHeight = bm.bmHeight;
+    }
+    if (!GetSafeHwnd()) return;
+    if (bitmap)
+        ModifyStyleEx(0, WS_EX_TRANSPARENT);
+    else
+        ModifyStyleEx(WS_EX_TRANSPARENT, 0);
+    ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+void CVTQTCtrl::SetLog(FILE* file, int argument)
+{
+    m_logFile = file;
+    m_logArgument = argument;
+}
+
+void CVTQTCtrl::GetLogName(CString& name)
+{
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    int hour = t.wHour % 12;
+    if (hour == 0) hour = 12;
+    name.Format("log %d-%02d-%02d (%d %02d %s)", t.wYear, t.wMonth, t.wDay, hour, t.wMinute,
+                t.wHour < 12 ? "am" : "pm");
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, cursor, menu
+
+void CVTQTCtrl::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (MessageLink* link = GetLink(point)) {
+        if (!link->visited) VisitLink(link, 1);
+        CString href = link->href;
+        if (m_linkCallback) m_linkCallback(this, href);
+    }
+    CRichEditCtrl::OnLButtonDown(flags, point);
+    HideCaretNow();
+}
+
+BOOL CVTQTCtrl::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (hitTest & 1) {
+        POINT p;
+        ::GetCursorPos(&p);
+        ::ScreenToClient(GetSafeHwnd(), &p);
+        if (MessageLink* link = GetLink(CPoint(p.x, p.y))) {
+            CString text = link->title.IsEmpty() ? link->href : link->title;
+            if (m_statusCallback) m_statusCallback(this, text);
+            ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+            return TRUE;
+        }
+    }
+    if (m_statusCallback) m_statusCallback(this, nullptr);
+    return CRichEditCtrl::OnSetCursor(wnd, hitTest, message);
+}
+
+void CVTQTCtrl::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_leaveTracking) {
+        TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, GetSafeHwnd(), 0};
+        ::TrackMouseEvent(&tme);
+        m_leaveTracking = 1;
+    }
+    CRichEditCtrl::OnMouseMove(flags, point);
+}
+
+void CVTQTCtrl::OnMouseLeave()
+{
+    if (m_leaveTracking) {
+        if (m_statusCallback) m_statusCallback(this, nullptr);
+        m_leaveTracking = 0;
+    }
+    Default();
+}
+
+void CVTQTCtrl::OnRButtonUp(UINT flags, CPoint point)
+{
+    CRichEditCtrl::OnRButtonUp(flags, point);
+    CMenu* popup = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(0) : nullptr;
+    if (!popup) return;
+    POINT p;
+    ::GetCursorPos(&p);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON, p.x, p.y, this);
+}
+
+void CVTQTCtrl::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
+{
+    CRichEditCtrl::OnInitMenuPopup(popup, index, sysMenu);
+    if (!sysMenu && popup) AfxUpdateMenuCommandUI(this, popup->GetSafeHmenu());
+}
+
+void CVTQTCtrl::OnSetFocus(CWnd* oldWnd)
+{
+    CRichEditCtrl::OnSetFocus(oldWnd);
+    HideCaretNow();
+}
+
+void CVTQTCtrl::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    CRichEditCtrl::OnHScroll(code, pos, bar);
+    HideCaretNow();
+}
+
+void CVTQTCtrl::OnVScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    CRichEditCtrl::OnVScroll(code, pos, bar);
+    HideCaretNow();
+}
+
+void CVTQTCtrl::OnSize(UINT type, int cx, int cy)
+{
+    m_resized = 1;
+    CRichEditCtrl::OnSize(type, cx, cy);
+    HDC dc = ::GetDC(GetSafeHwnd());
+    TEXTMETRICA tm;
+    int ascent = 0;
+    if (dc && ::GetTextMetricsA(dc, &tm)) ascent = tm.tmAscent;
+    if (dc) ::ReleaseDC(GetSafeHwnd(), dc);
+    int lines = ascent > 0 ? cy / ascent : 0;
+    long selStart = 0, selEnd = 0;
+    GetSel(selStart, selEnd);
+    HideSelection(TRUE, FALSE);
+    // The end of the text sits at the bottom after a resize.
+    LineScroll(-lines);
+    long end = TextLength();
+    SetSel(end, end);
+    Send(EM_SCROLLCARET);
+    HideCaretNow();
+    if (selStart != selEnd) SetSel(selStart, selEnd);
+    HideSelection(FALSE, FALSE);
+}
+
+void CVTQTCtrl::OnPaint()
+{
+    // Painting over a background picture comes with the tiled background.
+    m_resized = 0;
+    Default();
+    HideCaretNow();
+}
+
+void CVTQTCtrl::OnEditCopy() { Send(WM_COPY); }
+
+void CVTQTCtrl::OnUpdateEditCopy(CCmdUI* ui)
+{
+    long a = 0, b = 0;
+    GetSel(a, b);
+    ui->Enable(a != b);
+}
+
+void CVTQTCtrl::OnEditSelectAll() { SelectAll(); }
+void CVTQTCtrl::OnUpdateEditSelectAll(CCmdUI* ui) { ui->Enable(TextLength() > 0); }
+
+void CVTQTCtrl::OnEditLog()
+{
+    // Starting and stopping a log from the menu comes with the HTML log.
+}
+
+void CVTQTCtrl::OnUpdateEditLog(CCmdUI* ui) { ui->SetCheck(m_logFile ? 1 : 0); }
