@@ -11,7 +11,7 @@ const size_t kEndRecordSize = 22;
 const size_t kCentralSize = 46;
 const size_t kLocalSize = 30;
 const uint64_t kEndSearch = 65535;
-const size_t kInputSize = 16384;
+const size_t kInputSize = 65536;   // compressed bytes read at a time
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p)

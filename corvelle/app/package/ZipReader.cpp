@@ -18,7 +18,7 @@ int Fail(int code)
     return code;
 }
 
-const size_t kPiece = 16384;
+const size_t kPiece = 256 * 1024;   // bytes written at a time
 const size_t kPathLimit = MAX_PATH - 1;   // 259 characters
 
 // A disk file from its position at opening on.

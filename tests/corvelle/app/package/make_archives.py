@@ -2,9 +2,10 @@
 """Writes the archives the ZIP reader tests read, made by Python's zipfile
 and Info-ZIP's zip, with the files they hold, into OUT (made afresh).
 
-    make_archives.py OUT [DEMO_FILES]
+    make_archives.py [--small] OUT [DEMO_FILES]
 
-DEMO_FILES, when given, is packed by zip into OUT/demo-game.zip."""
+DEMO_FILES, when given, is packed by zip into OUT/demo-game.zip. --small
+makes the large entry small (for fuzz seeds: fuzz/seeds/zip_reader)."""
 import io
 import os
 import shutil
@@ -14,7 +15,11 @@ import sys
 import zipfile
 import zlib
 
-out = os.path.abspath(sys.argv[1])
+args = sys.argv[1:]
+small = args[:1] == ["--small"]
+if small:
+    args = args[1:]
+out = os.path.abspath(args[0])
 shutil.rmtree(out, ignore_errors=True)
 src = os.path.join(out, "src")
 os.makedirs(os.path.join(src, "outer", "inner"))
@@ -37,7 +42,7 @@ def payload(size, seed):
 
 files = {
     "hello.txt": b"hello, packaged world\n",
-    "big.bin": payload(300000, 3),
+    "big.bin": payload(3000 if small else 300000, 3),
     "outer/inner/deep.txt": payload(5000, 9),
     "outer/top.txt": b"top\n",
 }
@@ -159,7 +164,7 @@ def deflate(b):
     return c.compress(b) + c.flush()
 
 # A bomb: 4 MiB of zeros declared as 1000 bytes.
-zeros = b"\0" * (4 << 20)
+zeros = b"\0" * ((64 << 10) if small else (4 << 20))
 comp = deflate(zeros)
 crc = zlib.crc32(zeros[:1000])
 body = local(b"bomb.bin", 8, crc, len(comp), 1000) + comp
@@ -186,5 +191,5 @@ cd = central(b"solo", 8, zlib.crc32(b"solo\n"), 0x7FFFFFF0, 5, 0)
 open(path("oversize.zip"), "wb").write(body3 + cd + end(1, len(cd), len(body3)))
 open(path("disks.zip"), "wb").write(body2 + cd + end(1, len(cd), len(body2), total=2))
 
-if len(sys.argv) > 2:
-    subprocess.run(["zip", "-q", "-r", path("demo-game.zip"), "."], cwd=sys.argv[2], check=True)
+if len(args) > 1:
+    subprocess.run(["zip", "-q", "-r", path("demo-game.zip"), "."], cwd=args[1], check=True)
