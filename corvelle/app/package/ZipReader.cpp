@@ -238,7 +238,8 @@ struct ZipReader::Handle {
             return kErrCreate;
         if (archive.DataRefused(index))
             return kErrStructure;
-        bool folder = (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // Some writers mark folders only by the trailing "/".
+        bool folder = (e.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || EntryNameIsDirectory(central.name);
         if (mode == kToHandle) {
             if (folder)
                 return kOk;

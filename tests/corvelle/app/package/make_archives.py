@@ -113,6 +113,11 @@ with zipfile.ZipFile(path("attrs.zip"), "w") as zf:
 # A two-level folder by zip, with its folder entries and "UT" times.
 subprocess.run(["zip", "-q", "-r", path("tree.zip"), "outer", "hello.txt"], cwd=src, check=True)
 
+# A folder marked only by its trailing "/" (no folder attribute).
+with zipfile.ZipFile(path("plaindir.zip"), "w") as zf:
+    zf.writestr(info("lone/", 0, 0), b"")
+    zf.writestr(info("lone/f.txt"), files["hello.txt"])
+
 # Entry names that must never be extracted, and one that may.
 hostile = ["../evil1.txt", "..\\evil2.txt", "/evil3.txt", "\\evil4.txt", "C:evil5.txt",
            "good.txt:stream", "CON", "nul.txt", "Com1.log", "lpt9", "aux.tar.gz", "trail.",

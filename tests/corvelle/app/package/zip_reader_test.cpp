@@ -405,6 +405,13 @@ TEST(ZipExtract, TwoLevelFolderEntry)
     ASSERT_EQ(ZipReader::GetEntry(o.zip, 3, &e), 0);
     EXPECT_EQ(ZipReader::ExtractEntry(o.zip, 3, e.name, 0, ZipReader::kToFile), 0);
     EXPECT_EQ(ReadFileText(dir + "outer\\inner\\deep.txt"), Source("outer/inner/deep.txt"));
+
+    // A folder entry with no folder attribute, known by its trailing "/".
+    Opened p;
+    OpenArchive(&p, "plaindir.zip", ZipReader::kFromMemory);
+    ASSERT_NE(p.zip, nullptr);
+    EXPECT_EQ(ExtractAll(p.zip), (std::vector<int>{0, 0}));
+    EXPECT_EQ(ReadFileText(dir + "lone\\f.txt"), Source("hello.txt"));
 }
 
 // ---- refused and broken entries ----
