@@ -1,14 +1,23 @@
 // The archive reader on any bytes: opening, listing and reading every entry's
-// data stays within the input and within each entry's declared size.
+// data stays within the input and within each entry's declared size. The
+// packaged game's id decoding gets the same bytes.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/package/PackedId.h"
 #include "app/package/ZipArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    char hub[kMaxIdBytes + 1];
+    size_t idLength = size < kMaxIdText + 8 ? size : kMaxIdText + 8;
+    if (DecodePackedGameId(reinterpret_cast<const char*>(data), idLength, hub) &&
+        (idLength > kMaxIdText || idLength % 8 != 0 || strlen(hub) > idLength / 8 * 5))
+        abort();
+
     corvzip::MemorySource src(data, size);
     corvzip::Archive archive;
     if (archive.Open(&src) != 0)

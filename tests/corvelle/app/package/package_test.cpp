@@ -304,6 +304,27 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
     DeleteFileA(exe.c_str());
 }
 
+// Without a hub splash and without an address, the options window shows
+// and the game waits for the player; the pager is never started.
+TEST(PackagedDemo, WithoutAnAddressShowsTheOptionsWindow)
+{
+    std::string exe = PackDemo("alone");
+    std::string user = TempDir("pkg-alone-user");
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start(Quote(exe)));
+    HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", true);
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(client.Running());
+    EXPECT_FALSE(SkinFolder(user).empty());
+    PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
+    unsigned long code = 1;
+    ASSERT_TRUE(client.Wait(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    DeleteFileA(exe.c_str());
+}
+
 // The archive is unpacked again only when the program is newer than the
 // hub stub page "hubstub-out.html", which then goes.
 TEST(PackagedDemo, UnpacksAgainOnlyForANewerProgram)
