@@ -6,110 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fmodex/fmod.h"
 #include "process.h"
+#include "wav_probe.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+using testsupport::MixedWav;
+using testsupport::ToneFile;
+using testsupport::WavBytes;
+using Output = testsupport::MixedWav;
 
-std::string TempPath(const std::string& name)
-{
-    char dir[MAX_PATH];
-    GetTempPathA(MAX_PATH, dir);
-    return std::string(dir) + "fmodex_test_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
-
-void Le16(std::string& s, unsigned v) { s += (char)(v & 0xFF); s += (char)(v >> 8 & 0xFF); }
-void Le32(std::string& s, unsigned v) { Le16(s, v & 0xFFFF); Le16(s, v >> 16); }
-
-std::string WavBytes(int channels, int rate, const std::vector<short>& samples)
-{
-    std::string s = "RIFF";
-    Le32(s, 36 + (unsigned)samples.size() * 2);
-    s += "WAVEfmt ";
-    Le32(s, 16);
-    Le16(s, 1);
-    Le16(s, (unsigned)channels);
-    Le32(s, (unsigned)rate);
-    Le32(s, (unsigned)(rate * channels * 2));
-    Le16(s, (unsigned)(channels * 2));
-    Le16(s, 16);
-    s += "data";
-    Le32(s, (unsigned)samples.size() * 2);
-    for (short v : samples)
-        Le16(s, (unsigned short)v);
-    return s;
-}
-
-std::string WriteFile(const std::string& name, const std::string& bytes)
-{
-    std::string path = TempPath(name);
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-    return path;
-}
-
-// A mono sine tone file.
-std::string ToneFile(const std::string& name, double hz, int rate, double seconds, double amplitude = 0.5)
-{
-    std::vector<short> s((size_t)(rate * seconds));
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = (short)std::lrint(32767 * amplitude * std::sin(2 * kPi * hz * (double)i / rate));
-    return WriteFile(name, WavBytes(1, rate, s));
-}
-
-struct Output {
-    std::vector<float> left, right;   // at 44100 Hz
-
-    static Output Read(const std::string& path)
-    {
-        Output o;
-        FILE* f = fopen(path.c_str(), "rb");
-        if (!f)
-            return o;
-        std::string b;
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            b.append(buf, n);
-        fclose(f);
-        for (size_t i = 44; i + 3 < b.size(); i += 4) {
-            o.left.push_back((short)((unsigned char)b[i] | (unsigned char)b[i + 1] << 8) / 32768.0f);
-            o.right.push_back((short)((unsigned char)b[i + 2] | (unsigned char)b[i + 3] << 8) / 32768.0f);
-        }
-        return o;
-    }
-    static size_t Frame(double seconds) { return (size_t)(seconds * 44100); }
-    static double Hz(const std::vector<float>& x, double from, double to)
-    {
-        size_t a = Frame(from), b = std::min(Frame(to), x.size()), crossings = 0;
-        for (size_t i = a + 1; i < b; ++i)
-            crossings += (x[i - 1] < 0) != (x[i] < 0);
-        return b > a ? crossings / 2.0 / ((double)(b - a) / 44100) : 0;
-    }
-    static double Rms(const std::vector<float>& x, double from, double to)
-    {
-        size_t a = Frame(from), b = std::min(Frame(to), x.size());
-        double sum = 0;
-        for (size_t i = a; i < b; ++i)
-            sum += (double)x[i] * x[i];
-        return b > a ? std::sqrt(sum / (double)(b - a)) : 0;
-    }
-    // The time of the last frame louder than the threshold.
-    double End() const
-    {
-        for (size_t i = left.size(); i-- > 0;)
-            if (std::fabs(left[i]) > 0.01f || std::fabs(right[i]) > 0.01f)
-                return (double)(i + 1) / 44100;
-        return 0;
-    }
-};
+std::string TempPath(const std::string& name) { return testsupport::TempFile(name); }
+std::string WriteFile(const std::string& name, const std::string& bytes) { return testsupport::WriteTempFile(name, bytes); }
 
 class Fmod : public ::testing::Test {
 protected:
