@@ -1,6 +1,8 @@
 #include "views/picture/VImageList.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "views/picture/CellScale.h"
 
@@ -194,28 +196,45 @@ int CVImageList::RemoveEx(int index)
 int CVImageList::DrawToScratch(CDC* dc, int index)
 {
     if (!dc || !m_colourBits) return 0;
-    HDC mem = ::CreateCompatibleDC(dc->GetSafeHdc());
-    if (!mem) return 0;
-    HGDIOBJ old = ::SelectObject(mem, m_colourScratch.GetSafeHandle());
+    // The image's own pixels, alpha included, read into the scratch. (Wine's
+    // image list blends an image that has alpha while drawing it, which would
+    // premultiply the premultiplied colours a second time, and keeps its
+    // bitmap selected in its own context, so the rows are read, not drawn.)
+    IMAGEINFO info;
+    std::memset(&info, 0, sizeof info);
+    if (!::ImageList_GetImageInfo(GetSafeHandle(), index, &info) || !info.hbmImage) return 0;
+    BITMAP bm;
+    std::memset(&bm, 0, sizeof bm);
+    if (!::GetObjectA(info.hbmImage, sizeof bm, &bm) || bm.bmWidth < info.rcImage.right) return 0;
+    BITMAPINFO bi;
+    std::memset(&bi, 0, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -std::abs(bm.bmHeight);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<unsigned char> rows(static_cast<size_t>(bm.bmWidth) * 4 * m_cy);
     ::GdiFlush();
     std::memset(m_colourBits, 0, static_cast<size_t>(Stride(m_cx, 32)) * m_cy);
-    ::ImageList_Draw(GetSafeHandle(), index, mem, 0, 0, ILD_NORMAL);
-    ::GdiFlush();
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
+    // Top-down: scan line k is row k from the top.
+    int got = ::GetDIBits(dc->GetSafeHdc(), info.hbmImage, static_cast<UINT>(std::abs(bm.bmHeight) - info.rcImage.top - m_cy),
+                          static_cast<UINT>(m_cy), rows.data(), &bi, DIB_RGB_COLORS);
+    if (got <= 0) return 0;
+    for (int y = 0; y < m_cy; ++y)
+        std::memcpy(m_colourBits + static_cast<size_t>(y) * Stride(m_cx, 32),
+                    rows.data() + (static_cast<size_t>(y) * bm.bmWidth + info.rcImage.left) * 4,
+                    static_cast<size_t>(m_cx) * 4);
     return 1;
 }
 
 void CVImageList::DrawEx(CDC* dc, int index, POINT at, unsigned style)
 {
     if (!dc || !GetSafeHandle()) return;
-    if (!(style & ILD_MASK) && HasPartialAlpha(index) && m_colourBits) {
+    if (!(style & ILD_MASK) && HasPartialAlpha(index) && DrawToScratch(dc, index)) {
         HDC mem = ::CreateCompatibleDC(dc->GetSafeHdc());
         if (mem) {
             HGDIOBJ old = ::SelectObject(mem, m_colourScratch.GetSafeHandle());
-            ::GdiFlush();
-            std::memset(m_colourBits, 0, static_cast<size_t>(Stride(m_cx, 32)) * m_cy);
-            ::ImageList_Draw(GetSafeHandle(), index, mem, 0, 0, ILD_NORMAL);
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
             ::AlphaBlend(dc->GetSafeHdc(), at.x, at.y, m_cx, m_cy, mem, 0, 0, m_cx, m_cy, blend);
             ::SelectObject(mem, old);
