@@ -30,7 +30,7 @@ bool ActiveValue(const std::string& value)
     std::string squeezed;
     for (char c : value) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u == 127) continue;  // browsers skip these inside schemes
+        if (u <= ' ' || u == 127 || c == '"' || c == '\'') continue;  // browsers skip these inside schemes
         squeezed += static_cast<char>(std::tolower(u));
     }
     return squeezed.find("script:") != std::string::npos || squeezed.compare(0, 5, "data:") == 0 ||

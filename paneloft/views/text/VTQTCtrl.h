@@ -180,6 +180,8 @@ protected:
     // The raw markup, made inert, into the log or the pending log lines.
     void LogMarkup(const char* markup);
     void PaintBackground();
+    void TileBackground(HDC dc, const RECT& client);
+    BOOL OnEraseBkgnd(CDC* dc);
     // "Log...": the save dialog (1 with a chosen path); starting a log at a
     // chosen path (".htm" added unless it ends in .htm or .html; its folder
     // becomes the next starting folder); "</html>" and the end of the log.

@@ -5,7 +5,6 @@
 
 #include "mirelith/pixels.h"
 #include "views/picture/BitmapObject.h"
-#include "views/picture/BufferDC.h"
 #include "views/picture/Pixels.h"
 #include "views/text/VTQTCtrl.h"
 
@@ -292,86 +291,74 @@ void CVTQTCtrl::OnPaint()
     HideCaretNow();
 }
 
+BOOL CVTQTCtrl::OnEraseBkgnd(CDC* dc)
+{
+    // The tiles are the background; the control paints the rest.
+    if (m_background) return TRUE;
+    return CRichEditCtrl::OnEraseBkgnd(dc);
+}
+
+void CVTQTCtrl::TileBackground(HDC dc, const RECT& client)
+{
+    HDC tiles = ::CreateCompatibleDC(dc);
+    HGDIOBJ oldTile = ::SelectObject(tiles, m_background);
+    SCROLLINFO si;
+    std::memset(&si, 0, sizeof si);
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS;
+    int thumb = ::GetScrollInfo(GetSafeHwnd(), SB_VERT, &si) ? si.nPos : 0;
+    // Tiles scroll with the text.
+    for (int y = -(thumb % m_backgroundHeight); y < client.bottom; y += m_backgroundHeight)
+        for (int x = 0; x < client.right; x += m_backgroundWidth)
+            ::BitBlt(dc, x, y, m_backgroundWidth, m_backgroundHeight, tiles, 0, 0, SRCCOPY);
+    ::SelectObject(tiles, oldTile);
+    ::DeleteDC(tiles);
+}
+
 void CVTQTCtrl::PaintBackground()
 {
     HWND wnd = GetSafeHwnd();
-    PAINTSTRUCT ps;
-    HDC paint = ::BeginPaint(wnd, &ps);
-    if (!paint) return;
-    {
-        CDC* target = CDC::FromHandle(paint);
-        CBufferDC buffer(target);
-        RECT client;
-        ::GetClientRect(wnd, &client);
-
-        // Tiles scroll with the text.
-        HDC tiles = ::CreateCompatibleDC(paint);
-        HGDIOBJ oldTile = ::SelectObject(tiles, m_background);
-        SCROLLINFO si;
-        std::memset(&si, 0, sizeof si);
-        si.cbSize = sizeof si;
-        si.fMask = SIF_POS | SIF_TRACKPOS;
-        int thumb = ::GetScrollInfo(wnd, SB_VERT, &si) ? si.nPos : 0;
-        for (int y = -(thumb % m_backgroundHeight); y < client.bottom; y += m_backgroundHeight)
-            for (int x = 0; x < client.right; x += m_backgroundWidth)
-                ::BitBlt(buffer.GetSafeHdc(), x, y, m_backgroundWidth, m_backgroundHeight, tiles, 0, 0, SRCCOPY);
-        ::SelectObject(tiles, oldTile);
-        ::DeleteDC(tiles);
-
-        long selStart = 0, selEnd = 0;
-        GetSel(selStart, selEnd);
-        bool selection = selStart != selEnd;
-
-        RECT format;
-        GetRect(&format);
-        int first = CharFromPos(CPoint(format.left, format.top));
-        CPoint firstPos = GetCharPos(first);
-        int firstLine = static_cast<int>(LineFromChar(first));
-        int lastChar = CharFromPos(CPoint(format.right - 1, format.bottom - 1));
-        int lastLine = static_cast<int>(LineFromChar(lastChar));
-        int bottom;
-        if (lastLine >= GetLineCount() - 1)
-            bottom = 32767;
-        else
-            bottom = GetCharPos(LineIndex(lastLine + 1)).y;
-        if (bottom < firstPos.y) bottom = client.bottom;
-
-        HDC out = buffer.GetSafeHdc();
-        int dpiX = ::GetDeviceCaps(out, LOGPIXELSX), dpiY = ::GetDeviceCaps(out, LOGPIXELSY);
-        auto twipsX = [&](int v) { return ::MulDiv(v, 1440, dpiX); };
-        auto twipsY = [&](int v) { return v >= 32767 ? v : ::MulDiv(v, 1440, dpiY); };
-        FORMATRANGE fr;
-        std::memset(&fr, 0, sizeof fr);
-        fr.hdc = out;
-        fr.hdcTarget = out;
-        fr.rc = {twipsX(format.left), twipsY(firstPos.y), twipsX(format.right), twipsY(bottom)};
-        fr.rcPage = {0, 0, twipsX(client.right), twipsY(client.bottom)};
-        fr.chrg.cpMin = first;
-        fr.chrg.cpMax = -1;
-        Send(EM_SETOPTIONS, ECOOP_AND, ~static_cast<LPARAM>(ECO_NOHIDESEL));
-        int oldMode = ::SetBkMode(out, TRANSPARENT);
-        Send(EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&fr));
-        Send(EM_FORMATRANGE, FALSE, 0);
-        ::SetBkMode(out, oldMode);
-
-        if (selection) {
-            long from = std::max<long>(selStart, first);
-            for (int line = static_cast<int>(LineFromChar(from)); line <= lastLine && from < selEnd; ++line) {
-                long lineStart = LineIndex(line);
-                long lineEnd = lineStart + LineLength(lineStart);
-                long to = std::min<long>(selEnd, lineEnd);
-                CPoint a = GetCharPos(static_cast<UINT>(std::max(from, lineStart)));
-                CPoint b = to >= TextLength() ? CPoint(format.right, a.y) : GetCharPos(static_cast<UINT>(to));
-                if (to == lineEnd && to < selEnd) b.x = format.right;
-                int lineTop = a.y;
-                int lineBottom = line + 1 < GetLineCount() ? GetCharPos(LineIndex(line + 1)).y : client.bottom;
-                if (lineBottom <= lineTop) lineBottom = lineTop + 16;
-                ::PatBlt(out, a.x, lineTop, std::max(1L, static_cast<long>(b.x - a.x)), lineBottom - lineTop,
-                         DSTINVERT);
-                from = lineEnd + 1;
-            }
-        }
-        (void)firstLine;
+    RECT client;
+    ::GetClientRect(wnd, &client);
+    RECT update;
+    if (!::GetUpdateRect(wnd, &update, FALSE)) return;
+    // The control paints its text on its plain canvas; then, off screen, every
+    // canvas-coloured pixel of that is replaced by the tiles and the result
+    // copied back. (Rendering the text over the tiles with the format-range
+    // operation draws nothing under Wine, and Wine's rich edit fills its
+    // canvas even when transparent.)
+    Default();
+    int w = update.right - update.left, h = update.bottom - update.top;
+    if (w <= 0 || h <= 0) return;
+    HDC dc = ::GetDC(wnd);
+    if (!dc) return;
+    HDC text = ::CreateCompatibleDC(dc), tiles = ::CreateCompatibleDC(dc), mask = ::CreateCompatibleDC(dc);
+    HBITMAP textBits = ::CreateCompatibleBitmap(dc, w, h), tileBits = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
+    HBITMAP maskBits = ::CreateBitmap(w, h, 1, 1, nullptr);
+    if (text && tiles && mask && textBits && tileBits && maskBits) {
+        HGDIOBJ o1 = ::SelectObject(text, textBits), o2 = ::SelectObject(tiles, tileBits), o3 = ::SelectObject(mask, maskBits);
+        ::BitBlt(text, 0, 0, w, h, dc, update.left, update.top, SRCCOPY);
+        TileBackground(tiles, client);
+        // Mask: white where the canvas shows.
+        ::SetBkColor(text, m_defaultBg);
+        ::BitBlt(mask, 0, 0, w, h, text, 0, 0, SRCCOPY);
+        ::SetBkColor(text, RGB(255, 255, 255));
+        ::SetTextColor(text, RGB(0, 0, 0));
+        ::SetBkColor(tiles, RGB(255, 255, 255));
+        ::SetTextColor(tiles, RGB(0, 0, 0));
+        ::BitBlt(text, 0, 0, w, h, mask, 0, 0, 0x00220326);  // text AND NOT mask: the canvas goes black
+        ::BitBlt(tiles, update.left, update.top, w, h, mask, 0, 0, SRCAND);  // tiles only on the canvas
+        ::BitBlt(tiles, update.left, update.top, w, h, text, 0, 0, SRCPAINT);
+        ::BitBlt(dc, update.left, update.top, w, h, tiles, update.left, update.top, SRCCOPY);
+        ::SelectObject(text, o1);
+        ::SelectObject(tiles, o2);
+        ::SelectObject(mask, o3);
     }
-    ::EndPaint(wnd, &ps);
+    if (maskBits) ::DeleteObject(maskBits);
+    if (tileBits) ::DeleteObject(tileBits);
+    if (textBits) ::DeleteObject(textBits);
+    if (mask) ::DeleteDC(mask);
+    if (tiles) ::DeleteDC(tiles);
+    if (text) ::DeleteDC(text);
+    ::ReleaseDC(wnd, dc);
 }
