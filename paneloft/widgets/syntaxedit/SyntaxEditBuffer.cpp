@@ -51,7 +51,7 @@ void CDeleteContext::RecalcPoint(CPoint& pt)
 
 CSyntaxEditBuffer::CSyntaxEditBuffer(CSyntaxEditCtrl* view)
     : m_bReadOnly(0), m_bModified(0), m_nCRLFMode(0), m_bCreateBackupFile(0), m_nUndoBufSize(UNDO_LIMIT),
-      m_nUndoPosition(0), m_nSyncPosition(0), m_bUndoGroup(0), m_bUndoBeginGroup(0), m_pView(view)
+      m_nUndoPosition(0), m_nSyncPosition(0), m_bUndoGroup(0), m_bUndoBeginGroup(0), m_pView(view), m_bGroupChanged(0)
 {
     InitNew(0);
 }
@@ -330,6 +330,11 @@ int CSyntaxEditBuffer::SaveToFile(const char* fileName, int crlfMode, int clearM
     // the backup is a copy, so there is never a moment without the file.
     DWORD attributes = ::GetFileAttributesA(fileName);
     bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // A read-only file is never replaced (not every file system refuses it).
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        ::DeleteFileA(tempName);
+        return 0;
+    }
     if (m_bCreateBackupFile && exists) {
         std::string backup = std::string(fileName) + ".bak";
         ::DeleteFileA(backup.c_str());
@@ -476,17 +481,21 @@ void CSyntaxEditBuffer::AddUndoRecord(int insert, const CPoint& start, const CPo
         rec.text = text;
     m_aUndoBuf.push_back(std::move(rec));
     m_nUndoPosition = (int)m_aUndoBuf.size();
+    m_bGroupChanged = 1;
 }
 
 void CSyntaxEditBuffer::BeginUndoGroup(int merge)
 {
     m_bUndoGroup = 1;
     m_bUndoBeginGroup = (m_nUndoPosition == 0 || !merge) ? 1 : 0;
+    m_bGroupChanged = 0;
 }
 
 void CSyntaxEditBuffer::FlushUndoGroup(CSyntaxEditCtrl* view)
 {
-    if (view && m_nUndoPosition > 0) {
+    // A group that changed nothing reports nothing: the newest record
+    // belongs to an earlier action.
+    if (view && m_nUndoPosition > 0 && m_bGroupChanged) {
         m_bUndoBeginGroup = 1;
         const UndoRecord& rec = m_aUndoBuf[m_nUndoPosition - 1];
         int action = rec.action;

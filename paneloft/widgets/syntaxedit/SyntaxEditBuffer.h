@@ -141,4 +141,6 @@ protected:
     int m_bUndoGroup;
     int m_bUndoBeginGroup;
     CSyntaxEditCtrl* m_pView;
+    // Set when a record was added since BeginUndoGroup.
+    int m_bGroupChanged;
 };

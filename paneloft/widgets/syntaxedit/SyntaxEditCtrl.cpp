@@ -94,6 +94,9 @@ CSyntaxEditCtrl::CSyntaxEditCtrl()
 
 CSyntaxEditCtrl::~CSyntaxEditCtrl()
 {
+    // The window goes first, while the buffer its messages read still exists.
+    if (m_hWnd && CWnd::FromHandlePermanent(m_hWnd) == this)
+        DestroyWindow();
     for (CFont*& f : m_apFonts) {
         delete f;
         f = nullptr;
