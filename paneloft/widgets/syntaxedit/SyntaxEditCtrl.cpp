@@ -424,7 +424,9 @@ void CSyntaxEditCtrl::DrawLineHelperImpl(CDC* dc, CPoint& pt, const CRect& clip,
     if (pt.x + length * width > clip.left && pt.x < clip.right) {
         int most = (clip.right - pt.x) / width + 1;
         int n = std::min<int>(length, most);
-        CRect rc(clip);
+        // Only the piece's own cells get its background.
+        CRect rc(std::max<int>(pt.x, clip.left), clip.top, std::min<int>(pt.x + length * width, clip.right),
+                 clip.bottom);
         dc->ExtTextOut(pt.x, pt.y, ETO_CLIPPED | ETO_OPAQUE, &rc, line, n, nullptr);
     }
     pt.x += length * width;

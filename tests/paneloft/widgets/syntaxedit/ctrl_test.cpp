@@ -798,11 +798,27 @@ TEST_F(SyntaxCtrl, PaintsSelectionMarginAndBreaks)
     EXPECT_EQ(window, shot.At(Cell(30, 0)));
     // Rows past the text show the background.
     EXPECT_EQ(window, shot.At(Cell(0, 5)));
-    // The selected cells of text: selection background around the glyphs.
-    int selected = 0;
-    for (int y = 0; y < ctrl.GetLineHeight(); ++y)
-        selected += shot.At(CPoint(ctrl.GetMarginWidth() + 1, y)) == black;
-    EXPECT_GT(selected, ctrl.GetLineHeight() / 2);
+    // Cells of text: a selected cell is mostly selection background around
+    // its glyph, an unselected one mostly window colour, on the same line.
+    SetText({"abcdef", "\tgh"});
+    Select(CPoint(2, 0), CPoint(1, 1));
+    Shot cells;
+    Paint(ctrl, cells);
+    auto blackShare = [&](int column, int line) {
+        int n = 0, all = 0;
+        for (int x = 0; x < ctrl.GetCharWidthA(); ++x)
+            for (int y = 0; y < ctrl.GetLineHeight(); ++y, ++all)
+                n += cells.At(CPoint(ctrl.GetMarginWidth() + column * ctrl.GetCharWidthA() + x,
+                                     line * ctrl.GetLineHeight() + y)) == black;
+        return n * 100 / all;
+    };
+    struct CellCase {
+        int column, line;
+        bool selected;
+    } cellCases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true}, {5, 0, true}, {6, 0, true},
+                     {0, 1, true},  {3, 1, true},  {4, 1, false}, {5, 1, false}, {6, 1, false}};
+    for (const CellCase& c : cellCases)
+        EXPECT_EQ(c.selected, blackShare(c.column, c.line) > 50) << c.column << "," << c.line;
 
     // A tab's first cell shows the mark only with view tabs on.
     SetText({"\tx"});
