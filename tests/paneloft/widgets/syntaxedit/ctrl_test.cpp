@@ -499,6 +499,45 @@ TEST_F(SyntaxCtrl, Moves)
     EXPECT_EQ(199 - ctrl.GetScreenLines() - (ctrl.GetScreenLines() - 1), ctrl.GetTopLine());
 }
 
+TEST_F(SyntaxCtrl, WheelAndAFailedLoad)
+{
+    // The wheel scrolls by the user's wheel lines (3 unless the setting says
+    // otherwise); -1 would mean a page per notch.
+    int wheel = 3;
+    char text[16] = {};
+    DWORD size = sizeof text - 1;
+    if (::RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "WheelScrollLines", RRF_RT_REG_SZ, nullptr,
+                       text, &size) == ERROR_SUCCESS)
+        wheel = std::atoi(text);
+    SetText(std::vector<std::string>(200, "line"));
+    ctrl.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-120), 0);
+    Pump();
+    EXPECT_EQ(wheel == -1 ? ctrl.GetScreenLines() - 1 : wheel, ctrl.GetTopLine());
+    ctrl.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    Pump();
+    EXPECT_EQ(0, ctrl.GetTopLine());
+
+    // A file that cannot be read leaves no lines: the control shows one empty
+    // line, keeps its positions inside it and changes nothing.
+    SetText({"abc", "def"});
+    Place(CPoint(2, 1));
+    EXPECT_EQ(0, ctrl.GetBuffer()->LoadFromFile((file + ".missing").c_str(), -1));
+    EXPECT_EQ(0, ctrl.GetBuffer()->GetLineCount());
+    EXPECT_EQ(std::vector<std::string>{""}, Lines());
+    EXPECT_EQ(CPoint(0, 0), ctrl.GetCursorPos());
+    Type("x\r");
+    for (int id : {ID_SE_DELETE, ID_SE_DELETE_BACK, ID_SE_TAB, ID_SE_UNTAB, ID_SE_EDIT_PASTE, ID_SE_EDIT_UNDO,
+                   ID_SE_TEXT_END, ID_SE_WORD_LEFT, ID_SE_EDIT_SELECT_ALL, ID_SE_EDIT_CUT})
+        Cmd(id);
+    EXPECT_EQ(std::vector<std::string>{""}, Lines());
+    CPoint found;
+    EXPECT_EQ(0, ctrl.FindTextA("a", CPoint(0, 0), 0, 1, &found));
+    ctrl.RedrawWindow();
+    SetText({"back"});
+    Type("!");
+    EXPECT_EQ(std::vector<std::string>{"!back"}, Lines());
+}
+
 TEST_F(SyntaxCtrl, ClipboardAndReplace)
 {
     SetText({"hello world"});
