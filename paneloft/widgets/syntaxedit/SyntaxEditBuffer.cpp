@@ -186,6 +186,10 @@ void CSyntaxEditBuffer::GetText(int startLine, int startChar, int endLine, int e
     if (!crlf)
         crlf = "\r\n";
     std::string out;
+    if (!IsValidRange(startLine, startChar, endLine, endChar)) {
+        text.Empty();
+        return;
+    }
     if (startLine == endLine) {
         const LineRecord& rec = m_aLines[startLine];
         if (endChar > startChar)
@@ -356,10 +360,21 @@ int CSyntaxEditBuffer::SaveToFile(const char* fileName, int crlfMode, int clearM
 
 // ---- changes ----
 
+bool CSyntaxEditBuffer::IsValidPoint(int line, int pos) const
+{
+    return line >= 0 && line < (int)m_aLines.size() && pos >= 0 && pos <= m_aLines[line].length;
+}
+
+bool CSyntaxEditBuffer::IsValidRange(int startLine, int startChar, int endLine, int endChar) const
+{
+    return IsValidPoint(startLine, startChar) && IsValidPoint(endLine, endChar) &&
+           (startLine < endLine || (startLine == endLine && startChar <= endChar));
+}
+
 int CSyntaxEditBuffer::InternalInsertText(CSyntaxEditCtrl* source, int line, int pos, const char* text,
                                           int& endLine, int& endChar)
 {
-    if (m_bReadOnly)
+    if (m_bReadOnly || !IsValidPoint(line, pos))
         return 0;
     LineRecord& rec = m_aLines[line];
     std::string rest(rec.chars + pos, (size_t)(rec.length - pos));
@@ -388,7 +403,7 @@ int CSyntaxEditBuffer::InternalInsertText(CSyntaxEditCtrl* source, int line, int
 int CSyntaxEditBuffer::InternalDeleteText(CSyntaxEditCtrl* source, int startLine, int startChar, int endLine,
                                           int endChar)
 {
-    if (m_bReadOnly)
+    if (m_bReadOnly || !IsValidRange(startLine, startChar, endLine, endChar))
         return 0;
     unsigned long flags;
     if (startLine == endLine) {

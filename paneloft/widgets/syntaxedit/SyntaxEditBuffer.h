@@ -123,6 +123,9 @@ protected:
     void AddUndoRecord(int insert, const CPoint& start, const CPoint& end, const char* text, int action);
     void UpdateViews(CSyntaxEditCtrl* source, CUpdateContext* context, unsigned long flags, int line = -1);
     void SetModifiedAfterHistoryMove();
+    // Positions outside the text are refused rather than read or written.
+    bool IsValidPoint(int line, int pos) const;
+    bool IsValidRange(int startLine, int startChar, int endLine, int endChar) const;
 
     static void SetLineText(LineRecord& rec, const char* text, int length);
     static void FreeLine(LineRecord& rec);

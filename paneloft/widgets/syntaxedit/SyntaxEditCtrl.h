@@ -88,6 +88,7 @@ public:
     void SetSelectionMargin(int selMargin);
     void GetFont(LOGFONT& lf) const { lf = m_lfBaseFont; }
     void SetFont(const LOGFONT& lf);
+    using CWnd::SetFont;
     void ShowCursor();
     void HideCursor();
     CPoint GetCursorPos() const { return m_ptCursorPos; }

@@ -311,6 +311,16 @@ TEST(SyntaxBufferEdit, DeleteAndGetText)
     EXPECT_STREQ("pha\r\nbeta\r\ngam", t);
     b.GetText(1, 1, 1, 3, t, "\n");
     EXPECT_STREQ("et", t);
+    // Ranges outside the text, or backwards, change nothing and record nothing.
+    int el = 0, ec = 0;
+    EXPECT_EQ(0, b.InsertText(nullptr, 3, 0, "x", el, ec, 4));
+    EXPECT_EQ(0, b.InsertText(nullptr, 0, 6, "x", el, ec, 4));
+    EXPECT_EQ(0, b.DeleteText(nullptr, 0, 3, 0, 2, 9));
+    EXPECT_EQ(0, b.DeleteText(nullptr, 1, 0, 2, 9, 9));
+    EXPECT_EQ(0, b.DeleteText(nullptr, -1, 0, 0, 1, 9));
+    EXPECT_EQ(0, b.CanUndo());
+    b.GetText(2, 0, 0, 1, t);
+    EXPECT_STREQ("", t);
     ASSERT_EQ(1, b.DeleteText(nullptr, 0, 2, 2, 3, 9));
     EXPECT_EQ(std::vector<std::string>{"alma"}, Lines(b));
     CPoint pt;
