@@ -176,6 +176,9 @@ void CSyntaxEditCtrl::ResetView()
     m_nIdealCharPos = -1;
     m_ptAnchor = m_ptCursorPos = m_ptSelStart = m_ptSelEnd = CPoint(0, 0);
     m_ptDrawSelStart = m_ptDrawSelEnd = CPoint(0, 0);
+    // A drag in progress also gives back the mouse and its timer.
+    if (m_bDragSelection && IsWindow())
+        EndDrag();
     m_bDragSelection = 0;
     for (CFont*& f : m_apFonts) {
         delete f;

@@ -35,6 +35,12 @@ class RecordingCtrl : public CSyntaxEditCtrl {
 public:
     std::vector<int> commands;
     std::vector<std::pair<int, std::string>> operations;
+    std::vector<int> drawn; // the lines drawn, in order
+    void DrawSingleLine(CDC* dc, const CRect& rect, int line) override
+    {
+        drawn.push_back(line);
+        CSyntaxEditCtrl::DrawSingleLine(dc, rect, line);
+    }
     void OnEditOperation(int action, const char* text) override
     {
         operations.emplace_back(action, text ? text : "");
@@ -538,6 +544,55 @@ TEST_F(SyntaxCtrl, WheelAndAFailedLoad)
     EXPECT_EQ(std::vector<std::string>{"!back"}, Lines());
 }
 
+// Each paint draws the rows from the top line down (then -1 for rows past
+// the text), so a line not above the one before it starts a new paint.
+int Paints(const std::vector<int>& drawn)
+{
+    int paints = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i] != -1 && (i == 0 || drawn[i - 1] == -1 || drawn[i] <= drawn[i - 1]))
+            ++paints;
+    return paints;
+}
+
+TEST_F(SyntaxCtrl, ScrollBarSteps)
+{
+    SetText(std::vector<std::string>(300, "row"));
+    Pump();
+    int page = ctrl.GetScreenLines();
+    ASSERT_GT(page, 2);
+    // Page down moves page - 1 lines in steps of (distance / 6 + 1), one paint each.
+    int distance = page - 1;
+    int step = distance / 6 + 1;
+    ctrl.drawn.clear();
+    ctrl.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(distance, ctrl.GetTopLine());
+    EXPECT_EQ((distance + step - 1) / step, Paints(ctrl.drawn));
+    EXPECT_EQ(distance, ctrl.GetScrollPos(SB_VERT));
+    // A line down scrolls at once: one paint.
+    ctrl.drawn.clear();
+    ctrl.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(distance + 1, ctrl.GetTopLine());
+    EXPECT_EQ(1, Paints(ctrl.drawn));
+    // Top and bottom stay within the text.
+    ctrl.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(300 - page + 1, ctrl.GetTopLine());
+    ctrl.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(0, ctrl.GetTopLine());
+    ctrl.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(0, ctrl.GetTopLine());
+    // Horizontal: by characters, within the longest line.
+    SetText({std::string(400, 'x'), "y"});
+    ctrl.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(1, ctrl.GetOffsetChar());
+    ctrl.SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(1 + ctrl.GetScreenChars() - 1, ctrl.GetOffsetChar());
+    ctrl.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(400 - ctrl.GetScreenChars() + 1, ctrl.GetOffsetChar());
+    ctrl.SendMessage(WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(0, ctrl.GetOffsetChar());
+}
+
 TEST_F(SyntaxCtrl, ClipboardAndReplace)
 {
     SetText({"hello world"});
@@ -712,6 +767,13 @@ TEST_F(SyntaxCtrl, MouseSelection)
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, Cell(1, 0, 1));
     EXPECT_TRUE(ctrl.IsDragging());
     frame.SetFocus();
+    EXPECT_FALSE(ctrl.IsDragging());
+    EXPECT_EQ(nullptr, CWnd::GetCapture());
+    // So does loading a new text.
+    ctrl.SetFocus();
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, Cell(1, 0, 1));
+    EXPECT_EQ(&ctrl, CWnd::GetCapture());
+    SetText({"new"});
     EXPECT_FALSE(ctrl.IsDragging());
     EXPECT_EQ(nullptr, CWnd::GetCapture());
 }
