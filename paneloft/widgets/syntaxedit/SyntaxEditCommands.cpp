@@ -97,10 +97,13 @@ void CSyntaxEditCtrl::MoveWordRight(int extend)
         MoveRight(0);
         return;
     }
-    int length = GetLineLength(m_ptCursorPos.y);
-    if (m_ptCursorPos.x >= length) {
+    if (m_ptCursorPos.x >= GetLineLength(m_ptCursorPos.y)) {
         if (m_ptCursorPos.y >= GetLineCount() - 1)
             return;
+        m_ptCursorPos = CPoint(0, m_ptCursorPos.y + 1);
+    }
+    int length = GetLineLength(m_ptCursorPos.y);
+    if (m_ptCursorPos.x >= length) {
         MoveRight(extend);
         return;
     }
