@@ -93,6 +93,9 @@ void CSyntaxEditBuffer::UpdateViews(CSyntaxEditCtrl* source, CUpdateContext* con
 int CSyntaxEditBuffer::InitNew(int crlfMode)
 {
     InsertLine("", 0, -1);
+    // The history belongs to the text before: with the position at 0 its
+    // records would otherwise be redone onto this one.
+    m_aUndoBuf.clear();
     m_nCRLFMode = crlfMode;
     m_bReadOnly = 0;
     m_bModified = 0;

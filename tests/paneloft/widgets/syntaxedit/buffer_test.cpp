@@ -420,6 +420,14 @@ TEST(SyntaxBufferUndo, GroupsRevertNewestFirst)
     b.Undo(pt);
     ASSERT_EQ(1, Insert(b, 0, 0, "Z"));
     EXPECT_EQ(0, b.CanRedo());
+
+    // A new text starts without history: nothing of the old one is redone.
+    b.Undo(pt);
+    ASSERT_EQ(1, b.InitNew(2));
+    EXPECT_EQ(0, b.CanUndo());
+    EXPECT_EQ(0, b.CanRedo());
+    EXPECT_EQ(0, b.IsModified());
+    EXPECT_EQ(2, b.GetCRLFMode());
 }
 
 TEST(SyntaxBufferUndo, MergedGroupContinuesThePrevious)
