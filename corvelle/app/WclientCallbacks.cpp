@@ -466,7 +466,21 @@ int CWclientDlg::PosChanged(CWnd*) { return 0; }
 void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
 void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
 void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
-void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
+// The first main window showing that menu bar redraws it; nothing while the
+// skin is being built.
+void CWclientDlg::MenuUpdated(CMenu* top)
+{
+    if (m_skinBuilding || !top)
+        return;
+    for (int i = 0; i < m_registry.GetMainWindowCount(); ++i) {
+        CIWindowCtrl* w = m_registry.GetMainWindowAt(i).window;
+        CWnd* wnd = w ? w->GetWnd() : nullptr;
+        if (wnd && ::IsWindow(wnd->GetSafeHwnd()) && ::GetMenu(wnd->GetSafeHwnd()) == top->GetSafeHmenu()) {
+            ::DrawMenuBar(wnd->GetSafeHwnd());
+            return;
+        }
+    }
+}
 void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
 // FocusChanged: KeyHandling.cpp.
 void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
