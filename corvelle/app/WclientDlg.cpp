@@ -491,7 +491,10 @@ void CWclientDlg::SetTitle_CIO(const char* title, int build)
     m_worldBuild = build;
     if (m_hWnd)
         SetWindowText(m_worldTitle);
-    // The default main window takes the title too once the registry exists.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr))
+        if (CWnd* wnd = main->GetWnd())
+            if (wnd->m_hWnd)
+                wnd->SetWindowText(m_worldTitle);
 }
 
 const char* CWclientDlg::GetSkinFolder(int* isDefault)

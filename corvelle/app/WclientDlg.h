@@ -164,6 +164,8 @@ public:
     int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
     const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
     int IsBrowserShown() const { return m_browserShown; }
+    // The target of the views' link call-backs.
+    void OpenLink(const char* link);
 
     // ---- skin loading and skin files (SkinLoad.cpp) ----
     // Reads the platform's default skin into skin: 1, or 0 after reporting

@@ -6,6 +6,9 @@
 
 #include "mirelith/events.h"
 #include "views/link/Link.h"
+#include "views/util/FileUtil.h"
+#include "app/commands/CommandRules.h"
+#include "mirelith/paths.h"
 
 namespace {
 
@@ -232,6 +235,19 @@ void CWclientDlg::BrowseLink_CIO(const char* link)
 {
     if (link && *link)
         CLink(link).BrowseLink(nullptr);
+}
+
+// A link followed in a view: a link to another world opens in a new client
+// (this one stays in its world); every other link goes to the core.
+void CWclientDlg::OpenLink(const char* link)
+{
+    if (cmdrules::IsWorldLink(link)) {
+        const char* program = GetBinFile("corvelle.exe");
+        if (program)
+            execProcess(cmdrules::WorldLinkCommandLine(program, link).c_str(), nullptr);
+        return;
+    }
+    HandleLink(link);
 }
 
 // ---- deferred requests ----

@@ -249,6 +249,32 @@ TEST(CommandText, LineByLine)
     }
 }
 
+// Links to other worlds open in a new client; links into this world and web
+// links do not. The new client's command line keeps the link one argument.
+TEST(Links, WorldLinksAndTheirCommandLine)
+{
+    struct Case {
+        const char* link;
+        bool world;
+    } cases[] = {
+        {"orvane://host:7780", true}, {"ORVANE://Host", true},  {"telnet://host:23", true},
+        {"irc://chat/room", true},    {"orvane://?help", false}, {"orvane://#top", false},
+        {"orvane:///local", false},   {"?help", false},          {"http://host/", false},
+        {"orvane:", false},           {"", false},               {nullptr, false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(IsWorldLink(c.link), c.world) << (c.link ? c.link : "(null)");
+
+    EXPECT_EQ(WorldLinkCommandLine("C:\\bin\\corvelle.exe", "orvane://host:7780"),
+              "\"C:\\bin\\corvelle.exe\" \"orvane://host:7780\"");
+    // A quote cannot close the argument and add switches of its own; neither
+    // can a backslash before the closing quote.
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "orvane://h\" -trusted \"x"),
+              "\"c.exe\" \"orvane://h%22 -trusted %22x\"");
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "irc://h/\\"), "\"c.exe\" \"irc://h/%5C\"");
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "telnet://h/%41\n"), "\"c.exe\" \"telnet://h/%2541%0A\"");
+}
+
 // ---- the held-key state ----
 
 TEST(HeldKeys, RepeatSchedule)
