@@ -607,9 +607,7 @@ TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
     EXPECT_NE(dlg->Log().Find("<span class=\"status\">status before\n</span>"), -1);
     EXPECT_TRUE(dlg->HasPendingOutput());
 
-    Build();
-    dlg->SetSkinLoaded(1);
-    dlg->DeliverPendingOutput();
+    dlg->LoadSkin_CIO(kSkin, "RoutingFromARecordedSequence", 0);
     EXPECT_FALSE(dlg->HasPendingOutput());
     EXPECT_EQ(Logged(),
               "main.output style .a{}\n"
@@ -724,10 +722,8 @@ TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
     SetCtrlMaker(CTRL_TYPE_OUTPUT, builtIn[CTRL_TYPE_OUTPUT]);
     SetOutputStyleHook(nullptr);
     dlg->PutsControl_CIO("early line\n", "main.output");
-    Build();
-    dlg->SetSkinLoaded(1);
     dlg->SetStyleSheet_CIO("<style>.x { color: red }</style>");
-    dlg->DeliverPendingOutput();
+    dlg->LoadSkin_CIO(kSkin, "TheOutputControlOfTheFactory", 0);
     ElemEntry* e = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
     ASSERT_NE(e, nullptr);
     CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(e->control);
