@@ -25,6 +25,7 @@
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
 #include "views/util/FileUtil.h"
+#include "guarded_heap.h"
 
 #include <cstdio>
 #include <string>
@@ -1023,6 +1024,39 @@ menu "other"
     EXPECT_EQ(dlg->DestroyElement(main), 1);
     EXPECT_TRUE(::IsMenu(bar->GetSafeHmenu()));
     EXPECT_EQ(::GetMenuItemCount(bar->GetSafeHmenu()), 3);
+    dlg->SetWindowKind(&kind);
+}
+
+// The full reset of a skin whose window shows a menu bar, on a checked heap:
+// the menus go first, and nothing of them is read after they are freed.
+TEST_F(SkinRuntimeTest, ResetWithAMenuBarReadsNoFreedMenu)
+{
+    InstallSkinClasses(dlg.get());
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        menu = "bar"
+    elem "output"
+        type = output
+menu "bar"
+    elem "file"
+        name = "&File"
+    elem "quit"
+        name = "&Quit"
+        command = ".quit"
+        category = "&File"
+)";
+    testsupport::GuardedHeap guard;
+    ASSERT_TRUE(guard.Active());
+    CIWindowCtrl* top = Build(skin);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(::GetMenu(top->GetWnd()->GetSafeHwnd()), nullptr);
+    long freed = testsupport::GuardedHeap::FreedCount();
+    dlg->ResetSkin(1, 0, 0);
+    EXPECT_GT(testsupport::GuardedHeap::FreedCount(), freed);
+    EXPECT_EQ(dlg->GetMainWindow(nullptr), nullptr);
+    EXPECT_EQ(dlg->FindMenu("bar"), nullptr);
     dlg->SetWindowKind(&kind);
 }
 
