@@ -480,7 +480,7 @@ private:
         quitAsked_ = quitDone_ = shutdown_ = false;
         if (!world_.Connect(address, port_, &WorldLink::OnWorldSocket, this)) {
             state_ = IDLE;
-            owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+            owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
             owner_->ConnectionClosed_CIO();
             return;
         }
@@ -500,7 +500,7 @@ private:
             if (error) {
                 state_ = IDLE;
                 world_.Close();
-                owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+                owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
                 owner_->ConnectionClosed_CIO();
                 return;
             }
