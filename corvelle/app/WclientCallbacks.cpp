@@ -295,7 +295,7 @@ void CWclientDlg::LoginAborted_CIO()
     LoginFailed_CIO();
 }
 
-void CWclientDlg::SetInputText_CIO(const char*) { NotYetAvailable("the input line"); }
+// SetInputText_CIO: CommandPath.cpp.
 void CWclientDlg::AddMacro_CIO(const char*, const char*, const char*) { NotYetAvailable("macros"); }
 void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
                                  INT_PTR, INT_PTR, INT_PTR, INT_PTR)

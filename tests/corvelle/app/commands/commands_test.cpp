@@ -922,9 +922,26 @@ TEST_F(KeyDialog, EnterSubmitsAndClearsUpAndDownWalkEscapeClears)
     EXPECT_EQ(Text(), "typing");
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
     EXPECT_EQ(Text(), "");
-    // Without a world the core completes and expands nothing: Space and Tab
-    // go their normal way (the blank is typed).
+    // Space and Tab at the end of the line go to the core, never further: the
+    // core gives the line back with its blank; Tab leaves the line and the
+    // focus where they are.
     input->SetText("say");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 3, 3);
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_EQ(Text(), "say ");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_TAB));
+    EXPECT_EQ(Text(), "say ");
+    EXPECT_EQ(::GetFocus(), input->GetWnd()->GetSafeHwnd());
+    // With a command of its own the line comes back without it.
+    input->SetCommand("say");
+    input->SetText("hi");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 2, 2);
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_EQ(Text(), "hi ");
+    input->SetCommand("");
+    // Inside the line both keys go their normal way.
+    input->SetText("say");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 1, 1);
     EXPECT_FALSE(Key(WM_KEYDOWN, VK_SPACE));
     EXPECT_FALSE(Key(WM_KEYDOWN, VK_TAB));
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
@@ -971,6 +988,14 @@ TEST_F(KeyDialog, MacroKeysRunTheirCommands)
     EXPECT_EQ(Translate(WM_KEYDOWN, 'B'), 1);
     EXPECT_EQ(Count("k:altb=1"), 1);
     Translate(WM_KEYUP, 'B');
+    // A letter without an Alt macro types nothing there; "/" still reaches
+    // the line, and after the prefix the letters type again.
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'C'), 0);
+    EXPECT_TRUE(Key(WM_KEYDOWN, 'C'));
+    Translate(WM_KEYUP, 'C');
+    EXPECT_FALSE(Key(WM_KEYDOWN, VK_OEM_2));
+    input->SetText(".alt x");
+    EXPECT_FALSE(Key(WM_KEYDOWN, 'C'));
 }
 
 TEST_F(KeyDialog, ReleaseKeysRunsKeyUpMacrosWithoutFocus)

@@ -84,12 +84,19 @@ bool WaitFor(F condition, DWORD ms)
 
 // Types a line into the input control as posted characters, then the
 // Enter key (down, its character, up), all through the client's message loop.
+// A blank is its key, as the player presses it: the client hands the line to
+// the core's expansion, which gives it back with the blank.
 void TypeLine(HWND input, const std::string& line)
 {
     for (unsigned char ch : line) {
         SHORT vk = VkKeyScanA(static_cast<char>(ch));
         UINT code = MapVirtualKeyA(LOBYTE(vk), MAPVK_VK_TO_VSC);
-        PostMessageA(input, WM_CHAR, ch, 1 | (code << 16));
+        if (ch == ' ') {
+            PostMessageA(input, WM_KEYDOWN, VK_SPACE, 1 | (code << 16));
+            PostMessageA(input, WM_KEYUP, VK_SPACE, 1 | (code << 16) | 0xC0000000u);
+        } else {
+            PostMessageA(input, WM_CHAR, ch, 1 | (code << 16));
+        }
         Sleep(5);
     }
     UINT code = MapVirtualKeyA(VK_RETURN, MAPVK_VK_TO_VSC);
