@@ -463,7 +463,7 @@ void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable
 void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
 void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
 // FocusChanged: KeyHandling.cpp.
-void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
+// RunOnSize: CommandPath.cpp.
 void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.

@@ -191,6 +191,18 @@ int CWclientDlg::SetInputText(const char* text, CIInputCtrl* input)
     return 1;
 }
 
+// A skin window or control changed its size: its on-size command runs.
+void CWclientDlg::RunOnSize(CWnd* window)
+{
+    ElemEntry* entry = FindElementByWnd(window, -1);
+    if (!entry)
+        return;
+    CString command;
+    entry->control->GetOnSize(command);
+    if (!command.IsEmpty())
+        RunCommand(command, SourceSkin, 0, 0, nullptr, 0, 0);
+}
+
 // The core puts a whole line into the input line (its expansion of the line
 // the key handling gave it): the control's own command in front is dropped,
 // with the blank the key handling put after it.

@@ -998,6 +998,29 @@ TEST_F(KeyDialog, MacroKeysRunTheirCommands)
     EXPECT_FALSE(Key(WM_KEYDOWN, 'C'));
 }
 
+// Resizing a skin window by its frame runs the on-size commands of the
+// window and of the controls inside it; a move alone runs none.
+TEST_F(KeyDialog, ResizingRunsTheOnSizeCommands)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    main->SetOnSize(".winset \"size.main=1\"");
+    input->SetOnSize(".winset \"size.input=1\"");
+    HWND h = main->GetWnd()->GetSafeHwnd();
+    RECT r;
+    ::GetWindowRect(h, &r);
+    ::SendMessageA(h, WM_ENTERSIZEMOVE, 0, 0);
+    ::SetWindowPos(h, nullptr, r.left + 10, r.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(Count("size:main=1"), 0);
+    ::SendMessageA(h, WM_ENTERSIZEMOVE, 0, 0);
+    ::SetWindowPos(h, nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 20,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(Count("size:main=1"), 1);
+    EXPECT_EQ(Count("size:input=1"), 1);
+}
+
 TEST_F(KeyDialog, ReleaseKeysRunsKeyUpMacrosWithoutFocus)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
