@@ -6,6 +6,7 @@
 #include "app/WclientDlg.h"
 
 #include "app/OptionsDlg.h"
+#include "controls/mainwin/IMainCtrl.h"
 
 #include "mirelith/config.h"
 
@@ -131,8 +132,20 @@ void CWclientDlg::SetWindowMode_CIO(unsigned short bits)
         if ((bits & 1) && m_options->m_hWnd)
             m_options->ShowWindow(SW_HIDE);
     }
-    if (m_skinLoaded)
-        NotYetAvailable("system menus and macro sets of the skin");
+    if (!m_skinLoaded)
+        return;
+    // The default main window's system menu as the system has it, with the
+    // client's items for the new bits; every main window's macro set again.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr)) {
+        CWnd* wnd = main->GetWnd();
+        if (wnd && wnd->m_hWnd) {
+            wnd->GetSystemMenu(TRUE);
+            if (CMenu* system = wnd->GetSystemMenu(FALSE))
+                SystemMenu(system);
+        }
+    }
+    for (int i = 0; i < m_registry.GetMainWindowCount(); ++i)
+        MacroSetChanged(dynamic_cast<CIMainCtrl*>(m_registry.GetMainWindowAt(i).window));
 }
 
 // ShowOptions_CIO: WclientDlg.cpp.

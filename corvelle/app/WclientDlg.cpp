@@ -39,6 +39,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_WM_DESTROY()
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_ACTIVATEAPP()
+    ON_WM_MEASUREITEM()
     ON_WM_TIMER()
     ON_MESSAGE(WM_CLIENT_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
@@ -481,6 +482,15 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
     // 6.
     if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
         ::SetFocus(focus);
+}
+
+void CWclientDlg::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item)
+{
+    if (item && item->CtlType == ODT_MENU && m_openPopupMenu && m_openPopupMenu->GetSafeHmenu()) {
+        m_openPopupMenu->MeasureItem(item);
+        return;
+    }
+    CDialog::OnMeasureItem(id, item);
 }
 
 // ---- titles ----

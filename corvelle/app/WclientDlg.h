@@ -422,6 +422,9 @@ protected:
     void OnDestroy();
     void OnWindowPosChanging(WINDOWPOS* pos);
     void OnActivateApp(BOOL active, DWORD thread);
+    // A measure request of the open owner-drawn pop-up menu goes to that menu;
+    // any other to the class library.
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
     void OnTimer(UINT_PTR id);
     LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnNsLookupEvent(WPARAM wParam, LPARAM lParam);
@@ -458,7 +461,8 @@ protected:
     void TickUpdatePointer();
     // Message 2027: a command of a skin window, menu item or button.
     LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
-    // Message 2033: the "Skin Update" question, asked once the load returned.
+    // The "Skin Update" question, asked once the load returned (a message of
+    // its own: 2024-2033 are the core's, the containers' and the pop-ups').
     LRESULT OnSkinQuestion(WPARAM, LPARAM);
     friend int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
     // The file work of a skin load: which model to build (steps of
@@ -544,6 +548,7 @@ protected:
     int m_drainRequested = 0;   // queued socket messages go before anything else
     int m_draining = 0;         // the socket queue is being emptied
     DeferredQueue m_deferred;   // queued requests, oldest first; owned
+    CMenu* m_openPopupMenu = nullptr;   // the owner-drawn pop-up menu shown now (borrowed)
 
     static unsigned char s_connectedOnce;
     static unsigned char s_launchTried;
@@ -566,6 +571,7 @@ enum : UINT {
     WM_CLIENT_CONFIRMLINK = 2030,
     WM_CLIENT_CONFIRMRUN = 2031,
     WM_CLIENT_CONFIRMDOWNLOAD = 2032,
-    WM_CLIENT_SKINQUESTION = 2033,
+    WM_CLIENT_CLOSEPOPUP = 2033,   // the completion pop-up's
+    WM_CLIENT_SKINQUESTION = WM_APP + 1,
     kReconnectDelayMs = 10000,
 };

@@ -440,6 +440,7 @@ public:
         return SendMessage(WM_CLIENT_COMMAND, id, (LPARAM)(container ? container->m_hWnd : nullptr));
     }
     using CWclientDlg::PreTranslateMessage;
+    void SetSkinLoaded(int on) { m_skinLoaded = on; }
 
     std::map<std::string, std::string> values;
     std::vector<std::string> winsets;
@@ -1019,6 +1020,35 @@ TEST_F(KeyDialog, ResizingRunsTheOnSizeCommands)
     ::SendMessageA(h, WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(Count("size:main=1"), 1);
     EXPECT_EQ(Count("size:input=1"), 1);
+}
+
+// New window-mode bits while a skin is built give the default main window's
+// system menu the client items those bits allow, each once.
+TEST_F(KeyDialog, WindowModeRebuildsTheSystemMenu)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    d.SetSkinLoaded(1);
+    HWND h = main->GetWnd()->GetSafeHwnd();
+    auto count = [&](UINT id) {
+        HMENU system = ::GetSystemMenu(h, FALSE);
+        int n = 0;
+        for (int i = 0; i < ::GetMenuItemCount(system); ++i)
+            n += ::GetMenuItemID(system, i) == id;
+        return n;
+    };
+    d.SetWindowMode_CIO(0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
+    d.SetWindowMode_CIO(1);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 0);
+    EXPECT_EQ(count(ID_OPTIONS_QUIT), 0);
+    EXPECT_EQ(count(SC_CLOSE), 1);
+    d.SetWindowMode_CIO(0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
+    EXPECT_EQ(count(ID_OPTIONS_QUIT), 1);
+    d.SetWindowMode_CIO(4);
+    EXPECT_EQ(count(ID_CLIENT_MACROS), 0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
 }
 
 TEST_F(KeyDialog, ReleaseKeysRunsKeyUpMacrosWithoutFocus)

@@ -274,6 +274,8 @@ TEST_F(SkinLoadTest, ChangedSkinAsksAndBothAnswersRecord)
         dlg->LoadSkin_CIO(kSkinB, w.c_str(), 0);
         EXPECT_TRUE(dlg->IsSkinQuestionOpen());
         EXPECT_EQ(g_asked, 0);   // asked once the load has returned
+        dlg->SendMessage(2033);   // the completion pop-up's message asks nothing
+        EXPECT_EQ(g_asked, 0);
         // Nothing was rebuilt or recorded while the question is open.
         EXPECT_EQ(dlg->GetMainWindow("extra"), nullptr);
         EXPECT_EQ(Recorded(w.c_str()), Hex(StoredChecksum(kSkinA)));
