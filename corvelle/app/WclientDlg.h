@@ -194,6 +194,11 @@ public:
     // A new request with an empty payload, appended to the queue; the caller
     // fills it and calls Start(dialog window, 2029-2032).
     DeferredRequest* NewDeferredRequest();
+    // A request built outside the queue (the file prompt): a world close
+    // leaves it alone, and its message still finds it. The dialog owns it
+    // until its message arrives.
+    DeferredRequest* NewUnqueuedRequest();
+    int GetUnqueuedRequestCount() const { return m_unqueued.GetSize(); }
     // Removes a queued request and deletes it; a pointer that is not queued
     // (already deleted, or never ours) is left alone.
     void RemoveDeferredRequest(DeferredRequest* request);
@@ -548,6 +553,7 @@ protected:
     int m_drainRequested = 0;   // queued socket messages go before anything else
     int m_draining = 0;         // the socket queue is being emptied
     DeferredQueue m_deferred;   // queued requests, oldest first; owned
+    DeferredQueue m_unqueued;   // requests built outside the queue; owned
     CMenu* m_openPopupMenu = nullptr;   // the owner-drawn pop-up menu shown now (borrowed)
 
     static unsigned char s_connectedOnce;
