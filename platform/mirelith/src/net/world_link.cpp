@@ -618,10 +618,16 @@ private:
             return;
         case proto::MSG_INITMACROS: c->InitMacros_CIO(); return;
         case proto::MSG_RESET: c->ResetResources_CIO(); return;
-        case proto::MSG_QUIT:
+        case proto::MSG_QUIT: {
+            // The answer to this client's BYE: the world closes the connection
+            // now, so the client need not wait for the close to be seen.
+            const bool answered = quitAsked_;
             quitDone_ = true;
             c->Quit_CIO();
+            if (answered && state_ == PLAYING)
+                CloseWorld(CLOSE_LOST, std::string());
             return;
+        }
         case proto::MSG_TICK:
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
