@@ -274,12 +274,8 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
 
     // ".quit" ends the program cleanly, long before the quit fallback.
     TypeLine(c.input, ".quit");
-    DWORD t0 = GetTickCount();
-    while (IsWindow(found.main) && IsWindowVisible(found.main) && GetTickCount() - t0 < 10000) Sleep(10);
-    fprintf(stderr, "DBG hidden after %lu ms\n", GetTickCount() - t0);
     unsigned long code = 1;
     EXPECT_TRUE(client.Wait(30000, &code));
-    fprintf(stderr, "DBG exited after %lu ms\n", GetTickCount() - t0);
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(WaitForText(world.log, "#1 recv BYE", 5000)) << ReadFileText(world.log);
 }
