@@ -39,6 +39,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_WM_DESTROY()
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_ACTIVATEAPP()
+    ON_WM_MEASUREITEM()
     ON_WM_TIMER()
     ON_MESSAGE(WM_CLIENT_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
@@ -493,6 +494,15 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
         ::SetFocus(focus);
 }
 
+void CWclientDlg::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item)
+{
+    if (item && item->CtlType == ODT_MENU && m_openPopupMenu && m_openPopupMenu->GetSafeHmenu()) {
+        m_openPopupMenu->MeasureItem(item);
+        return;
+    }
+    CDialog::OnMeasureItem(id, item);
+}
+
 // ---- titles ----
 
 void CWclientDlg::SetTitle_CIO(const char* title, int build)
@@ -501,7 +511,10 @@ void CWclientDlg::SetTitle_CIO(const char* title, int build)
     m_worldBuild = build;
     if (m_hWnd)
         SetWindowText(m_worldTitle);
-    // The default main window takes the title too once the registry exists.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr))
+        if (CWnd* wnd = main->GetWnd())
+            if (wnd->m_hWnd)
+                wnd->SetWindowText(m_worldTitle);
 }
 
 const char* CWclientDlg::GetSkinFolder(int* isDefault)

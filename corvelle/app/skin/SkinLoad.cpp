@@ -499,13 +499,10 @@ void CWclientDlg::SetupDefaultMap(ElemEntry*, CIWindowCtrl* ctrl, int loadParams
                 wnd->SetFocus();
         }
     }
-    // 4.
+    // 4. The world's title; a world that gave none leaves the skin's own.
     if (CWnd* wnd = ctrl->GetWnd())
-        if (wnd->m_hWnd && m_hWnd) {
-            CString title;
-            GetWindowText(title);
-            wnd->SetWindowText(title);
-        }
+        if (wnd->m_hWnd && !m_worldTitle.IsEmpty())
+            wnd->SetWindowText(m_worldTitle);
     // 5.
     if (loadParams)
         LoadWindowParams();

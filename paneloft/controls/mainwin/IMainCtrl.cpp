@@ -656,6 +656,16 @@ void CIMainCtrl::SetPlacement(WINDOWPLACEMENT& wp)
     if (!m_mainElem->isVisible) {
         if (wp.showCmd == SW_SHOWNORMAL) wp.showCmd = SW_SHOWNOACTIVATE;
         if (wp.showCmd == SW_SHOW) wp.showCmd = SW_SHOWNA;
+        // Maximising always activates: a hidden window only takes the
+        // maximised style, and maximises when it is shown.
+        // (A minimised window is restored by its placement, which the
+        // system only does showing it.)
+        if (wp.showCmd == SW_SHOWMAXIMIZED && !IsIconic()) {
+            wp.showCmd = SW_HIDE;
+            SetWindowPlacement(&wp);
+            ChangeStyle(WS_MAXIMIZE, 1);
+            return;
+        }
     }
     SetWindowPlacement(&wp);
 }

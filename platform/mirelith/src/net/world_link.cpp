@@ -276,6 +276,23 @@ public:
         return world_.Send(Message(proto::MSG_COMMAND).S(line).U(source)) ? 1 : 0;
     }
 
+    // A link into the current world ("?topic", also written "orvane://?topic")
+    // goes to the world as a command; the rest as the connection-less core has it.
+    bool HandleLink(const char* link) override
+    {
+        if (link) {
+            const char* topic = link;
+            if (_strnicmp(topic, "orvane://?", 10) == 0)
+                topic += 9;
+            if (topic[0] == '?') {
+                if (state_ != PLAYING || !topic[1])
+                    return false;
+                return world_.Send(Message(proto::MSG_COMMAND).S(topic).U(0));
+            }
+        }
+        return ClientLink::HandleLink(link);
+    }
+
     double WorldTickLag() override { return state_ == PLAYING ? tickLag_ : 0; }
 
     bool MouseCommand(int kind, Cid object, const char* location, short tileX, short tileY,
@@ -463,7 +480,7 @@ private:
         quitAsked_ = quitDone_ = shutdown_ = false;
         if (!world_.Connect(address, port_, &WorldLink::OnWorldSocket, this)) {
             state_ = IDLE;
-            owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+            owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
             owner_->ConnectionClosed_CIO();
             return;
         }
@@ -483,7 +500,7 @@ private:
             if (error) {
                 state_ = IDLE;
                 world_.Close();
-                owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+                owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
                 owner_->ConnectionClosed_CIO();
                 return;
             }
@@ -601,10 +618,16 @@ private:
             return;
         case proto::MSG_INITMACROS: c->InitMacros_CIO(); return;
         case proto::MSG_RESET: c->ResetResources_CIO(); return;
-        case proto::MSG_QUIT:
+        case proto::MSG_QUIT: {
+            // The answer to this client's BYE: the world closes the connection
+            // now, so the client need not wait for the close to be seen.
+            const bool answered = quitAsked_;
             quitDone_ = true;
             c->Quit_CIO();
+            if (answered && state_ == PLAYING)
+                CloseWorld(CLOSE_LOST, std::string());
             return;
+        }
         case proto::MSG_TICK:
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);

@@ -10,6 +10,7 @@
 #include "app/OptionsDlg.h"
 #include "app/WclientDlg.h"
 #include "app/resource.h"
+#include "controls/text/IOutputCtrl.h"
 
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
@@ -273,6 +274,8 @@ TEST_F(SkinLoadTest, ChangedSkinAsksAndBothAnswersRecord)
         dlg->LoadSkin_CIO(kSkinB, w.c_str(), 0);
         EXPECT_TRUE(dlg->IsSkinQuestionOpen());
         EXPECT_EQ(g_asked, 0);   // asked once the load has returned
+        dlg->SendMessage(2033);   // the completion pop-up's message asks nothing
+        EXPECT_EQ(g_asked, 0);
         // Nothing was rebuilt or recorded while the question is open.
         EXPECT_EQ(dlg->GetMainWindow("extra"), nullptr);
         EXPECT_EQ(Recorded(w.c_str()), Hex(StoredChecksum(kSkinA)));
@@ -484,6 +487,46 @@ TEST_F(SkinLoadTest, ReloadAppliesSavedParametersOnce)
     EXPECT_EQ(dlg->GetParamsLoadCount(), before);   // a new copy deletes saved.txt
     EXPECT_FALSE(Exists(folder + "saved.txt"));
     EXPECT_NE(dlg->GetMainWindow("extra"), nullptr);
+}
+
+// What the world sent before its skin arrived reaches the skin's windows on
+// the first load: the text for an output control, the style sheet and the
+// world's title, which the main window keeps taking afterwards.
+TEST_F(SkinLoadTest, FirstLoadDeliversEarlyOutputAndTheWorldsTitle)
+{
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        title = "Skin Title"
+        is-default = true
+        size = 400x300
+    elem "output"
+        type = output
+        is-default = true
+)";
+    dlg->SetTitle_CIO("The World's Title", 3);
+    dlg->PutsControl_CIO("said before the skin\n", "output");
+    dlg->SetStyleSheet_CIO("<style>.early { color: #123456 }</style>");
+    dlg->LoadSkin_CIO(skin, World("").c_str(), 0);
+    CIWindowCtrl* main = dlg->GetMainWindow(nullptr);
+    ASSERT_NE(main, nullptr);
+    ElemEntry* output = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ASSERT_NE(output, nullptr);
+    CString text, caption;
+    output->control->GetWnd()->GetWindowText(text);
+    EXPECT_NE(text.Find("said before the skin"), -1) << (const char*)text;
+    CString style;
+    ASSERT_NE(dynamic_cast<CIOutputCtrl*>(output->control), nullptr);
+    dynamic_cast<CIOutputCtrl*>(output->control)->GetStyle(style);
+    EXPECT_NE(style.Find(".early { color: #123456 }"), -1) << (const char*)style;
+    EXPECT_FALSE(dlg->HasPendingOutput());
+    main->GetWnd()->GetWindowText(caption);
+    EXPECT_STREQ(caption, "The World's Title");
+
+    dlg->SetTitle_CIO("Renamed", 3);
+    main->GetWnd()->GetWindowText(caption);
+    EXPECT_STREQ(caption, "Renamed");
 }
 
 // Without "orvane.tqf" the load reports it, builds nothing and the quit

@@ -287,6 +287,42 @@ TEST(MainWindow, UpdateLeavesTheCallersElementAlone)
     EXPECT_EQ(1, v);
 }
 
+// Making, placing and maximising a hidden window leaves the active window
+// and the focus where they are; shown later, it comes up maximised.
+TEST(MainWindow, AHiddenMaximisedWindowTakesNoFocus)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "STATIC", "other", WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                               CRect(10, 10, 200, 120), nullptr, 0));
+    HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20,
+                                  other.GetSafeHwnd(), nullptr, nullptr, nullptr);
+    ::SetActiveWindow(other.GetSafeHwnd());
+    ::SetFocus(edit);
+    PumpMessages();
+    ASSERT_EQ(::GetFocus(), edit);
+
+    std::unique_ptr<IMainElem> elem(NewMain("main", 50, 50, 200, 150, false));
+    elem->isMaximized = 1;
+    CIMainCtrl main(0, nullptr, elem.get());
+    PumpMessages();
+    main.SetPos(CRect(60, 60, 300, 240));
+    main.SetMaximized(1);
+    PumpMessages();
+    EXPECT_FALSE(main.IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetActiveWindow(), other.GetSafeHwnd());
+    int v = 0;
+    main.GetMaximized(v);
+    EXPECT_EQ(1, v);
+
+    main.SetVisibleFlag(1);
+    PumpMessages();
+    EXPECT_TRUE(main.IsWindowVisible());
+    EXPECT_TRUE(main.IsZoomed());
+    main.DestroyWindow();
+    other.DestroyWindow();
+}
+
 TEST(MainWindow, PlacedOntoTheWorkAreaOfItsMonitor)
 {
     const struct {

@@ -509,7 +509,7 @@ TEST_F(CoreNet, AddressesAreParsedStrictlyBeforeAnyLookUp)
     client->calls.clear();
     ASSERT_TRUE(client->GenConnectToServerCommand("127.0.0.1:1"));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("ConnectionClosed"); })) << client->All();
-    EXPECT_TRUE(client->Has("System Unable to connect to 127.0.0.1:1.\n")) << client->All();
+    EXPECT_TRUE(client->Has("System The world at 127.0.0.1:1 could not be reached.\n")) << client->All();
 }
 
 TEST_F(CoreNet, PagerContactedOrTheClientAskedToLaunchIt)
