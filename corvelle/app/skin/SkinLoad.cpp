@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/skin/ControlFactory.h"
+#include "app/skin/SavedParams.h"
 #include "app/OptionsDlg.h"
 #include "controls/base/ICtrl.h"
 #include "controls/base/IWindowCtrl.h"
@@ -544,8 +545,8 @@ void CWclientDlg::SaveWindowParams()
         entry->control->GetParams(params, count);
         for (int p = 0; p < count; ++p)
             if (params[p].taken) {
-                fprintf(f, "%s.%s = %s\n", (const char*)entry->id, params[p].name.Get(),
-                        params[p].value.Get());
+                fputs(savedparams::Line((const char*)entry->id, params[p].name.Get(),
+                                        params[p].value.Get()).c_str(), f);
                 ++lines;
             }
         delete[] params;
@@ -572,11 +573,10 @@ void CWclientDlg::LoadWindowParams()
     IParam* pairs = nullptr;
     int count = IFace::StringToParams(text.c_str(), &pairs);
     for (int i = 0; i < count; ++i) {
-        CString name = pairs[i].name.Get();
-        int dot = name.ReverseFind('.');
-        if (dot < 0)
+        std::string idText, paramText;
+        if (!savedparams::Split(pairs[i].name.Get(), idText, paramText))
             continue;
-        CString id = name.Left(dot), param = name.Mid(dot + 1);
+        CString id = idText.c_str(), param = paramText.c_str();
         ElemEntry* entry = m_registry.FindElement(id, CTRL_TYPE_MAIN);
         if (entry && m_windowKind && m_windowKind->IsPane(entry->control) &&
             (param == "pos" || param == "size"))

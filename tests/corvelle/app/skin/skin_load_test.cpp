@@ -486,6 +486,43 @@ TEST_F(SkinLoadTest, ReloadAppliesSavedParametersOnce)
     EXPECT_NE(dlg->GetMainWindow("extra"), nullptr);
 }
 
+// Saved texts are written in the core's parameter format and read back as
+// they were: blanks, separators, quotes, line breaks and back-slashes.
+TEST_F(SkinLoadTest, SavedParametersReadBackAsWritten)
+{
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        saved-params = "on-size;size"
+)";
+    std::string w = World("");
+    dlg->LoadSkin_CIO(skin, w.c_str(), 0);
+    std::string folder = SkinFile("", w.c_str());
+    const char* values[] = {"Hello big; world = x", "say \"hi\"\nnext line", "a\\b\tc",
+                            "why?", "", "x=1:y", "plain"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        CIWindowCtrl* main = dlg->GetMainWindow(nullptr);
+        ASSERT_NE(main, nullptr);
+        IParam set[] = {IParam("on-size", v), IParam("size", "321x234")};
+        main->SetParams(set, 2);
+        dlg->LoadSkin_CIO(skin, w.c_str(), 0);   // unchanged: saves, then loads
+        main = dlg->GetMainWindow(nullptr);
+        ASSERT_NE(main, nullptr);
+        IParam got[] = {IParam("on-size", ""), IParam("size", "")};
+        main->GetParams(got, 2);
+        EXPECT_STREQ(got[0].value.Get(), v) << ReadAll(folder + "saved.txt");
+        EXPECT_STREQ(got[1].value.Get(), "321x234");
+        // One record a line, none of them stray.
+        IParam* read = nullptr;
+        int n = IFace::StringToParams(ReadAll(folder + "saved.txt").c_str(), &read);
+        EXPECT_EQ(n, 2) << ReadAll(folder + "saved.txt");
+        delete[] read;
+    }
+}
+
 // Without "orvane.tqf" the load reports it, builds nothing and the quit
 // request reaches the message loop. Run in a copy of this program in a
 // folder without "cfg".
