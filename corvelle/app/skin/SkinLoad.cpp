@@ -106,6 +106,7 @@ int CWclientDlg::PrepareSkin(const char* text, const char* world, unsigned short
 {
     // 1.
     m_skinWorld = world ? world : "";
+    SetPictureWorld(m_skinWorld);   // pictures the skin names come from this world's folders
     if (!m_skinWorld.IsEmpty())
         FindHubUpdate(m_skinWorld);
     // 2.
