@@ -4,9 +4,11 @@
 // the build of the skin's windows.
 #include "app/WclientDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/skin/ControlFactory.h"
 #include "app/skin/SavedParams.h"
@@ -16,6 +18,7 @@
 #include "dialogs/VMessageBox.h"
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
+#include "views/util/FileUtil.h"
 
 namespace {
 
@@ -24,6 +27,93 @@ const char* const kDefaultKey = "ORVANE";
 
 // The question's answer when a test answers for the player.
 CWclientDlg::SkinQuestionHook s_questionHook = nullptr;
+
+int s_maxSkinFolders = 32;
+unsigned long long s_maxSkinBytes = 32ull << 20;
+
+// Bytes of the files under folder (ends in "\"); links are not followed.
+unsigned long long FolderBytes(const CString& folder, int depth = 0)
+{
+    unsigned long long total = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(folder + "*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        CString name = fd.cFileName;
+        if (name == "." || name == ".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (depth < 8)
+                total += FolderBytes(folder + name + "\\", depth + 1);
+        } else {
+            total += (static_cast<unsigned long long>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+        }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return total;
+}
+
+// Marks a skin folder as used now (its last write time orders the trim).
+void TouchFolder(const char* folder)
+{
+    HANDLE h = CreateFileA(folder, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    SetFileTime(h, nullptr, nullptr, &now);
+    CloseHandle(h);
+}
+
+// Keeps the worlds' skin folders within the limits: the least recently used
+// go first; keep (the current world's folder) and the default skin's stay.
+void TrimSkinFolders(const CString& keep)
+{
+    CString root = GetSkinFile("", nullptr);   // the default skin's folder, in the skins folder
+    int cut = root.GetLength() - 1;
+    while (cut > 0 && root[cut - 1] != '\\')
+        --cut;
+    root = root.Left(cut);
+    struct Folder {
+        CString path;
+        ULONGLONG used;
+        unsigned long long bytes;
+    };
+    std::vector<Folder> folders;
+    unsigned long long total = 0;
+    int count = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(root + "*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        CString name = fd.cFileName;
+        if (name == "." || name == ".." || name == "~default" || !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        CString path = root + name + "\\";
+        unsigned long long bytes = FolderBytes(path);
+        total += bytes;
+        ++count;
+        if (path.CompareNoCase(keep) == 0)
+            continue;
+        ULONGLONG used = (static_cast<ULONGLONG>(fd.ftLastWriteTime.dwHighDateTime) << 32) |
+                         fd.ftLastWriteTime.dwLowDateTime;
+        folders.push_back({path, used, bytes});
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) { return a.used < b.used; });
+    for (const Folder& f : folders) {
+        if (count <= s_maxSkinFolders && total <= s_maxSkinBytes)
+            break;
+        if (removeFile(f.path.Left(f.path.GetLength() - 1))) {
+            --count;
+            total -= f.bytes;
+        }
+    }
+}
 
 // Reads a whole skin file into skin; false when it cannot be opened.
 bool ReadSkinFile(const char* path, IFace& skin)
@@ -86,6 +176,12 @@ CStringArray* SplitNames(const CString& list, CStringArray& out)
 }  // namespace
 
 void CWclientDlg::SetSkinQuestionHook(SkinQuestionHook hook) { s_questionHook = hook; }
+
+void CWclientDlg::SetSkinCopyLimits(int folders, unsigned long long bytes)
+{
+    s_maxSkinFolders = folders;
+    s_maxSkinBytes = bytes;
+}
 
 int CWclientDlg::LoadSystemSkin(IFace* skin)
 {
@@ -156,6 +252,11 @@ int CWclientDlg::PrepareSkin(const char* text, const char* world, unsigned short
     m_skinFolder = GetSkinFile("", hasWorld ? (const char*)m_skinWorld : nullptr);
     m_skinFolderDefault = !hasWorld;
     SetLocalSkinPath(m_skinFolder);
+    if (hasWorld) {
+        CreatePathTo(local);
+        TouchFolder(m_skinFolder);
+        TrimSkinFolders(m_skinFolder);
+    }
     int hasS = 0, sFromDefault = 0;
     uint32_t S = 0;
     const char* recorded = GetConfig(key, nullptr, kChecksumSet);

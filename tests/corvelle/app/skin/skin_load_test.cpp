@@ -14,6 +14,7 @@
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
 #include "mirelith/skin.h"
+#include "views/util/FileUtil.h"
 #include "background.h"
 #include "hostrel_server.h"
 #include "process.h"
@@ -460,6 +461,47 @@ TEST_F(SkinLoadTest, HostileWorldNameStaysInsideSkinsFolder)
         EXPECT_TRUE(Exists(folder + "skin.tqf"));
     }
     EXPECT_FALSE(Exists(std::string(GetUserPath()) + "\\escape"));
+}
+
+// Worlds' skin folders are kept within a count and a size: the least
+// recently used go first, the current world's and the default skin's stay.
+TEST_F(SkinLoadTest, SkinFoldersStayWithinTheirLimits)
+{
+    dlg->LoadSkin_CIO(nullptr, nullptr, 0);
+    std::string defaultFolder = SkinFile("", nullptr);
+    // Start from an empty skins folder but for the default skin's.
+    std::string skins = defaultFolder.substr(0, defaultFolder.size() - strlen("~default\\"));
+    CStringArray names;
+    FileList(skins.c_str(), names);
+    for (int i = 0; i < names.GetSize(); ++i)
+        if (names[i] != "~default")
+            removeFile((skins + (const char*)names[i]).c_str());
+    CWclientDlg::SetSkinCopyLimits(3, 1ull << 30);
+    auto load = [&](const char* tag) {
+        dlg->LoadSkin_CIO(kSkinA, World(tag).c_str(), 0);
+        Sleep(20);   // folder times apart
+    };
+    auto kept = [&](const char* tag) { return Exists(SkinFile("skin.tqf", World(tag).c_str())); };
+    for (const char* t : {"A", "B", "C"})
+        load(t);
+    EXPECT_TRUE(kept("A") && kept("B") && kept("C"));
+    load("D");
+    EXPECT_FALSE(kept("A"));
+    EXPECT_TRUE(kept("B") && kept("C") && kept("D"));
+    load("B");   // used again: C is now the oldest
+    load("E");
+    EXPECT_FALSE(kept("C"));
+    EXPECT_TRUE(kept("B") && kept("D") && kept("E"));
+    // Over the byte limit everything but the current world goes.
+    CWclientDlg::SetSkinCopyLimits(3, 1);
+    load("F");
+    EXPECT_TRUE(kept("F"));
+    EXPECT_FALSE(kept("B") || kept("D") || kept("E"));
+    EXPECT_TRUE(Exists(defaultFolder + "skin.tqf"));
+    // A world visited again gets its copy back.
+    CWclientDlg::SetSkinCopyLimits(32, 32ull << 20);
+    load("B");
+    EXPECT_TRUE(kept("B"));
 }
 
 // The saved window parameters are applied once per load, also on the reload
