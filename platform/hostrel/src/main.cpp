@@ -210,22 +210,29 @@ private:
         closesocket(c.sock);
     }
 
-    // Log lines of one connection, within its budget and the world's.
-    void Note(Conn& c, const std::string& line)
+    // Whether one more log line of this connection fits its budget and the
+    // world's; the first line after drops is preceded by their count.
+    bool MayLog(Conn& c)
     {
         uint64_t now = GetTickCount64();
         if (!c.budget.Take(now))
-            return;
+            return false;
         if (!worldBudget_.Take(now)) {
             ++c.dropped;
-            return;
+            return false;
         }
         uint64_t d = c.budget.TakeDropped() + c.dropped;
         c.dropped = 0;
         worldBudget_.TakeDropped();
         if (d)
             Log("#" + std::to_string(c.id) + " " + std::to_string(d) + " lines dropped");
-        Log(line);
+        return true;
+    }
+
+    void Note(Conn& c, const std::string& line)
+    {
+        if (MayLog(c))
+            Log(line);
     }
 
     void NoteWorld(const std::string& line)
@@ -307,7 +314,8 @@ private:
         Message m;
         proto::FrameReader::Result r;
         while (!c.closing && !c.dead && (r = c.reader.Next(m)) == proto::FrameReader::MESSAGE) {
-            Note(c, "#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
+            if (MayLog(c)) // described only when it is written
+                Log("#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
             std::string bad = c.session.Check(m);
             if (!bad.empty()) {
                 Refuse(c, bad);
