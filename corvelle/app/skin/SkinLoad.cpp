@@ -31,27 +31,37 @@ CWclientDlg::SkinQuestionHook s_questionHook = nullptr;
 int s_maxSkinFolders = 32;
 unsigned long long s_maxSkinBytes = 32ull << 20;
 
-// Bytes of the files under folder (ends in "\"); links are not followed.
-unsigned long long FolderBytes(const CString& folder, int depth = 0)
+// The bytes of a folder that holds only what the skin load writes there (the
+// copy, the environment file, saved parameters, the temporary copy); false
+// for a folder with anything else in it (an installed game, the player's
+// pictures), which is never trimmed.
+bool SkinCopyBytes(const CString& folder, unsigned long long& bytes)
 {
-    unsigned long long total = 0;
+    static const char* const ours[] = {"skin.tqf", "skin.tqe", "saved.txt", "tmp.tqf"};
+    bytes = 0;
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA(folder + "*", &fd);
     if (h == INVALID_HANDLE_VALUE)
-        return 0;
+        return false;
+    bool only = true;
     do {
         CString name = fd.cFileName;
-        if (name == "." || name == ".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        if (name == "." || name == "..")
             continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (depth < 8)
-                total += FolderBytes(folder + name + "\\", depth + 1);
-        } else {
-            total += (static_cast<unsigned long long>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+        bool known = !(fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        if (known) {
+            known = false;
+            for (const char* n : ours)
+                known |= name.CompareNoCase(n) == 0;
         }
+        if (!known) {
+            only = false;
+            break;
+        }
+        bytes += (static_cast<unsigned long long>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
     } while (FindNextFileA(h, &fd));
     FindClose(h);
-    return total;
+    return only;
 }
 
 // Marks a skin folder as used now (its last write time orders the trim).
@@ -67,8 +77,9 @@ void TouchFolder(const char* folder)
     CloseHandle(h);
 }
 
-// Keeps the worlds' skin folders within the limits: the least recently used
-// go first; keep (the current world's folder) and the default skin's stay.
+// Keeps the worlds' skin copies within the limits: the least recently used
+// go first; keep (the current world's folder), the default skin's and any
+// folder holding more than the skin files stay.
 void TrimSkinFolders(const CString& keep)
 {
     CString root = GetSkinFile("", nullptr);   // the default skin's folder, in the skins folder
@@ -94,7 +105,9 @@ void TrimSkinFolders(const CString& keep)
             (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
         CString path = root + name + "\\";
-        unsigned long long bytes = FolderBytes(path);
+        unsigned long long bytes = 0;
+        if (!SkinCopyBytes(path, bytes))
+            continue;
         total += bytes;
         ++count;
         if (path.CompareNoCase(keep) == 0)

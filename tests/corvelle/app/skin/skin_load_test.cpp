@@ -482,6 +482,10 @@ TEST_F(SkinLoadTest, SkinFoldersStayWithinTheirLimits)
         Sleep(20);   // folder times apart
     };
     auto kept = [&](const char* tag) { return Exists(SkinFile("skin.tqf", World(tag).c_str())); };
+    // A world folder with more than the skin files in it (an installed game,
+    // the player's pictures) is never counted or removed.
+    load("Game");
+    WriteAll(SkinFile("art.png", World("Game").c_str()), "picture");
     for (const char* t : {"A", "B", "C"})
         load(t);
     EXPECT_TRUE(kept("A") && kept("B") && kept("C"));
@@ -498,6 +502,7 @@ TEST_F(SkinLoadTest, SkinFoldersStayWithinTheirLimits)
     EXPECT_TRUE(kept("F"));
     EXPECT_FALSE(kept("B") || kept("D") || kept("E"));
     EXPECT_TRUE(Exists(defaultFolder + "skin.tqf"));
+    EXPECT_TRUE(kept("Game") && Exists(SkinFile("art.png", World("Game").c_str())));
     // A world visited again gets its copy back.
     CWclientDlg::SetSkinCopyLimits(32, 32ull << 20);
     load("B");
