@@ -15,8 +15,8 @@
 // the folder are never touched, and a folder that was never set (the default,
 // the system's temporary folder) is never swept.
 //
-// The index's files stay within a count and a size (SetLimits; 256 files and
-// 32 MiB unless set): each time a file is added, the files last written
+// The index's files stay within a count and a size (SetLimits; 512 files and
+// 128 MiB unless set): each time a file is added, the files last written
 // longest ago are deleted until the others (the new one included) fit.
 //
 // GUI thread only.
@@ -93,6 +93,6 @@ private:
     CString m_dir;
     int m_dirSet = 0;          // SetDir chose the folder
     CMapStringToPtr m_noted;   // names already listed in the index this run
-    int m_maxFiles = 256;
-    unsigned long long m_maxBytes = 32ull << 20;
+    int m_maxFiles = 512;
+    unsigned long long m_maxBytes = 128ull << 20;
 };
