@@ -186,6 +186,11 @@ public:
     // set (tests) the hook answers instead of the player.
     typedef const char* (*SkinQuestionHook)(const char* world);
     static void SetSkinQuestionHook(SkinQuestionHook hook);
+    // The most worlds' skin copies kept, and their bytes in all (the current
+    // world's and the default skin's folders, and folders holding more than
+    // the skin files, always stay; the least recently used go first).
+    // Defaults: 32 folders, 32 MiB.
+    static void SetSkinCopyLimits(int folders, unsigned long long bytes);
     const CString& GetSkinWorld() const { return m_skinWorld; }
     int IsSkinLoadedBefore() const { return m_skinLoadedBefore; }
     int IsSkinQuestionOpen() const { return m_skinQuestion != nullptr; }

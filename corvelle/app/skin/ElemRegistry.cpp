@@ -50,20 +50,6 @@ bool UsableWindow(CIWindowCtrl* control)
 
 } // namespace
 
-int MatchElementId(const char* registered, const char* wanted)
-{
-    if (!registered)
-        registered = "";
-    if (!wanted)
-        wanted = "";
-    if (_stricmp(registered, wanted) == 0)
-        return 2;
-    size_t r = strlen(registered), w = strlen(wanted);
-    if (r > w && registered[r - w - 1] == '.' && _stricmp(registered + (r - w), wanted) == 0)
-        return 1;
-    return 0;
-}
-
 ElemRegistry::ElemRegistry()
     : m_quitting(nullptr), m_teardown(nullptr), m_host(nullptr), m_windowKind(nullptr)
 {

@@ -7,6 +7,7 @@
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/MainWindowsRes.h"
 #include "controls/base/ModuleRes.h"
+#include "mirelith/paths.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/pixels.h"
 #include "views/util/Pixels.h"
@@ -812,7 +813,7 @@ int CIMainCtrl::PutIcon(CString name)
     NamedLookup* lookup = new NamedLookup(&CIMainCtrl::PutIconCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {
         delete lookup;
-        if (FILE* f = std::fopen(name, "rb")) {
+        if (FILE* f = OpenPictureFile(name)) {
             PutIcon(f, name);
             std::fclose(f);
         }
@@ -865,7 +866,7 @@ int CIMainCtrl::PutFile(CString name)
     NamedLookup* lookup = new NamedLookup(&CIMainCtrl::PutFileCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {
         delete lookup;
-        if (FILE* f = std::fopen(name, "rb")) {
+        if (FILE* f = OpenPictureFile(name)) {
             PutFile(f, name);
             std::fclose(f);
         }

@@ -576,6 +576,7 @@ private:
             configuredLag_ = owner_->GetTickLag(); // not playing yet: the configured rate
             state_ = PLAYING;
             player_ = m.Str(0);
+            worldName_ = m.Str(1);
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
             return;
@@ -612,10 +613,15 @@ private:
         case proto::MSG_SHOW: c->ShowElement_CIO(m.Str(0).c_str(), (unsigned char)m.Int(0)); return;
         case proto::MSG_TITLE: c->SetTitle_CIO(m.Str(0).c_str(), int(m.Int(0))); return;
         case proto::MSG_WINDOWMODE: c->SetWindowMode_CIO((unsigned short)m.Int(0)); return;
-        case proto::MSG_SKIN:
+        case proto::MSG_SKIN: {
+            // A skin is kept for the world the client is logged into, under
+            // that world's name, whatever name the message gives: a world
+            // cannot fill the skins folder with copies for other names.
+            const std::string& world = m.Str(1).empty() ? m.Str(1) : worldName_;
             c->LoadSkin_CIO(m.Str(0).empty() ? nullptr : m.Str(0).c_str(),
-                            m.Str(1).empty() ? nullptr : m.Str(1).c_str(), (unsigned short)m.Int(0));
+                            world.empty() ? nullptr : world.c_str(), (unsigned short)m.Int(0));
             return;
+        }
         case proto::MSG_INITMACROS: c->InitMacros_CIO(); return;
         case proto::MSG_RESET: c->ResetResources_CIO(); return;
         case proto::MSG_QUIT: {
@@ -685,6 +691,7 @@ private:
     uint16_t port_ = 0;
     std::string key_;
     std::string player_;
+    std::string worldName_; // from WELCOME
     std::string hostToken_;
     double tickLag_ = 0;
     double configuredLag_ = 0;

@@ -212,8 +212,8 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
     ASSERT_NE(c.output, nullptr);
     ASSERT_NE(c.input, nullptr);
-    EXPECT_TRUE(IsWindowVisible(c.output));
-    EXPECT_TRUE(IsWindowVisible(c.input));
+    // The main window may show a moment before its controls.
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(c.output) && IsWindowVisible(c.input); }, 10000));
     // The welcome, styled, with its link.
     ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000))
         << WindowText(c.output);
