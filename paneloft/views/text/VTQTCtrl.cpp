@@ -150,6 +150,9 @@ void CVTQTCtrl::InitControl()
     // The control's own limit (32,767 characters) would stop the text long
     // before the line cap; the cap bounds the text instead.
     LimitText(0x7FFFFFFE);
+    // The text is only written by the view: no undo record is kept (Wine
+    // copies every cut and insertion into one otherwise).
+    ControlQuery(EM_SETUNDOLIMIT, 0, 0);
     SetBackgroundColor(FALSE, m_defaultBg);
     if (!FindFont(m_defaultFace)) {
         // The face the control starts with stands in for a missing default.
