@@ -48,6 +48,13 @@ CIOutputCtrl::~CIOutputCtrl() {}
 void CIOutputCtrl::Update(IElem* elem, int force)
 {
     if (!elem) return;
+    ++m_updating;
+    UpdateOutput(elem, force);
+    if (--m_updating == 0 && m_printerDirty) UpdatePrinter();
+}
+
+void CIOutputCtrl::UpdateOutput(IElem* elem, int force)
+{
     CIWindowCtrl::Update(elem, force);
     IOutputElem* n = dynamic_cast<IOutputElem*>(elem);
     IOutputElem* o = OutputElem();
@@ -63,6 +70,11 @@ void CIOutputCtrl::Update(IElem* elem, int force)
 
 void CIOutputCtrl::UpdatePrinter()
 {
+    if (m_updating) {
+        m_printerDirty = 1;
+        return;
+    }
+    m_printerDirty = 0;
     IOutputElem* e = OutputElem();
     if (!e) return;
     int bits = 0;

@@ -26,6 +26,12 @@ using proto::Message;
 constexpr int kPagerRetries = 40;        // tries, half a second apart, after a launch
 constexpr double kPagerRetrySeconds = 0.5;
 constexpr size_t kMaxUnsent = 16u << 20; // a world that never reads is dropped
+// The world's messages are handled in slices of at most this long; between
+// slices the message loop runs (input, paints, timers), so a burst never
+// stops the client from answering.
+constexpr double kSliceSeconds = 0.008;
+// Bytes read ahead of what the slices have handled.
+constexpr size_t kReadAhead = 256u << 10;
 
 std::string Trim(const char* text)
 {
@@ -125,14 +131,22 @@ public:
         Flush();
     }
 
-    // Reads what is there; false when the peer closed or the socket failed.
-    bool Read()
+    // Reads what is there, up to limit bytes (More() tells when it stopped
+    // there); false when the peer closed or the socket failed.
+    bool Read(size_t limit = size_t(-1))
     {
         char buf[16384];
+        size_t got = 0;
+        more_ = false;
         for (;;) {
+            if (got >= limit) {
+                more_ = true;
+                return true;
+            }
             int n = recv(sock_, buf, sizeof buf, 0);
             if (n > 0) {
                 reader_.Feed(buf, size_t(n));
+                got += size_t(n);
                 if (size_t(n) < sizeof buf)
                     return true;
                 continue;
@@ -142,12 +156,14 @@ public:
             return WSAGetLastError() == WSAEWOULDBLOCK;
         }
     }
+    bool More() const { return more_; }
 
     proto::FrameReader& Reader() { return reader_; }
 
 private:
     SOCKET sock_ = INVALID_SOCKET;
     bool connected_ = false;
+    bool more_ = false;
     std::string out_;
     proto::FrameReader reader_;
 };
@@ -161,6 +177,8 @@ public:
     {
         ClassyCallback::DeletingObject(this);
         retryTimer_.Abort();
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         if (lookup_)
             SocketLib::CancelLookup(lookup_);
         lookup_ = 0;
@@ -478,6 +496,8 @@ private:
         session_ = proto::Session(proto::Session::CLIENT);
         ++gen_;
         quitAsked_ = quitDone_ = shutdown_ = false;
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         if (!world_.Connect(address, port_, &WorldLink::OnWorldSocket, this)) {
             state_ = IDLE;
             owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
@@ -512,28 +532,71 @@ private:
         } else if (event == FD_WRITE) {
             world_.Flush();
         }
-        bool alive = !error && world_.Read() && event != FD_CLOSE;
-        Message m;
+        if (error)
+            closing_ = true;    // what was read before is still handled
+        if (event == FD_CLOSE)
+            peerClosed_ = true; // what is still to read is handled first
+        if (sliced_)
+            return;          // the next slice reads on
+        Work();
+    }
+
+    static void OnSlice(void* data) { static_cast<WorldLink*>(data)->Work(); }
+
+    // One slice: reads ahead (bounded) and handles messages until the slice's
+    // time is up; what is left waits for the next slice, which a timer starts
+    // once the message loop has had its turn.
+    void Work()
+    {
+        sliced_ = false;
+        if (state_ == IDLE || state_ == LOOKUP || !world_.Open())
+            return;
+        const double until = TimeLib::Now() + kSliceSeconds;
         const unsigned gen = gen_;
-        while (world_.Reader().Next(m) == proto::FrameReader::MESSAGE) {
-            std::string bad = session_.Check(m);
-            if (!bad.empty()) {
-                world_.Send(Message(proto::MSG_REFUSE).S(bad));
-                CloseWorld(CLOSE_REFUSED, bad);
+        bool outOfTime = false;
+        Message m;
+        for (;;) {
+            if (!closing_ && world_.Reader().Buffered() < kReadAhead &&
+                (!world_.Read(kReadAhead) || (peerClosed_ && !world_.More())))
+                closing_ = true;
+            bool handled = false;
+            int checked = 0;
+            while (world_.Reader().Next(m) == proto::FrameReader::MESSAGE) {
+                handled = true;
+                std::string bad = session_.Check(m);
+                if (!bad.empty()) {
+                    world_.Send(Message(proto::MSG_REFUSE).S(bad));
+                    CloseWorld(CLOSE_REFUSED, bad);
+                    return;
+                }
+                Dispatch(m);
+                // A call-back may have closed this connection or opened another.
+                if (gen != gen_ || state_ == IDLE)
+                    return;
+                if ((++checked & 7) == 0 && TimeLib::Now() >= until) {
+                    outOfTime = true;
+                    break;
+                }
+            }
+            if (world_.Reader().Failed()) {
+                std::string why = world_.Reader().Error();
+                world_.Send(Message(proto::MSG_REFUSE).S(why));
+                CloseWorld(CLOSE_REFUSED, why);
                 return;
             }
-            Dispatch(m);
-            // A call-back may have closed this connection or opened another.
-            if (gen != gen_ || state_ == IDLE)
-                return;
+            if (outOfTime || TimeLib::Now() >= until) {
+                outOfTime = true;
+                break;
+            }
+            if (!handled && !world_.More())
+                break;       // nothing more has arrived
         }
-        if (world_.Reader().Failed()) {
-            std::string why = world_.Reader().Error();
-            world_.Send(Message(proto::MSG_REFUSE).S(why));
-            CloseWorld(CLOSE_REFUSED, why);
+        if (outOfTime && (world_.Reader().Buffered() > 0 || world_.More() || !closing_)) {
+            sliced_ = true;
+            sliceTimer_.Start(TimeLib::FracSeconds(0), 1, &WorldLink::OnSlice, this);
             return;
         }
-        if (!alive)
+        if (closing_)
             CloseWorld(CLOSE_LOST, std::string());
     }
 
@@ -541,6 +604,8 @@ private:
     {
         bool wasPlaying = state_ == PLAYING;
         ++gen_;
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         world_.Close();
         state_ = IDLE;
         if (wasPlaying && configuredLag_ > 0)
@@ -676,6 +741,10 @@ private:
     proto::Session session_{proto::Session::CLIENT};
     proto::Session pagerSession_{proto::Session::PAGER_CLIENT};
     GlobalTimer retryTimer_;
+    GlobalTimer sliceTimer_;  // the next slice of the world's messages
+    bool sliced_ = false;     // a slice is due: reads wait for it
+    bool closing_ = false;    // the world closed or failed: handle what came, then close
+    bool peerClosed_ = false; // the world closed: read to the end
     int lookup_ = 0;
     unsigned gen_ = 0;
     int pagerRetries_ = 0;

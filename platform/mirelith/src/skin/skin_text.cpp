@@ -386,6 +386,17 @@ private:
                 return;
             }
         }
+        // Past the cap every element is refused, so a hostile skin cannot
+        // make the client build windows for minutes.
+        if (elements_ >= static_cast<size_t>(IFace::MaxElements)) {
+            if (!capped_)
+                Status(elemLine_, "the skin holds more than " + std::to_string(int(IFace::MaxElements)) +
+                                      " elements; \"" + Shown(elem->id.Get()) + "\" and the rest skipped");
+            capped_ = true;
+            delete elem;
+            return;
+        }
+        ++elements_;
         hasMain_ = hasMain_ || isMain;
         list_->elems_.push_back(elem);
     }
@@ -396,6 +407,8 @@ private:
     ISkinList* list_ = nullptr;
     bool refusedBlock_ = false;
     bool hasMain_ = false;
+    size_t elements_ = 0;  // in all windows, menus and macro sets
+    bool capped_ = false;
     std::unordered_set<std::string> ids_;
     std::set<std::string> windowNames_, menuNames_, macroNames_;
 

@@ -359,6 +359,26 @@ TEST(SkinFaceTest, HostileInputStaysBounded)
     EXPECT_STREQ(h.FindSkinWindow("main")->GetMainElem()->title.Get(),
                  "filler filler filler filler filler filler");
 
+    // Elements past the cap are refused with one line; the windows before it stay whole.
+    std::string many;
+    for (int w = 0; w < 50; ++w) {
+        many += "window w" + std::to_string(w) + "\n elem main\n  type = main\n";
+        for (int e = 0; e < 99; ++e)
+            many += " elem o" + std::to_string(e) + "\n  type = output\n";
+    }
+    IFace m;
+    m.Read(many.c_str());
+    int held = 0;
+    for (int w = 0; w < m.GetWindowCount(); ++w)
+        held += m.GetWindow(w)->GetCount();
+    EXPECT_EQ(held, IFace::MaxElements);
+    ASSERT_EQ(m.GetStatusCount(), 1);
+    EXPECT_NE(std::string(m.GetStatusLine(0)).find("more than 4096 elements; \"o95\" and the rest skipped"),
+              std::string::npos)
+        << m.GetStatusLine(0);
+    EXPECT_EQ(m.FindSkinWindow("w40")->GetCount(), 96);
+    EXPECT_EQ(m.FindSkinWindow("w41")->GetCount(), 0);
+
     // No text, no file.
     IFace n;
     EXPECT_EQ(n.Read(static_cast<const char*>(nullptr)), 0);
