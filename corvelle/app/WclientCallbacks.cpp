@@ -443,28 +443,13 @@ void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const ch
     NotYetAvailable("drag and drop");
 }
 
-int CWclientDlg::FindPane(PaneRequest* request)
-{
-    NotYetAvailable("panes");
-    if (request)
-        request->pane = nullptr;
-    return 0;
-}
-
-void CWclientDlg::PaneAbandoned(CIPaneCtrl*) { NotYetAvailable("panes"); }
-void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser titles"); }
-// MacroSetChanged: ControlFactory.cpp.
-// MenuChanged: ControlFactory.cpp.
-int CWclientDlg::PosChanged(CWnd*) { return 0; }
-// TranslateKey: KeyHandling.cpp.
-void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
-void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
-void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
-void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
-void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
+// FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,
+// VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.
+// MacroSetChanged, MenuChanged: ControlFactory.cpp. TranslateKey,
 // FocusChanged: KeyHandling.cpp.
+// Grouped buttons come with the button control.
+void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
 void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
-void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.
 
