@@ -83,7 +83,10 @@ void CIChildCtrl::Update(IElem* elem, int force)
     IChildElem* n = dynamic_cast<IChildElem*>(elem);
     if (!n || !m_elem) return;
     CIWindowCtrl::Update(elem, force);
-    IChildElem* o = m_elem;
+    // Compared with the values from before this update: moving a pane to
+    // the left clears the right name, which must not bring it back.
+    IChildElem before = *m_elem;
+    IChildElem* o = &before;
     if (force || n->left != o->left) SetLeftWindow(CString(n->left.Get()));
     if (force || n->right != o->right) SetRightWindow(CString(n->right.Get()));
     if (force || n->vertical != o->vertical) SetVertical(n->vertical);

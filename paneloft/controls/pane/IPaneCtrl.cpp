@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/base/ModuleRes.h"
 #include "controls/pane/PaneRes.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/pixels.h"
@@ -66,7 +67,12 @@ CIPaneCtrl::CIPaneCtrl(int, CWnd* parent, IMainElem* elem)
     m_mainElem = new IMainElem();
     m_mainElem->isVisible = 0;
     m_mainElem->isPane = 1;
-    Create(static_cast<UINT>(IDD_SKIN_PANE), ParkingParent(parent));
+    {
+        // The template is the library's own: it is found only while the
+        // resources are switched to the library.
+        PaneloftResources resources;
+        Create(static_cast<UINT>(IDD_SKIN_PANE), ParkingParent(parent));
+    }
     if (m_hWnd) {
         EnableWindow(TRUE);
         ShowSizeGrip(FALSE);
@@ -610,11 +616,18 @@ void CIPaneCtrl::Scroll(int bar, UINT code, UINT thumb)
     const int max = bar == SB_HORZ ? m_hMax : m_vMax;
     const int page = bar == SB_HORZ ? client.Width() : client.Height();
     const int pos = GetScrollPos32(bar);
+    // The 32-bit tracking position while the thumb is dragged; the
+    // message's own position otherwise.
     int track = static_cast<int>(thumb);
-    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) track = GetScrollPos32(bar, TRUE);
-    const int now = PaneScrollRequest(static_cast<int>(code), pos, max, page, track);
+    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+        const int tracking = GetScrollPos32(bar, TRUE);
+        if (tracking != pos) track = tracking;
+    }
+    int now = PaneScrollRequest(static_cast<int>(code), pos, max, page, track);
     if (now == pos) return;
     SetScrollPos32(bar, now);
+    // The system keeps the position within maximum - page + 1.
+    now = GetScrollPos32(bar);
     if (bar == SB_HORZ)
         ScrollContent(pos - now, 0);
     else
@@ -633,9 +646,10 @@ BOOL CIPaneCtrl::OnMouseWheel(UINT flags, short delta, CPoint)
     if (!(scroll & bit)) return TRUE;
     const int max = bar == SB_HORZ ? m_hMax : m_vMax;
     const int pos = GetScrollPos32(bar);
-    const int now = PaneWheelPosition(delta, pos, max);
+    int now = PaneWheelPosition(delta, pos, max);
     if (now != pos) {
         SetScrollPos32(bar, now);
+        now = GetScrollPos32(bar);
         if (bar == SB_HORZ)
             ScrollContent(pos - now, 0);
         else
@@ -651,7 +665,8 @@ CWnd* CIPaneCtrl::ForwardTarget() const
 {
     if (!m_hWnd) return nullptr;
     CWnd* owner = GetParentOwner();
-    if (!owner || owner == this || owner->GetSafeHwnd() == m_hWnd) return nullptr;
+    HWND h = owner ? owner->GetSafeHwnd() : nullptr;
+    if (!h || h == m_hWnd || h == ::GetDesktopWindow()) return nullptr;
     return owner;
 }
 

@@ -19,6 +19,7 @@
 #include "controls/text/IInputCtrl.h"
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/IMainCtrl.h"
+#include "controls/pane/IPaneCtrl.h"
 #include "controls/text/IOutputCtrl.h"
 #include "controls/menu/MenuCtrl.h"
 
@@ -800,9 +801,17 @@ macro "spare"
     EXPECT_EQ(main->GetCommandMessage(), 2027);
     EXPECT_NE(main->GetStatusCtrl(), nullptr);
     EXPECT_FALSE(main->IsWindowVisible());
-    // No pane class yet: the skin's pane is reported, not built.
-    EXPECT_EQ(dlg->FindElement("pane", CTRL_TYPE_MAIN), nullptr);
-    EXPECT_NE(dlg->Log().Find("PANE: Element pane not found.\n"), -1) << (const char*)dlg->Log();
+    // The skin's pane is built without a keeper and waits among the
+    // abandoned panes, hidden.
+    ElemEntry* pane = dlg->FindElement("pane", CTRL_TYPE_MAIN);
+    ASSERT_NE(pane, nullptr);
+    CIPaneCtrl* paneCtrl = dynamic_cast<CIPaneCtrl*>(pane->control);
+    ASSERT_NE(paneCtrl, nullptr);
+    EXPECT_EQ(paneCtrl->GetKeeper(), nullptr);
+    EXPECT_FALSE(paneCtrl->IsWindowVisible());
+    ASSERT_EQ(dlg->GetRegistry().GetAbandonedCount(), 1);
+    EXPECT_EQ(dlg->GetRegistry().GetAbandonedAt(0).control, pane->control);
+    EXPECT_EQ(dlg->Log().Find("PANE: Element pane not found.\n"), -1) << (const char*)dlg->Log();
 
     // Controls: real classes, command ids in order, children of the window.
     ElemEntry* output = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
