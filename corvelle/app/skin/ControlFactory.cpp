@@ -364,6 +364,10 @@ CIWindowCtrl* CWclientDlg::BuildPane(CIWindowCtrl* keeper, const char* id, const
     }
     m_windowKind->SetKeeper(pane, keeper);
     pane->SetClientEventHandler(this);
+    // A pane shows only inside a container, which shows it; until one takes
+    // it, it waits hidden.
+    if (!keeper && pane->GetWnd() && pane->GetWnd()->GetSafeHwnd())
+        pane->GetWnd()->ShowWindow(SW_HIDE);
     // 5.
     ElemEntry* entry = m_registry.Add(pane, pid, CTRL_TYPE_MAIN, -1);
     m_registry.AddAbandonedPane(*entry);
