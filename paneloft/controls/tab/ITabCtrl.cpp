@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/base/ModuleRes.h"
+#include "controls/tab/TabNames.h"
 #include "mirelith/pixels.h"
 #include "views/text/ElemFont.h"
 #include "views/util/Pixels.h"
@@ -18,20 +19,7 @@ END_MESSAGE_MAP()
 
 CString RemoveTabName(const char* list, const char* name)
 {
-    CString s = list ? list : "";
-    const int n = name ? static_cast<int>(std::strlen(name)) : 0;
-    int start = 0;
-    while (start <= s.GetLength()) {
-        int end = s.Find(',', start);
-        if (end < 0) end = s.GetLength();
-        if (end - start == n && _strnicmp(static_cast<const char*>(s) + start, name ? name : "", n) == 0) {
-            if (end < s.GetLength()) return s.Left(start) + s.Mid(end + 1);          // with the comma after
-            if (start > 0) return s.Left(start - 1);                               // last: the comma before
-            return CString();
-        }
-        start = end + 1;
-    }
-    return s;
+    return CString(tabnames::RemoveName(list, name).c_str());
 }
 
 int CITabCtrl::PickWindowId(CWnd* parent)
@@ -182,32 +170,23 @@ void CITabCtrl::SetTabs(CString tabs, const char* keep)
         m_elem->tabs = static_cast<const char*>(tabs);
         return;
     }
-    enum { Replace, Add, Remove } mode = Replace;
-    if (!tabs.IsEmpty() && tabs[0] == '+') mode = Add;
-    if (!tabs.IsEmpty() && tabs[0] == '-') mode = Remove;
-    if (mode != Replace) tabs = tabs.Mid(1);
+    const tabnames::TabList list = tabnames::ParseTabs(tabs);
+    const tabnames::Mode mode = list.mode;
     const CString before = m_elem->currentTab.Get();
     const CString oldTabs = m_elem->tabs.Get();
     if (m_hWnd) SetRedraw(FALSE);
 
-    int q = mode == Replace ? 0 : GetPageCount();
+    int q = mode == tabnames::Replace ? 0 : GetPageCount();
     CString built;
     auto append = [&](const CString& name) {
         if (q != 0) built += ",";
         built += name;
     };
-    int start = 0;
-    while (!tabs.IsEmpty() && start <= tabs.GetLength()) {
-        int end = tabs.Find(',', start);
-        if (end < 0) end = tabs.GetLength();
-        const bool last = end == tabs.GetLength();
-        CString piece = tabs.Mid(start, end - start);
-        start = end + 1;
-        if (last && piece.IsEmpty() && end > 0) break;  // a comma at the very end adds no piece
-        piece.Trim();
+    for (const std::string& name : list.names) {
+        const CString piece(name.c_str());
         const int index = FindPageIndex(piece);
         if (index >= 0) {
-            if (mode == Remove) {
+            if (mode == tabnames::Remove) {
                 RemovePage(index);
                 --q;
             } else if (index >= q) {
@@ -215,7 +194,7 @@ void CITabCtrl::SetTabs(CString tabs, const char* keep)
                 append(piece);
                 ++q;
             }
-        } else if (mode != Remove) {
+        } else if (mode != tabnames::Remove) {
             if (CIPaneCtrl* pane = FetchPane(piece)) {
                 TakePane(piece, pane);
                 append(piece);
@@ -223,10 +202,9 @@ void CITabCtrl::SetTabs(CString tabs, const char* keep)
                 ++q;
             }
         }
-        if (last) break;
     }
 
-    if (mode == Replace) {
+    if (mode == tabnames::Replace) {
         if (keep) {
             for (int i = q; i < GetPageCount(); ++i)
                 if (m_pages[i].name == keep) {
@@ -239,7 +217,7 @@ void CITabCtrl::SetTabs(CString tabs, const char* keep)
         }
         while (GetPageCount() > q) RemovePage(GetPageCount() - 1);
         m_elem->tabs = static_cast<const char*>(built);
-    } else if (mode == Add) {
+    } else if (mode == tabnames::Add) {
         m_elem->tabs = static_cast<const char*>(oldTabs + built);
     } else {
         CString rest;

@@ -2,11 +2,15 @@
 // and the tab list's name removal, as tables.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "classlib.h"
 #include "controls/child/ChildLayout.h"
 #include "controls/child/SplitterBar.h"
 #include "controls/pane/PaneScroll.h"
 #include "controls/tab/ITabCtrl.h"
+#include "controls/tab/TabNames.h"
 #include "dialogs/splitter/SplitterWnd.h"
 
 namespace {
@@ -184,6 +188,31 @@ TEST(TabNames, RemoveIgnoringCase)
     for (auto& c : cases)
         EXPECT_STREQ(static_cast<const char*>(RemoveTabName(c.list, c.name)), c.want)
             << c.list << " - " << c.name;
+}
+
+TEST(TabNames, ParseModesAndPieces)
+{
+    struct Case {
+        const char* text;
+        int mode;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"a,b", tabnames::Replace, {"a", "b"}},
+        {"+c", tabnames::Add, {"c"}},
+        {"-b", tabnames::Remove, {"b"}},
+        {" A , b\t", tabnames::Replace, {"A", "b"}},
+        {"a,,b", tabnames::Replace, {"a", "", "b"}},   // an empty piece is looked up
+        {"a,b,", tabnames::Replace, {"a", "b"}},       // a comma at the end adds nothing
+        {"", tabnames::Replace, {}},
+        {"+", tabnames::Add, {}},
+        {",", tabnames::Replace, {""}},
+        {"--a", tabnames::Remove, {"-a"}},
+    };
+    for (auto& c : cases) {
+        tabnames::TabList l = tabnames::ParseTabs(c.text);
+        EXPECT_EQ(l.mode, c.mode) << c.text;
+        EXPECT_EQ(l.names, c.names) << c.text;
+    }
 }
 
 }  // namespace
