@@ -201,6 +201,7 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
     m_renderManager.SetMultiSize(1);
     m_smallRenderManager.Init(16, 16, m_dc);
     m_soundManager.SetCacheList(&m_cache);
+    m_soundManager.worldVersion = [this] { return GetWorldVersion(); };
 
     // 11. The application icon.
     m_appIcon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
@@ -223,6 +224,15 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
         HasRscFiles(1, &paths);
         for (int i = 0; i < paths.GetSize(); ++i)
             ImportResources(paths[i]);
+        // No hub splash to log in from: a world address on the command line
+        // is opened as without a package (the pager program is never started
+        // for a packaged game); without one the options window shows.
+        if (!m_hubSplash) {
+            if (!m_worldAddress.IsEmpty())
+                ConnectToOrvanePager();
+            else
+                ShowOptions_CIO(1);
+        }
     } else {
         ConnectToOrvanePager();
     }
