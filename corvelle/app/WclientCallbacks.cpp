@@ -462,42 +462,12 @@ void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const ch
     NotYetAvailable("drag and drop");
 }
 
-int CWclientDlg::FindPane(PaneRequest* request)
-{
-    NotYetAvailable("panes");
-    if (request)
-        request->pane = nullptr;
-    return 0;
-}
-
-void CWclientDlg::PaneAbandoned(CIPaneCtrl*) { NotYetAvailable("panes"); }
-void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser titles"); }
-// MacroSetChanged: ControlFactory.cpp.
-// MenuChanged: ControlFactory.cpp.
-int CWclientDlg::PosChanged(CWnd*) { return 0; }
-// TranslateKey: KeyHandling.cpp.
-void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
-void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
+// FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,
+// VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.
+// MacroSetChanged, MenuChanged: ControlFactory.cpp. TranslateKey,
+// FocusChanged: KeyHandling.cpp. RunOnSize: CommandPath.cpp.
+// Grouped buttons come with the button control.
 void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
-// The first main window showing that menu bar redraws it; nothing while the
-// skin is being built.
-void CWclientDlg::MenuUpdated(CMenu* top)
-{
-    if (m_skinBuilding || !top)
-        return;
-    for (int i = 0; i < m_registry.GetMainWindowCount(); ++i) {
-        CIWindowCtrl* w = m_registry.GetMainWindowAt(i).window;
-        CWnd* wnd = w ? w->GetWnd() : nullptr;
-        if (wnd && ::IsWindow(wnd->GetSafeHwnd()) && ::GetMenu(wnd->GetSafeHwnd()) == top->GetSafeHmenu()) {
-            ::DrawMenuBar(wnd->GetSafeHwnd());
-            return;
-        }
-    }
-}
-void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
-// FocusChanged: KeyHandling.cpp.
-// RunOnSize: CommandPath.cpp.
-void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.
 

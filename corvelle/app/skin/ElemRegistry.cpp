@@ -122,6 +122,25 @@ void ElemRegistry::RemoveAbandonedPane(CWnd* wnd)
         }
 }
 
+int ElemRegistry::DropDeadPanes()
+{
+    for (size_t i = m_abandonedPanes.size(); i-- > 0;)
+        if (!IsAlive(m_abandonedPanes[i].control))
+            m_abandonedPanes.erase(m_abandonedPanes.begin() + i);
+    int removed = 0;
+    for (size_t i = m_elements.size(); i-- > 0;) {
+        ElemEntry& e = *m_elements[i];
+        if (e.type != CTRL_TYPE_MAIN || IsAlive(e.control) || !m_windowKind ||
+            !m_windowKind->IsPane(e.control))
+            continue;
+        CIWindowCtrl* dead = e.control;
+        m_elements.erase(m_elements.begin() + i);
+        delete dead;
+        ++removed;
+    }
+    return removed;
+}
+
 int ElemRegistry::AddCtrlCommand(const char* command)
 {
     int id = NextCommandId();

@@ -72,6 +72,9 @@ public:
     void AddMainWindow(CIWindowCtrl* window, const char* id);
     void AddAbandonedPane(const ElemEntry& entry);
     void RemoveAbandonedPane(CWnd* wnd);
+    // Panes whose window died with a parent leave the registry (and the
+    // abandoned list) and are deleted. The number removed.
+    int DropDeadPanes();
     // The control command list: appends, returns the command id 1000 + n.
     int AddCtrlCommand(const char* command);
     int NextCommandId() const { return 1000 + static_cast<int>(m_ctrlCommands.size()); }

@@ -104,7 +104,8 @@ WINDOWPLACEMENT Placement(HWND wnd)
 
 bool IsMinimisedShow(UINT show) { return show == SW_SHOWMINIMIZED || show == SW_MINIMIZE || show == SW_SHOWMINNOACTIVE; }
 
-// A 32 x 32 icon of 32 bits a pixel with an all-zero mask.
+}  // namespace
+
 HICON PixelsToIcon(const ColRGBA* px)
 {
     BITMAPINFO bi = {};
@@ -137,8 +138,6 @@ HICON PixelsToIcon(const ColRGBA* px)
     if (mask) ::DeleteObject(mask);
     return icon;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CIMainCommonCtrl
