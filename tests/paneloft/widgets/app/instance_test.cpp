@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "classlib.h"
 #include "process.h"
+#include "widgets/app/WinAppEx.h"
 
 namespace {
 
@@ -219,6 +221,85 @@ TEST_F(InstanceTest, AMessageFromAnotherProgramIsIgnored)
     // The first instance still takes a real second start afterwards.
     EXPECT_EQ(RunSecond("\"" + doc + "\""), 0);
     EXPECT_TRUE(WaitFor(log, "open " + doc));
+}
+
+} // namespace
+
+namespace {
+
+std::string ClassValue(const std::string& key)
+{
+    char buf[512] = {};
+    LONG size = sizeof buf;
+    if (::RegQueryValueA(HKEY_CURRENT_USER, ("Software\\Classes\\" + key).c_str(), buf, &size) != ERROR_SUCCESS)
+        return "<none>";
+    return buf;
+}
+
+bool ClassKeyExists(const std::string& key)
+{
+    HKEY h = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\Classes\\" + key).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(h);
+    return true;
+}
+
+TEST(WinAppExShell, RegistersUnderTheUsersClassesAndUnregistersOnlyItsOwnKeys)
+{
+    const std::string id = "CorvTest.Document";
+    const std::string ext = ".corvtestdoc";
+    {
+        CWinAppEx app("shell test");
+        app.AddShellFileType(id.c_str(), "Test Document", ext.c_str());
+        app.AddShellFileType("", "No id", ".corvnone");
+        ASSERT_TRUE(app.RegisterShellFileTypes());
+        EXPECT_EQ(ClassValue(ext), id);
+        EXPECT_EQ(ClassValue(id), "Test Document");
+        EXPECT_EQ(ClassValue(id + "\\shell\\open\\ddeexec"), "[open(\"%1\")]");
+        EXPECT_EQ(ClassValue(id + "\\shell\\open\\ddeexec\\Application"), "shell test");
+        EXPECT_NE(ClassValue(id + "\\shell\\open\\command").find("\"%1\""), std::string::npos);
+        EXPECT_FALSE(ClassKeyExists(".corvnone"));
+        // Nothing machine-wide.
+        HKEY h = nullptr;
+        HKEY machine = nullptr;
+        ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes", 0, KEY_READ, &machine), ERROR_SUCCESS);
+        EXPECT_NE(::RegOpenKeyExA(machine, id.c_str(), 0, KEY_READ, &h), ERROR_SUCCESS);
+        ::RegCloseKey(machine);
+
+        // Someone else's verb beside ours survives the unregistering, with the keys above it.
+        HKEY print = nullptr;
+        ASSERT_EQ(::RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\Classes\\" + id + "\\shell\\print").c_str(), &print),
+                  ERROR_SUCCESS);
+        ::RegCloseKey(print);
+        EXPECT_TRUE(app.UnregisterShellFileTypes());
+        EXPECT_FALSE(ClassKeyExists(id + "\\shell\\open"));
+        EXPECT_TRUE(ClassKeyExists(id + "\\shell\\print"));
+        EXPECT_FALSE(ClassKeyExists(ext));
+
+        // Clean up, then the whole registration goes without a trace.
+        ::RegDeleteKeyA(HKEY_CURRENT_USER, ("Software\\Classes\\" + id + "\\shell\\print").c_str());
+        ASSERT_TRUE(app.RegisterShellFileTypes());
+        EXPECT_TRUE(app.UnregisterShellFileTypes());
+        EXPECT_FALSE(ClassKeyExists(id));
+        EXPECT_FALSE(ClassKeyExists(ext));
+    }
+}
+
+TEST(WinAppExShell, AnExtensionTakenOverByAnotherTypeIsLeftAlone)
+{
+    const std::string ext = ".corvtestshared";
+    CWinAppEx app("shell test");
+    app.AddShellFileType("CorvTest.Mine", "Mine", ext.c_str());
+    ASSERT_TRUE(app.RegisterShellFileTypes());
+    HKEY h = nullptr;
+    ASSERT_EQ(::RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\Classes\\" + ext).c_str(), &h), ERROR_SUCCESS);
+    ::RegSetValueA(h, nullptr, REG_SZ, "Other.Type", 10);
+    ::RegCloseKey(h);
+    app.UnregisterShellFileTypes();
+    EXPECT_EQ(ClassValue(ext), "Other.Type");
+    EXPECT_FALSE(ClassKeyExists("CorvTest.Mine"));
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, ("Software\\Classes\\" + ext).c_str());
 }
 
 } // namespace

@@ -140,8 +140,45 @@ TEST(MultiFontDlg, QuotedFamiliesFillTheListAndOkJoinsThemWithoutBlanksOrQuotes)
     bool bold = false, italic = true, strike = false;
     std::string size;
     int result = 0;
+    std::vector<int> iconWidths;
+    std::vector<CRect> buttonRects;
+    std::vector<int> blackPixels;
     ASSERT_TRUE(DriveDialog(kTitle,
                             [&](HWND d) {
+                                for (int id : {CMultiFontDlg::IDC_ADD, CMultiFontDlg::IDC_REMOVE, CMultiFontDlg::IDC_UP,
+                                               CMultiFontDlg::IDC_DOWN}) {
+                                    HWND b = ::GetDlgItem(d, id);
+                                    HICON icon = (HICON)::SendMessageA(b, BM_GETIMAGE, IMAGE_ICON, 0);
+                                    ICONINFO info = {};
+                                    BITMAP bm = {};
+                                    if (icon && ::GetIconInfo(icon, &info)) {
+                                        ::GetObjectA(info.hbmMask, sizeof bm, &bm);
+                                        ::DeleteObject(info.hbmMask);
+                                        if (info.hbmColor)
+                                            ::DeleteObject(info.hbmColor);
+                                    }
+                                    iconWidths.push_back(bm.bmWidth);
+                                    // Drawn on white, the arrow is black.
+                                    HDC screen = ::GetDC(nullptr);
+                                    HDC mem = ::CreateCompatibleDC(screen);
+                                    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 24, 24);
+                                    HGDIOBJ old = ::SelectObject(mem, bmp);
+                                    RECT all = {0, 0, 24, 24};
+                                    ::FillRect(mem, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+                                    ::DrawIconEx(mem, 0, 0, icon, 24, 24, 0, nullptr, DI_NORMAL);
+                                    int black = 0;
+                                    for (int y = 0; y < 24; ++y)
+                                        for (int x = 0; x < 24; ++x)
+                                            black += ::GetPixel(mem, x, y) == 0;
+                                    blackPixels.push_back(black);
+                                    ::SelectObject(mem, old);
+                                    ::DeleteObject(bmp);
+                                    ::DeleteDC(mem);
+                                    ::ReleaseDC(nullptr, screen);
+                                    CRect r;
+                                    ::GetWindowRect(b, &r);
+                                    buttonRects.push_back(r);
+                                }
                                 shown = ListItems(d);
                                 bold = Checked(d, CMultiFontDlg::IDC_BOLD);
                                 italic = Checked(d, CMultiFontDlg::IDC_ITALIC);
@@ -153,6 +190,16 @@ TEST(MultiFontDlg, QuotedFamiliesFillTheListAndOkJoinsThemWithoutBlanksOrQuotes)
                             },
                             IDOK, [&] { result = dlg.DoModal(); }));
     EXPECT_EQ(result, IDOK);
+    // The four arrow buttons: 32 x 32 with the library's 24 x 24 icons, 40, 48 and 40 pixels apart.
+    EXPECT_EQ(iconWidths, (std::vector<int>{24, 24, 24, 24}));
+    for (int black : blackPixels)
+        EXPECT_GT(black, 60);
+    ASSERT_EQ(buttonRects.size(), 4u);
+    for (const CRect& r : buttonRects)
+        EXPECT_EQ(r.Size(), CSize(32, 32));
+    EXPECT_EQ(buttonRects[1].top - buttonRects[0].top, 40);
+    EXPECT_EQ(buttonRects[2].top - buttonRects[1].top, 48);
+    EXPECT_EQ(buttonRects[3].top - buttonRects[2].top, 40);
     EXPECT_EQ(shown, (std::vector<std::string>{"Times New Roman", "Arial"}));
     EXPECT_TRUE(bold);
     EXPECT_FALSE(italic);
