@@ -223,6 +223,15 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
         HasRscFiles(1, &paths);
         for (int i = 0; i < paths.GetSize(); ++i)
             ImportResources(paths[i]);
+        // No hub splash to log in from: a world address on the command line
+        // is opened as without a package (the pager program is never started
+        // for a packaged game); without one the options window shows.
+        if (!m_hubSplash) {
+            if (!m_worldAddress.IsEmpty())
+                ConnectToOrvanePager();
+            else
+                ShowOptions_CIO(1);
+        }
     } else {
         ConnectToOrvanePager();
     }
