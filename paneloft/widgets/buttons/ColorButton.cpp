@@ -66,7 +66,6 @@ BOOL CColorButton::OnClicked()
     if (dialog.DoModal() != IDOK)
         return TRUE;
     SetColor(dialog.GetColor());
-    Invalidate();
     return FALSE;
 }
 
