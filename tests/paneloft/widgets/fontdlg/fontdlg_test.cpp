@@ -334,6 +334,53 @@ TEST(MultiFontDlg, TypingTheStartOfAnInstalledFamilyCompletesIt)
     EXPECT_STREQ(preview.lfFaceName, firstMatch.c_str());
 }
 
+TEST(MultiFontDlg, ThePreviewMapsGenericNamesAndFallsBackToTheBaseFace)
+{
+    LOGFONTA base = {};
+    ::GetObjectA(::GetStockObject(ANSI_VAR_FONT), sizeof base, &base);
+    struct Case {
+        const char* typed;
+        const char* size;
+        const char* face;
+    } const cases[] = {
+        {"serif", "0", "ms serif"},
+        {"SANS-SERIF", "0", "ms sans serif"},
+        {"monospace", "0", "courier"},
+        {"Default", "0", base.lfFaceName},
+        {"tahoma", "0", "Tahoma"}, // an installed family, in the list's spelling
+        {"no such family", "0", base.lfFaceName},
+        {"tahoma", "20", "Tahoma"},
+        {"tahoma", "", "Tahoma"}, // an empty size field reads as the default, with no message
+    };
+    CMultiFontDlg dlg;
+    std::vector<LOGFONTA> previews;
+    int dpi = 96;
+    ASSERT_TRUE(DriveDialog(kTitle,
+                            [&](HWND d) {
+                                HDC dc = ::GetDC(d);
+                                dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+                                ::ReleaseDC(d, dc);
+                                for (const Case& c : cases) {
+                                    ::SetDlgItemTextA(d, CMultiFontDlg::IDC_POINTSIZE, c.size);
+                                    ::SetDlgItemTextA(d, CMultiFontDlg::IDC_NEWFONT, c.typed);
+                                    Command(d, CMultiFontDlg::IDC_NEWFONT, CBN_EDITCHANGE);
+                                    Pump(20);
+                                    HFONT f = (HFONT)::SendDlgItemMessageA(d, CMultiFontDlg::IDC_PREVIEW, WM_GETFONT, 0, 0);
+                                    LOGFONTA lf = {};
+                                    ::GetObjectA(f, sizeof lf, &lf);
+                                    previews.push_back(lf);
+                                }
+                            },
+                            IDCANCEL, [&] { dlg.DoModal(); }));
+    ASSERT_EQ(previews.size(), sizeof cases / sizeof cases[0]);
+    for (size_t i = 0; i < previews.size(); ++i) {
+        SCOPED_TRACE(cases[i].typed);
+        EXPECT_STREQ(previews[i].lfFaceName, cases[i].face);
+        long height = std::string(cases[i].size) == "20" ? -::MulDiv(20, dpi, 72) : base.lfHeight;
+        EXPECT_EQ(previews[i].lfHeight, height);
+    }
+}
+
 TEST(MultiFontButton, CaptionSumsUpAndOkTakesTheDialogsResult)
 {
     HostWindow& host = widgettest::SharedHost();
