@@ -28,7 +28,7 @@ struct RecentFont {
 };
 PANELOFT_API RecentFont ParseRecentFont(const char* text);
 
-// The summary of a specification: "[SIZEpt ][Style ]FirstFamily[ ...]" with
+// The summary of a font description: "[SIZEpt ][Style ]FirstFamily[ ...]" with
 // "Default" for no family. style is rewritten in the normal form of its bits.
 PANELOFT_API std::string Summary(const char* families, int pointSize, std::string& style);
 

@@ -1,14 +1,14 @@
 #pragma once
-// The "Select Font" dialog for the font specifications of skins: an ordered
+// The "Select Font" dialog for the font descriptions of skins: an ordered
 // list of families (first choice first), a point size (0 = default) and
 // style words, with a live preview, the generic families, completion of
 // typed names from the installed fonts and a list of recently used
-// specifications. CMultiFontButton is a push button whose caption sums up a
-// specification and which opens the dialog.
+// font descriptions. CMultiFontButton is a push button whose caption sums up a
+// font description and which opens the dialog.
 #include "classlib.h"
 #include "paneloft/api.h"
 
-// Supplies recently used specifications ("12pt Bold Arial,Verdana").
+// Supplies recently used font descriptions ("12pt Bold Arial,Verdana").
 class PANELOFT_API CMultiFontFiller {
 public:
     CMultiFontFiller() {}
@@ -33,9 +33,9 @@ public:
     // Runs with the window library's resources; afterwards the resource
     // handle is the program's instance.
     int DoModal() override;
-    // Replaces the recent specifications (refilling the open dialog's list).
+    // Replaces the recent font descriptions (refilling the open dialog's list).
     void SetRecentFonts(CStringArray& fonts);
-    // The one-line summary of a specification; style is normalised in place.
+    // The one-line summary of a font description; style is normalised in place.
     static void Format(CString& families, int pointSize, CString& style, CString& out);
 
     // Set before DoModal; the results after OK.
@@ -82,7 +82,7 @@ public:
     CMultiFontButton();
     ~CMultiFontButton() override;
 
-    // Stores the specification; with a window the caption becomes its
+    // Stores the font description; with a window the caption becomes its
     // summary (and the stored style its normal form).
     void SetFont(CString families, int pointSize, CString style);
     void GetFont(CString& families, int& pointSize, CString& style) const;

@@ -49,7 +49,7 @@ void MaybeShow()
         Pump(std::atoi(s) * 1000);
 }
 
-TEST(MultiFontDlg, FormatSumsUpASpecificationAndNormalisesTheStyle)
+TEST(MultiFontDlg, FormatSumsUpAFontDescriptionAndNormalisesTheStyle)
 {
     struct Case {
         const char* families;
