@@ -76,6 +76,8 @@ TEST(VComboBox, CompletesFromTheLongestLeadingPartAnEntryBeginsWith)
         {"longest matching lead of a text nothing begins with", {"Market", "Mars"}, false, "Marx", "Market", 3, 6,
          "Market"},
         {"no entry begins with the first character", {"Market", "Mars"}, false, "z", "z", 0, 1, nullptr},
+        // The typed "z" replaces the highlighted rest; "Mz" falls back to "M".
+        {"after a completion, a key nothing continues", {"Market", "Mars"}, false, "mz", "Market", 1, 6, "Market"},
         {"a full entry leaves nothing highlighted", {"Mars", "Marsupial"}, false, "mars", "Mars", 4, 4, "Mars"},
     };
     for (const CompletionCase& c : cases) {
@@ -90,6 +92,8 @@ TEST(VComboBox, CompletesFromTheLongestLeadingPartAnEntryBeginsWith)
             CString t;
             f.combo.GetLBText(sel, t);
             EXPECT_STREQ((const char*)t, c.selected);
+        } else {
+            EXPECT_EQ(sel, CB_ERR);
         }
     }
 }
