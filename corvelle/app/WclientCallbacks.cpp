@@ -110,12 +110,18 @@ void CWclientDlg::GetIconSize_CIO(unsigned short, unsigned short* width, unsigne
         *height = 0;
 }
 
-void CWclientDlg::StoreSound_CIO(uint32_t, int, FILE*, long) { NotYetAvailable("sounds"); }
-
-int CWclientDlg::SoundCommand_CIO(Sound*)
+void CWclientDlg::StoreSound_CIO(uint32_t id, int kind, FILE* file, long size)
 {
-    NotYetAvailable("sounds");
-    return 0;
+    if (id != 0xFFFF && (kind & 0xFF) != 0 && size >= 0)
+        m_soundManager.StoreSoundFile((int)id, kind, file, (unsigned)size);
+}
+
+// Sound commands before a skin is loaded are dropped.
+int CWclientDlg::SoundCommand_CIO(Sound* sound)
+{
+    if (!m_skinLoaded || !sound)
+        return 0;
+    return m_soundManager.Play(sound);
 }
 
 void CWclientDlg::StopSounds_CIO() { m_soundManager.StopAll(); }

@@ -201,6 +201,7 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
     m_renderManager.SetMultiSize(1);
     m_smallRenderManager.Init(16, 16, m_dc);
     m_soundManager.SetCacheList(&m_cache);
+    m_soundManager.worldVersion = [this] { return GetWorldVersion(); };
 
     // 11. The application icon.
     m_appIcon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
