@@ -196,6 +196,12 @@ public:
     double GetTickLag();   // seconds between ticks
     void SetTickLag(double seconds);
 
+    // ---- map views ----
+    // The records of a map view (null: the default map), owned by the core and
+    // valid until the next call; non-zero when they changed since the last
+    // call or force is set.
+    int GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force);
+
     // ---- skin and icons ----
     void ResetIcons();
     void RefreshScreens();

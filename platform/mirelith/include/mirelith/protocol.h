@@ -38,7 +38,9 @@ enum MsgType : uint16_t {
     MSG_WINGET_REPLY = 17,  // u request, L name/value pairs
     MSG_ELEMTYPE_REPLY = 18,// u request, s type (empty: no such element)
     MSG_MOUSE = 19,         // u kind, s object, s location, s control, s params
-    // 20-63 reserved: verbs, prompt answers, transfers.
+    MSG_DRAG = 20,          // u kind, s source, s target, s location, s source location,
+                            // s control, s source control, s params
+    // 21-63 reserved: prompt answers, transfers.
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -60,7 +62,21 @@ enum MsgType : uint16_t {
     MSG_RESET = 80,      // none
     MSG_QUIT = 81,       // none
     MSG_TICK = 82,       // u tick lag (ms)
-    // 83-127 reserved: icons, map views, objects, stats, sounds, prompts, transfers.
+    MSG_ICON = 83,       // u id, u frame width, u frame height, u hot spot, u delay, x picture
+    MSG_ICON_FREE = 84,  // u id
+    MSG_ICONSIZE = 85,   // u width, u height, u format, b native sizes
+    MSG_MAPVIEW = 86,    // s map, b shown, u view w, u view h, u x, u y, u width, u height,
+                         // u iso a, u iso b, u origin x, u origin y
+    MSG_OBJECT = 87,     // u id, u type, s name, s suffix, u icon, u loc id, u loc type, u x, u y,
+                         // u layer, u bits, u pointer icon, L verbs
+    MSG_OBJECT_GONE = 88,// u id, u type
+    MSG_STATPANELS = 89, // u current, L names
+    MSG_STAT = 90,       // s panel, u index, u count, s left, s middle, s right, u id, u type
+    MSG_VERBS = 91,      // L verb, panel, help, ...
+    MSG_MOUSEMODE = 92,  // u mode
+    MSG_POINTER = 93,    // u override, u default, u over, u drag, u drop (icon ids, 0 none)
+    MSG_MAPGRAPHICS = 94,// u value
+    // 95-127 reserved: sounds, prompts, transfers.
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
@@ -91,8 +107,9 @@ struct MIRELITH_API Message {
     const std::string& Str(size_t i) const;
 };
 
-// The schema of a type ('u' u32, 'b' byte 0 or 1, 's' string, 'L' string list,
-// last), or null for a type this version does not know.
+// The schema of a type ('u' u32, 'b' byte 0 or 1, 's' string, 'x' bytes (a
+// string that may hold NUL bytes, kept in strings), 'L' string list, last), or
+// null for a type this version does not know.
 MIRELITH_API const char* Schema(uint16_t type);
 MIRELITH_API const char* TypeName(uint16_t type);   // "COMMAND"; "?" when unknown
 MIRELITH_API Direction TypeDirection(uint16_t type);

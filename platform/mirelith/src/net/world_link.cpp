@@ -3,14 +3,18 @@
 // the GUI thread, inside SocketLib::Event_io / Event_nslookup and timer events.
 #include "../link.h"
 
+#include "../world/model.h"
+
 #include "mirelith/client.h"
 #include "mirelith/events.h"
+#include "mirelith/pixels.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/protocol.h"
 #include "mirelith/values.h"
 
 #include <winsock2.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -152,13 +156,70 @@ private:
     proto::FrameReader reader_;
 };
 
+// The model's reach into the client: its icon and map call-backs.
+class ModelHost : public world::Host {
+public:
+    explicit ModelHost(VulkClient* c) : c_(c) {}
+    TQIcon* LoadIcon(uint32_t id) override { return c_->LoadIcon_CIO(id); }
+    void FreeIcon(uint32_t id) override { c_->FreeIcon_CIO(id); }
+    void PrepareIcon(uint32_t id) override { c_->PrepareIcon_CIO(id); }
+    void Debug(const std::string& line) override { c_->PutsDebug_CIO((line + "\n").c_str()); }
+    bool DecodePicture(const std::string& bytes, ColRGBA** pixels, int* w, int* h) override
+    {
+        return readPixelsFromMemory(bytes.data(), bytes.size(), nullptr, pixels, w, h) != 0;
+    }
+    void SetMapView(const char* mapId, int shown, int viewW, int viewH, int x, int y, int w, int h,
+                    int isoA, int isoB) override
+    {
+        c_->SetMapView_CIO(mapId, (signed char)shown, short(viewW), short(viewH), x, y, w, h, isoA, isoB);
+    }
+    void SetIconSize(int w, int h, int format) override
+    {
+        c_->SetIconSize_CIO((unsigned short)w, (unsigned short)h, (unsigned short)format);
+    }
+    void SetMapGraphics(int value) override { c_->SetMapGraphics_CIO((signed char)value); }
+    void SetMouseMode(int mode) override { c_->SetMouseMode_CIO((signed char)mode); }
+    void SetPointers(const unsigned short s[5]) override
+    {
+        c_->SetPointerState_CIO(s[0], s[1], s[2], s[3], s[4]);
+    }
+
+private:
+    VulkClient* c_;
+};
+
+bool StartsNoCase(const std::string& s, const std::string& prefix)
+{
+    if (prefix.size() > s.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower((unsigned char)s[i]) != std::tolower((unsigned char)prefix[i]))
+            return false;
+    return true;
+}
+
+// An argument as the command line takes it: quoted when it holds a blank or quote.
+std::string ArgForm(const std::string& a)
+{
+    if (!a.empty() && a.find_first_of(" \t\"\\") == std::string::npos)
+        return a;
+    std::string q = "\"";
+    for (char c : a) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
 class WorldLink : public ClientLink {
 public:
-    explicit WorldLink(VulkClient* owner) : ClientLink(owner) {}
+    explicit WorldLink(VulkClient* owner) : ClientLink(owner), host_(owner), model_(host_) {}
     ~WorldLink() override { Stop(); }
 
     void Stop() override
     {
+        model_.Reset();
         ClassyCallback::DeletingObject(this);
         retryTimer_.Abort();
         if (lookup_)
@@ -296,13 +357,114 @@ public:
                      const char* sourceLocation, short iconX, short iconY, unsigned char bits,
                      const char* params, const char* sourceControl, const char* control) override
     {
-        (void)target; (void)sourceLoc; (void)sourceLocation; (void)iconX; (void)iconY;
-        (void)bits; (void)sourceControl;
+        (void)sourceLoc; (void)iconX; (void)iconY; (void)bits;
         if (state_ != PLAYING)
             return false;
-        return world_.Send(Message(proto::MSG_MOUSE).U(drop ? proto::MOUSE_DROP : proto::MOUSE_DRAG)
-                               .S(CidText(source)).S(location ? location : "")
-                               .S(control ? control : "").S(params ? params : ""));
+        return world_.Send(Message(proto::MSG_DRAG).U(drop ? proto::MOUSE_DROP : proto::MOUSE_DRAG)
+                               .S(CidText(source)).S(CidText(target)).S(location ? location : "")
+                               .S(sourceLocation ? sourceLocation : "").S(control ? control : "")
+                               .S(sourceControl ? sourceControl : "").S(params ? params : ""));
+    }
+
+    // ---- the world model ----
+
+    void OnTick() override
+    {
+        if (state_ != PLAYING)
+            return;
+        if (model_.Tick())
+            TellChanges();
+        else if (model_.StatsChanged())
+            owner_->RefreshStats_CIO();
+    }
+
+    int GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force) override
+    {
+        return model_.MapIcons(mapId, records, count, textMode, force);
+    }
+
+    Cid GetCidLoc(Cid object) override { return model_.LocOf(object); }
+    const char* GetCidName(Cid object) override
+    {
+        const world::Object* o = model_.Find(object);
+        return o ? o->name.c_str() : nullptr;
+    }
+    const char* GetCidSuffix(Cid object) override
+    {
+        const world::Object* o = model_.Find(object);
+        return o ? o->suffix.c_str() : nullptr;
+    }
+    int GetCidIconList(Cid object, unsigned short* slots, int max) override
+    {
+        return model_.IconSlots(object, slots, max);
+    }
+    bool GetCidPointer(Cid object, PointerModeEnum mode, PointerEnum* kind, unsigned short* slot) override
+    {
+        return model_.Pointer(object, mode, kind, slot);
+    }
+    bool CidIsDropZone(Cid object) override { return model_.DropZone(object); }
+    int GetCidMouseOpacity(Cid object) override { return model_.Opacity(object); }
+
+    unsigned short GetVerbList(Cid object, const char** verbs, const char** second, int max) override
+    {
+        const world::Object* o = model_.Find(object);
+        int n = 0;
+        for (size_t i = 0; o && verbs && i < o->verbs.size() && n < max; ++i, ++n) {
+            verbs[n] = o->verbs[i].c_str();
+            if (second)
+                second[n] = nullptr;
+        }
+        return (unsigned short)n;
+    }
+    unsigned short GetPlayerVerbList(const char** verbs, const char** panels, int max) override
+    {
+        int n = 0;
+        for (const world::Verb& v : model_.Verbs()) {
+            if (n >= max || !verbs)
+                break;
+            verbs[n] = v.name.c_str();
+            if (panels)
+                panels[n] = v.panel.c_str();
+            ++n;
+        }
+        return (unsigned short)n;
+    }
+    const char* GenVerbText(const char* verb) override
+    {
+        if (!verb || state_ != PLAYING)
+            return nullptr;
+        verbText_ = world::Model::VerbCommand(verb);
+        return verbText_.c_str();
+    }
+    const char* ObjectArgText(Cid object) override
+    {
+        if (!model_.Find(object))
+            return nullptr;
+        argText_ = "#" + CidText(object);
+        return argText_.c_str();
+    }
+    const char* GetHelpStr(const char* command) override
+    {
+        const world::Verb* v = model_.VerbForCommand(command ? command : "");
+        return v && !v->help.empty() ? v->help.c_str() : nullptr;
+    }
+    RVStat* GetStats() override { return model_.Stats(); }
+
+    bool FullExpandCommand(const char* line, int show) override { return Complete(line, true, show); }
+    bool ExpandCommand(const char* line, int show) override { return Complete(line, false, show); }
+
+    bool GetCommandArgValuesList(const char* command) override
+    {
+        if (state_ != PLAYING)
+            return false;
+        std::vector<std::string> values = model_.ArgValues(FirstWord(command ? command : ""));
+        Later([this, values] {
+            std::vector<const char*> p;
+            for (const std::string& v : values)
+                p.push_back(v.c_str());
+            owner_->PromptListReady_CIO(p.empty() ? nullptr : p.data(), int(p.size()));
+        });
+        return true;
     }
 
 private:
@@ -317,6 +479,92 @@ private:
     }
 
     void Later(std::function<void()> fn) { (new Deferred(this, std::move(fn)))->Post(); }
+
+    static std::string FirstWord(const std::string& line)
+    {
+        size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos)
+            return std::string();
+        size_t e = line.find_first_of(" \t", b);
+        return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    }
+
+    // Completion of the line's last word from the world's verbs (first word) or
+    // the names of the objects near the player that have the line's verb. The
+    // answer comes later: the one completion replaces the word, several are
+    // offered as choices (full) or shortened to what they share, none adds the
+    // blank the key stood for (expand).
+    bool Complete(const char* text, bool full, int show)
+    {
+        (void)show;
+        if (state_ != PLAYING)
+            return false;
+        std::string line = text ? text : "";
+        size_t start = std::string::npos;
+        char quote = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            char c = line[i];
+            if (c == '\\' && i + 1 < line.size()) {
+                ++i;
+            } else if (quote) {
+                if (c == quote) {
+                    quote = 0;
+                    start = i + 1;
+                }
+            } else if (c == ' ') {
+                start = i + 1;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                start = i;
+            }
+        }
+        bool verb = start == std::string::npos;
+        std::string word = verb ? line : line.substr(start);
+        std::string prefix = !word.empty() && (word[0] == '"' || word[0] == '\'') ? word.substr(1) : word;
+        std::vector<std::string> found;
+        for (const std::string& c : verb ? model_.VerbCommands() : model_.ArgValues(FirstWord(line)))
+            if (StartsNoCase(c, prefix))
+                found.push_back(c);
+        if (found.size() == 1) {
+            std::string repl = (verb ? found[0] : ArgForm(found[0])) + " ";
+            Later([this, word, repl] { owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str()); });
+        } else if (found.size() > 1 && full) {
+            Later([this, found] {
+                std::vector<const char*> p;
+                for (const std::string& f : found)
+                    p.push_back(f.c_str());
+                owner_->ShowChoices_CIO(p.data(), int(p.size()));
+            });
+        } else if (!full) {
+            // What the candidates share, else the blank.
+            std::string common = found.empty() ? std::string() : found[0];
+            for (const std::string& f : found) {
+                size_t k = 0;
+                while (k < common.size() && k < f.size() &&
+                       std::tolower((unsigned char)common[k]) == std::tolower((unsigned char)f[k]))
+                    ++k;
+                common.resize(k);
+            }
+            if (common.size() > prefix.size() && quote == 0) {
+                std::string repl = (word.size() > prefix.size() ? word.substr(0, 1) : std::string()) + common;
+                Later([this, word, repl] { owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str()); });
+            } else {
+                Later([this] { owner_->ReplaceInputText_CIO("", " "); });
+            }
+        }
+        return true;
+    }
+
+    // The model changed: the maps and panels are told once per batch.
+    void TellChanges()
+    {
+        if (model_.MapsChanged()) {
+            model_.ClearMapsChanged();
+            owner_->RefreshMaps_CIO();
+        }
+        if (model_.StatsChanged())
+            owner_->RefreshStats_CIO();
+    }
 
     VulkServer* Server() const { return dynamic_cast<VulkServer*>(owner_); }
 
@@ -510,6 +758,7 @@ private:
             if (gen != gen_ || state_ == IDLE)
                 return;
         }
+        TellChanges();
         if (world_.Reader().Failed()) {
             std::string why = world_.Reader().Error();
             world_.Send(Message(proto::MSG_REFUSE).S(why));
@@ -528,6 +777,7 @@ private:
         state_ = IDLE;
         if (wasPlaying && configuredLag_ > 0)
             owner_->SetTickLag(configuredLag_); // back to the rate without a world
+        model_.Reset(); // the world's icons go with it
         if (kind == CLOSE_SILENT)
             return;
         if (quitAsked_) {
@@ -600,7 +850,10 @@ private:
                             m.Str(1).empty() ? nullptr : m.Str(1).c_str(), (unsigned short)m.Int(0));
             return;
         case proto::MSG_INITMACROS: c->InitMacros_CIO(); return;
-        case proto::MSG_RESET: c->ResetResources_CIO(); return;
+        case proto::MSG_RESET:
+            model_.Reset();
+            c->ResetResources_CIO();
+            return;
         case proto::MSG_QUIT:
             quitDone_ = true;
             c->Quit_CIO();
@@ -609,7 +862,7 @@ private:
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
             return;
-        default: return;
+        default: model_.Apply(m); return;
         }
     }
 
@@ -665,6 +918,10 @@ private:
     std::string hostToken_;
     double tickLag_ = 0;
     double configuredLag_ = 0;
+    ModelHost host_;
+    world::Model model_;
+    std::string verbText_;
+    std::string argText_;
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }
