@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include "game.h"
 #include "mirelith/protocol.h"
 #include "world.h"
 
@@ -71,11 +72,16 @@ struct Conn {
     std::string player;
     uint32_t nextRequest = 1;
     std::set<uint32_t> pending;
+    bool joined = false;           // walks the world's map
+    hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
 class Server {
 public:
-    Server(const hostrel::World& w, std::string hostToken) : world_(w), token_(std::move(hostToken)) {}
+    Server(const hostrel::World& w, std::string hostToken)
+        : world_(w), token_(std::move(hostToken)), game_(w), lastTick_(GetTickCount())
+    {
+    }
 
     bool Listen(uint32_t addr, uint16_t port)
     {
@@ -122,6 +128,7 @@ public:
             }
             if (FD_ISSET(listen_, &rd))
                 Accept();
+            GameTick();
             for (size_t i = 0; i < conns_.size(); ++i) {
                 Conn& c = *conns_[i];
                 if (!c.dead && !c.closing && FD_ISSET(c.sock, &rd))
@@ -230,6 +237,8 @@ private:
         for (size_t i = 0; i < conns_.size();) {
             Conn& c = *conns_[i];
             if (c.dead || (c.closing && c.out.empty())) {
+                if (c.joined)
+                    game_.Leave(c.id);
                 shutdown(c.sock, SD_SEND);
                 closesocket(c.sock);
                 if (!c.dead)
@@ -252,6 +261,13 @@ private:
     void RunActions(Conn& c, const std::vector<hostrel::Action>& actions, const hostrel::Vars& v)
     {
         for (const hostrel::Action& a : actions) {
+            if (a.game != hostrel::GAME_NONE) {
+                hostrel::Messages out;
+                game_.Act(c.id, a, a.strings.empty() ? std::string() : hostrel::Substitute(a.strings[0], v, false), out);
+                for (const Message& m : out)
+                    Send(c, m);
+                continue;
+            }
             uint32_t req = 0;
             if (a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) {
                 if (c.pending.size() >= 256)
@@ -272,7 +288,14 @@ private:
             Log("#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
             Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
+            if (game_.HasMap()) {
+                c.joined = true;
+                game_.Join(c.id, c.player);
+                for (const Message& w : game_.Welcome(c.id))
+                    Send(c, w);
+            }
             RunActions(c, world_.onConnect, VarsFor(c));
+            SyncGame(c);
             break;
         }
         case proto::MSG_COMMAND: Command(c, m.Str(0)); break;
@@ -295,13 +318,54 @@ private:
             RunActions(c, world_.onReply, v);
             break;
         }
-        case proto::MSG_MOUSE: break; // logged; this world has no map
+        case proto::MSG_MOUSE: {
+            // A click runs the object's first verb on it, as if typed.
+            std::string cmd = m.Int(0) == proto::MOUSE_CLICK && c.joined ? game_.ClickCommand(m.Str(0)) : std::string();
+            if (!cmd.empty())
+                Command(c, cmd);
+            break;
+        }
+        case proto::MSG_DRAG:
+            if (m.Int(0) == proto::MOUSE_DROP && c.joined) {
+                hostrel::Messages out;
+                game_.Drop(c.id, m.Str(0), m.Str(1), out);
+                for (const Message& o : out)
+                    Send(c, o);
+            }
+            break;
         case proto::MSG_BYE:
             Send(c, Message(proto::MSG_QUIT));
             c.closing = true;
             break;
         default: break;
         }
+    }
+
+    // The world's tick: due every-blocks, then each player is sent what changed.
+    void GameTick()
+    {
+        if (!game_.HasMap())
+            return;
+        DWORD now = GetTickCount();
+        if (now - lastTick_ < world_.tick)
+            return;
+        lastTick_ = now;
+        for (const auto& due : game_.Tick())
+            for (auto& c : conns_)
+                if (c->id == due.first && c->joined && !c->closing && !c->dead)
+                    RunActions(*c, due.second->actions, VarsFor(*c));
+        for (auto& c : conns_)
+            SyncGame(*c);
+    }
+
+    void SyncGame(Conn& c)
+    {
+        if (!c.joined || c.closing || c.dead)
+            return;
+        hostrel::Messages out;
+        game_.Sync(c.id, c.sent, out);
+        for (const Message& m : out)
+            Send(c, m);
     }
 
     bool SameToken(const std::string& t) const
@@ -378,6 +442,8 @@ private:
 
     const hostrel::World& world_;
     std::string token_;
+    hostrel::Game game_;
+    DWORD lastTick_;
     SOCKET listen_ = INVALID_SOCKET;
     std::vector<std::unique_ptr<Conn>> conns_;
     int lastId_ = 0;
@@ -445,6 +511,11 @@ int main(int argc, char** argv)
     hostrel::World world;
     std::string err;
     if (!hostrel::ParseWorld(text, world, err)) {
+        Log("world file " + worldPath + ":" + err);
+        return 1;
+    }
+    size_t slash = worldPath.find_last_of("/\\");
+    if (!hostrel::LoadIcons(world, slash == std::string::npos ? std::string() : worldPath.substr(0, slash), err)) {
         Log("world file " + worldPath + ":" + err);
         return 1;
     }
