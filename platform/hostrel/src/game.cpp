@@ -329,7 +329,11 @@ void Game::Drop(int player, const std::string& source, const std::string& target
         return;
     }
     const TurfDef* turf = TurfAt(x, y);
-    if (!turf || turf->dense || !InReach(p, x, y)) {
+    if (!turf || turf->dense) {
+        Say(out, "You cannot put the " + t->def->name + " there.");
+        return;
+    }
+    if (!InReach(p, x, y)) {
         Say(out, "You cannot reach that far.");
         return;
     }

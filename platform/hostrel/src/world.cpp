@@ -377,6 +377,8 @@ private:
             std::string row = lines_[idx_];
             while (!row.empty() && (row.back() == '\r' || row.back() == ' '))
                 row.pop_back();
+            if (row.empty() && idx_ + 1 == lines_.size())
+                break; // the file's last line feed
             if (Trim(row) == "end") {
                 if (world_.map.size() != h)
                     return Fail(start, "map has " + std::to_string(world_.map.size()) + " rows, not " + std::to_string(h));
