@@ -9,6 +9,8 @@
 #include "hostrel_server.h"
 #include "process.h"
 
+#include "peer.h"
+
 #include "mirelith/client.h"
 #include "mirelith/events.h"
 #include "mirelith/icons.h"
@@ -483,6 +485,92 @@ TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
         ASSERT_TRUE(PumpUntil([&] { return c.Has("Output There is no key within reach."); })) << c.All();
         c.CloseClient();
     }
+    TimeLib::Free();
+    SocketLib::Free();
+}
+
+TEST(CoreHostileWorld, AbsurdIconsViewsCrowdsAndStatsGetDebugLinesAndBoundedResults)
+{
+    namespace proto = mirelith::proto;
+    using proto::Message;
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    testpeer::InitSockets();
+    SOCKET ls = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(0x7f000001);
+    ASSERT_EQ(bind(ls, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(ls, 1), 0);
+    int len = sizeof sa;
+    getsockname(ls, reinterpret_cast<sockaddr*>(&sa), &len);
+    {
+        Player c;
+        ASSERT_TRUE(c.InitClient());
+        ASSERT_TRUE(c.GenConnectToServerCommand(("127.0.0.1:" + std::to_string(ntohs(sa.sin_port))).c_str()));
+        SOCKET s = INVALID_SOCKET;
+        ASSERT_TRUE(PumpUntil([&] {
+            fd_set rd;
+            FD_ZERO(&rd);
+            FD_SET(ls, &rd);
+            timeval tv = {0, 0};
+            if (select(0, &rd, nullptr, nullptr, &tv) > 0)
+                s = accept(ls, nullptr, nullptr);
+            return s != INVALID_SOCKET;
+        }));
+        std::string out;
+        auto put = [&](const Message& m) { ASSERT_TRUE(proto::Encode(m, out)) << proto::Describe(m); };
+        put(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("hostile"));
+        put(Message(proto::MSG_WELCOME).S("G").U(100).S("W"));
+        put(Message(proto::MSG_ICONSIZE).U(100000).U(0).U(0).U(0));
+        put(Message(proto::MSG_ICON).U(1).U(0).U(0).U(0).U(1).S(std::string("\x89PNG\r\n\x1a\n\0\0garbage", 18)));
+        std::string own = "ORVF" + std::string("\0\0\0\4\0\0\0\2", 8) + std::string(32, '\x7f');
+        put(Message(proto::MSG_ICON).U(2).U(3).U(3).U(0).U(1).S(own));          // frames larger than the picture
+        put(Message(proto::MSG_ICON).U(3).U(2).U(2).U(5).U(1).S(own));          // two frames of 2 x 2
+        put(Message(proto::MSG_ICON).U(4).U(0).U(0).U(0).U(1).S("ORVF" + std::string(8, '\xff')));
+        put(Message(proto::MSG_MAPVIEW).S("").U(1).U(5000).U(0).U(0).U(0).U(5000).U(5000).U(0).U(0).U(1).U(1));
+        for (uint32_t i = 1; i <= 10000; ++i)
+            put(Message(proto::MSG_OBJECT).U(i).U(2).S("ant").S("").U(3).U(0).U(0xffff).U(1).U(1).U(0).U(0).U(0));
+        put(Message(proto::MSG_STATPANELS).U(0).L("Stats"));
+        put(Message(proto::MSG_STAT).S("Nowhere").U(0).U(1).S("a").S("b").S("c").U(0).U(0xffff));
+        put(Message(proto::MSG_STAT).S("Stats").U(5000).U(100000).S("a").S("b").S("c").U(0).U(0xffff));
+        put(Message(proto::MSG_ICON_FREE).U(42));
+        put(Message(proto::MSG_OUTPUT).S("").S("done"));
+        ASSERT_EQ(send(s, out.data(), int(out.size()), 0), int(out.size()));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Output done"); }, 20000)) << c.All();
+
+        for (const char* line : {
+                 "Debug Icon size 100000x0 out of range; kept within 1-256.",
+                 "Debug Icon 1: the picture does not decode.",
+                 "Debug Icon 2: frames of 3x3 do not fit a picture of 4x2",
+                 "Debug Icon 4: the picture does not decode.",
+                 "Debug Map view \"\": view width 5000 kept within 1-100.",
+                 "Debug A stat line for the missing panel \"Nowhere\" was dropped.",
+                 "Debug Stat panel \"Stats\": only 1024 lines are kept.",
+                 "Debug Icon 42 freed but never loaded.",
+             })
+            EXPECT_TRUE(c.Has(line)) << line << "\n" << c.All();
+        EXPECT_TRUE(c.Has("MapView (default) 1 100x1 0,0 100x100 0,0")) << c.All();
+        EXPECT_EQ(c.icons.size(), 1u) << "only the icon that decodes and fits";
+        ASSERT_EQ(c.icons.at(3)->GetGraphic(0)->GetFrameCount(), 2);
+        EXPECT_EQ(c.icons.at(3)->GetGraphic(0)->GetFrame(0)->hotSpot, -1) << "5 is outside a 2 x 2 frame";
+
+        MapIcon* r = nullptr;
+        int n = 0;
+        c.calls.clear();
+        c.GetMapIcons(nullptr, &r, &n, 0, 1);
+        EXPECT_EQ(n, 64) << "one cell's crowd is cut";
+        EXPECT_TRUE(c.Has("Debug Map view \"\": more than 64 objects in one cell")) << c.All();
+        RVStat* st = c.GetStats();
+        ASSERT_NE(st, nullptr);
+        EXPECT_EQ(st->lineCount, 1024);
+        EXPECT_STREQ(st->lines[0].left, "");
+        EXPECT_TRUE(c.GetCidName(Cid(10000, 2)) != nullptr);
+        c.CloseClient();
+        EXPECT_TRUE(c.icons.empty()) << "closing frees the world's icons";
+        closesocket(s);
+    }
+    closesocket(ls);
     TimeLib::Free();
     SocketLib::Free();
 }
