@@ -469,17 +469,20 @@ TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
             RVStat* s = c.GetStats();
             return s && s->lineCount > i ? std::string(s->lines[i].right) : std::string();
         };
-        ASSERT_TRUE(PumpUntil([&] { return line(2) == "6,5"; })) << c.All();
+        ASSERT_TRUE(PumpUntil([&] { return line(2) == "7,5"; })) << c.All();
         EXPECT_EQ(line(0), "10/10");
         EXPECT_FALSE(c.Has("Debug")) << "every icon decodes: " << c.All();
         EXPECT_EQ(c.icons.size(), 12u);
-        // Out through the doorway: three steps south.
-        for (int i = 0; i < 3; ++i) {
+        // Out through the doorway: four steps south.
+        for (int i = 0; i < 4; ++i) {
             c.CommandEvent(1, 0x28, 1);
             ASSERT_TRUE(c.ParseCommand("south", 0, 1));
         }
-        ASSERT_TRUE(PumpUntil([&] { return line(2) == "6,8"; })) << c.All();
-        EXPECT_EQ(line(1), "3");
+        ASSERT_TRUE(PumpUntil([&] { return line(2) == "7,9"; })) << c.All();
+        EXPECT_EQ(line(1), "4");
+        c.CommandEvent(0, 0, 1);
+        ASSERT_TRUE(c.ParseCommand("look", 0, 1));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Output The house's open doorway."); })) << c.All();
         c.CommandEvent(0, 0, 1);
         ASSERT_TRUE(c.ParseCommand("get key", 0, 1));
         ASSERT_TRUE(PumpUntil([&] { return c.Has("Output There is no key within reach."); })) << c.All();
