@@ -75,26 +75,41 @@ std::string Fill(const std::string& tmpl, const std::map<std::string, int32_t>& 
 
 } // namespace
 
+namespace {
+
+bool ReadBeside(const std::string& folder, const std::string& file, int line, const char* what,
+                std::string& bytes, std::string& error)
+{
+    std::string path = folder.empty() ? file : folder + "/" + file;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::to_string(line) + ": cannot read " + what + " file " + file;
+        return false;
+    }
+    char buf[16384];
+    size_t n;
+    bytes.clear();
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= kMaxIconFile)
+        bytes.append(buf, n);
+    std::fclose(f);
+    if (bytes.empty() || bytes.size() > kMaxIconFile) {
+        error = std::to_string(line) + ": " + what + " file " + file + " is empty or larger than 1 MiB";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool LoadIcons(World& world, const std::string& folder, std::string& error)
 {
-    for (IconDef& d : world.icons) {
-        std::string path = folder.empty() ? d.file : folder + "/" + d.file;
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) {
-            error = std::to_string(d.line) + ": cannot read icon file " + d.file;
+    for (IconDef& d : world.icons)
+        if (!ReadBeside(folder, d.file, d.line, "icon", d.bytes, error))
             return false;
-        }
-        std::string bytes;
-        char buf[16384];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= kMaxIconFile)
-            bytes.append(buf, n);
-        std::fclose(f);
-        if (bytes.empty() || bytes.size() > kMaxIconFile) {
-            error = std::to_string(d.line) + ": icon file " + d.file + " is empty or larger than 1 MiB";
+    for (ResourceDef& r : world.resources) {
+        if (!ReadBeside(folder, r.file, r.line, "resource", r.bytes, error))
             return false;
-        }
-        d.bytes = std::move(bytes);
+        r.crc = proto::ResourceCrc(r.bytes.data(), r.bytes.size());
     }
     return true;
 }

@@ -18,7 +18,8 @@ using Messages = std::vector<mirelith::proto::Message>;
 // Object types on the wire.
 enum : uint32_t { TYPE_TURF = 1, TYPE_THING = 2, TYPE_PLAYER = 3 };
 
-// Reads each icon's file from the world's folder; false with "LINE: reason".
+// Reads each icon's and resource's file from the world's folder; false with
+// "LINE: reason".
 bool LoadIcons(World& world, const std::string& folder, std::string& error);
 
 class Game {

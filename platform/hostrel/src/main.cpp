@@ -288,6 +288,8 @@ private:
             Log("#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
             Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
+            for (const hostrel::ResourceDef& r : world_.resources)
+                Send(c, Message(proto::MSG_RESOURCE_OFFER).S(r.name).U(r.crc).U(uint32_t(r.bytes.size())).U(r.kind));
             if (game_.HasMap()) {
                 c.joined = true;
                 game_.Join(c.id, c.player);
@@ -333,6 +335,15 @@ private:
                     Send(c, o);
             }
             break;
+        case proto::MSG_RESOURCE_WANT: {
+            const hostrel::ResourceDef* r = world_.Resource(m.Str(0));
+            if (!r) {
+                Log("#" + std::to_string(c.id) + " asked for no resource of this world");
+                break;
+            }
+            Send(c, Message(proto::MSG_RESOURCE).S(r->name).U(r->crc).U(r->kind).S(r->bytes));
+            break;
+        }
         case proto::MSG_BYE:
             Send(c, Message(proto::MSG_QUIT));
             c.closing = true;

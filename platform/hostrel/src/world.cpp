@@ -269,6 +269,23 @@ private:
         }
         if (kw == "icon")
             return IconLine(tok);
+        if (kw == "resource") {
+            ResourceDef r;
+            if (tok.size() < 3 || tok.size() > 4 || !proto::ValidResourceName(tok[1].text) ||
+                (tok.size() == 4 && !ParseNumber(tok[3].text, 255, r.kind)))
+                return Fail(LineNo(), "resource takes a plain file name, a file and optionally a kind 0-255");
+            if (!SafeRelativePath(tok[2].text))
+                return Fail(LineNo(), "resource file must be a relative name inside the world's folder");
+            if (world_.Resource(tok[1].text))
+                return Fail(LineNo(), "resource " + tok[1].text + " defined twice");
+            if (world_.resources.size() >= 1024)
+                return Fail(LineNo(), "too many resources");
+            r.name = tok[1].text;
+            r.file = tok[2].text;
+            r.line = LineNo();
+            world_.resources.push_back(std::move(r));
+            return true;
+        }
         if (kw == "turf")
             return TurfLine(tok);
         if (kw == "map")
@@ -591,6 +608,21 @@ private:
             return texts(proto::MSG_SPECIAL, 1, true);
         if (kw == "winclone")
             return texts(proto::MSG_WINCLONE, 2, false);
+        if (kw == "file" || kw == "page" || kw == "extract" || kw == "font") {
+            bool page = kw == "page";
+            if (!arity(kw == "file" ? 2 : 1, kw == "file" || page ? 2 : 1))
+                return false;
+            a.type = kw == "file" ? proto::MSG_FILE : page ? proto::MSG_BROWSE_FILE
+                                                          : kw == "extract" ? proto::MSG_EXTRACT : proto::MSG_FONT;
+            const Token& name = tok[kw == "file" ? 2 : 1];
+            if (kw == "file")
+                a.strings.push_back(tok[1].text);
+            a.strings.push_back(name.text);
+            if (page)
+                a.strings.push_back(n == 2 ? tok[2].text : std::string());
+            resourceRefs_.emplace_back(name.text, LineNo());
+            return true;
+        }
         if (kw == "browse") {
             if (!arity(1, 2))
                 return false;
@@ -755,6 +787,9 @@ private:
         for (auto& r : iconRefs_)
             if (!world_.Icon(r.first))
                 return Fail(r.second, "no icon named " + r.first);
+        for (auto& r : resourceRefs_)
+            if (!world_.Resource(r.first))
+                return Fail(r.second, "no resource named " + r.first);
         for (auto& r : counterRefs_) {
             bool found = false;
             for (const CounterDef& c : world_.counters)
@@ -785,10 +820,18 @@ private:
     size_t idx_ = 0;
     size_t actions_ = 0;
     int mapLine_ = 0;
-    std::vector<std::pair<std::string, int>> iconRefs_, counterRefs_;
+    std::vector<std::pair<std::string, int>> iconRefs_, counterRefs_, resourceRefs_;
 };
 
 } // namespace
+
+const ResourceDef* World::Resource(const std::string& name) const
+{
+    for (const ResourceDef& r : resources)
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
 
 const IconDef* World::Icon(const std::string& name) const
 {

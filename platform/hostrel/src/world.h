@@ -46,6 +46,16 @@ struct IconDef {
     int line = 0;
 };
 
+// A file the world offers its clients (pages, pictures, fonts, downloads).
+struct ResourceDef {
+    std::string name;                  // the name on the wire, a plain file name
+    std::string file;                  // relative to the world file's folder
+    uint32_t kind = 0;
+    std::string bytes;                 // read at start
+    uint32_t crc = 0;
+    int line = 0;
+};
+
 struct TurfDef {
     char glyph = 0;
     std::string name, icon, desc;
@@ -111,6 +121,8 @@ struct World {
     std::vector<std::string> map;      // mapH rows of mapW turf glyphs
     std::map<char, TurfDef> turfs;
     std::vector<IconDef> icons;
+    std::vector<ResourceDef> resources;
+    const ResourceDef* Resource(const std::string& name) const;
     std::vector<ObjectDef> objects;
     PlayerDef player;
     std::vector<PanelDef> panels;

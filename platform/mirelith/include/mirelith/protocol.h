@@ -40,7 +40,8 @@ enum MsgType : uint16_t {
     MSG_MOUSE = 19,         // u kind, s object, s location, s control, s params
     MSG_DRAG = 20,          // u kind, s source, s target, s location, s source location,
                             // s control, s source control, s params
-    // 21-63 reserved: prompt answers, transfers.
+    MSG_RESOURCE_WANT = 21, // s name: send this resource's file
+    // 22-63 reserved: prompt answers, transfers.
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -76,7 +77,13 @@ enum MsgType : uint16_t {
     MSG_MOUSEMODE = 92,  // u mode
     MSG_POINTER = 93,    // u override, u default, u over, u drag, u drop (icon ids, 0 none)
     MSG_MAPGRAPHICS = 94,// u value
-    // 95-127 reserved: sounds, prompts, transfers.
+    MSG_RESOURCE_OFFER = 95, // s name, u crc, u size, u kind: a file the world has
+    MSG_RESOURCE = 96,   // s name, u crc, u kind, x data: the file asked for
+    MSG_FILE = 97,       // s target, s name: a resource to a control
+    MSG_BROWSE_FILE = 98,// s name, s options: a resource shown in a browser
+    MSG_EXTRACT = 99,    // s name: a resource written into the cache
+    MSG_FONT = 100,      // s name: a resource installed as a font
+    // 101-127 reserved: sounds, prompts, transfers.
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
@@ -163,6 +170,14 @@ private:
     bool greeted_ = false;
     bool loggedIn_ = false;
 };
+
+// The file cache's checksum of a resource (polynomial 0xAF, most significant
+// bit first, start 0xFFFFFFFF, no final XOR); pass the last value to go on.
+MIRELITH_API uint32_t ResourceCrc(const void* data, size_t size, uint32_t crc = 0xFFFFFFFFu);
+
+// A resource name: 1-128 letters, digits, '.', '_' and '-', not starting with
+// '.' and without "..", so it is a plain file name in the cache folder.
+MIRELITH_API bool ValidResourceName(const std::string& name);
 
 // Markup escaping of player text placed into world output: & < > ".
 MIRELITH_API std::string EscapeMarkup(const std::string& s);

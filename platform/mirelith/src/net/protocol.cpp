@@ -51,6 +51,13 @@ const TypeInfo kTypes[] = {
     {MSG_RESET, "RESET", "", "", DIR_TO_CLIENT},
     {MSG_QUIT, "QUIT", "", "", DIR_TO_CLIENT},
     {MSG_TICK, "TICK", "u", "lag", DIR_TO_CLIENT},
+    {MSG_RESOURCE_WANT, "RESOURCE_WANT", "s", "name", DIR_TO_WORLD},
+    {MSG_RESOURCE_OFFER, "RESOURCE_OFFER", "suuu", "name crc size kind", DIR_TO_CLIENT},
+    {MSG_RESOURCE, "RESOURCE", "suux", "name crc kind data", DIR_TO_CLIENT},
+    {MSG_FILE, "FILE", "ss", "target name", DIR_TO_CLIENT},
+    {MSG_BROWSE_FILE, "BROWSE_FILE", "ss", "name options", DIR_TO_CLIENT},
+    {MSG_EXTRACT, "EXTRACT", "s", "name", DIR_TO_CLIENT},
+    {MSG_FONT, "FONT", "s", "name", DIR_TO_CLIENT},
     {MSG_ICON, "ICON", "uuuuux", "id frame_width frame_height hotspot delay picture", DIR_TO_CLIENT},
     {MSG_ICON_FREE, "ICON_FREE", "u", "id", DIR_TO_CLIENT},
     {MSG_ICONSIZE, "ICONSIZE", "uuub", "width height format native", DIR_TO_CLIENT},
@@ -458,6 +465,28 @@ std::string Session::Check(const Message& m)
         return std::string();
     }
     return "out of order";
+}
+
+uint32_t ResourceCrc(const void* data, size_t size, uint32_t crc)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t k = 0; k < size; ++k) {
+        crc ^= uint32_t(p[k]) << 24;
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0xAFu : crc << 1;
+    }
+    return crc;
+}
+
+bool ValidResourceName(const std::string& s)
+{
+    if (s.empty() || s.size() > 128 || s[0] == '.' || s.find("..") != std::string::npos)
+        return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
 }
 
 std::string EscapeMarkup(const std::string& s)

@@ -7,6 +7,7 @@
 
 #include "mirelith/client.h"
 #include "mirelith/events.h"
+#include "mirelith/paths.h"
 #include "mirelith/pixels.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/protocol.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,7 @@ public:
     void Stop() override
     {
         model_.Reset();
+        ForgetResources();
         ClassyCallback::DeletingObject(this);
         retryTimer_.Abort();
         if (lookup_)
@@ -778,6 +781,7 @@ private:
         if (wasPlaying && configuredLag_ > 0)
             owner_->SetTickLag(configuredLag_); // back to the rate without a world
         model_.Reset(); // the world's icons go with it
+        ForgetResources();
         if (kind == CLOSE_SILENT)
             return;
         if (quitAsked_) {
@@ -862,8 +866,149 @@ private:
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
             return;
+        case proto::MSG_RESOURCE_OFFER: Offer(m); return;
+        case proto::MSG_RESOURCE: Arrived(m); return;
+        case proto::MSG_FILE:
+        case proto::MSG_BROWSE_FILE:
+        case proto::MSG_EXTRACT:
+        case proto::MSG_FONT: UseResource(m); return;
         default: model_.Apply(m); return;
         }
+    }
+
+    // ---- resources ----
+
+    static constexpr size_t kMaxResources = 4096;
+    static constexpr size_t kMaxWaitingUses = 256;
+
+    void Debug(const std::string& line) { owner_->PutsDebug_CIO((line + "\n").c_str()); }
+
+    // The cache's checksum and size of a file, or false when it cannot be read.
+    static bool FileCrc(const char* path, uint32_t& crc, uint32_t& size)
+    {
+        FILE* f = path ? std::fopen(path, "rb") : nullptr;
+        if (!f)
+            return false;
+        crc = 0xFFFFFFFFu;
+        size = 0;
+        char buf[16384];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            crc = proto::ResourceCrc(buf, n, crc);
+            size += uint32_t(n);
+        }
+        std::fclose(f);
+        return true;
+    }
+
+    // A file the world has: known when the cache holds it with that checksum,
+    // else asked for.
+    void Offer(const Message& m)
+    {
+        const std::string& name = m.Str(0);
+        if (!proto::ValidResourceName(name)) {
+            Debug("Resource \"" + name + "\" refused: not a plain file name.");
+            return;
+        }
+        if (resources_.size() + wanted_.size() >= kMaxResources && !resources_.count(name)) {
+            Debug("Resource " + name + " refused: the world has " + std::to_string(kMaxResources) + " already.");
+            return;
+        }
+        const char* path = GetRscFile(name.c_str());
+        uint32_t crc = 0, size = 0;
+        if (path && FileCrc(path, crc, size) && crc == m.Int(0) && size == m.Int(1)) {
+            Known(name, path, (unsigned char)m.Int(2));
+            return;
+        }
+        wanted_[name] = {m.Int(0), m.Int(2)};
+        world_.Send(Message(proto::MSG_RESOURCE_WANT).S(name));
+    }
+
+    void Known(const std::string& name, const std::string& path, unsigned char kind)
+    {
+        orvanelib.AddResource(name.c_str(), path.c_str(), kind);
+        resources_[name] = {path, kind};
+        auto w = waiting_.find(name);
+        if (w == waiting_.end())
+            return;
+        std::vector<Message> uses = std::move(w->second);
+        waiting_.erase(w);
+        for (const Message& u : uses)
+            UseResource(u);
+    }
+
+    // The file asked for: checked against its offer, written beside its place
+    // in the cache and then moved there.
+    void Arrived(const Message& m)
+    {
+        const std::string& name = m.Str(0);
+        auto w = wanted_.find(name);
+        if (w == wanted_.end()) {
+            Debug("Resource \"" + name + "\" was not asked for; dropped.");
+            return;
+        }
+        uint32_t crc = proto::ResourceCrc(m.Str(1).data(), m.Str(1).size());
+        uint32_t want = w->second.first;
+        unsigned char kind = (unsigned char)w->second.second;
+        wanted_.erase(w);
+        if (crc != want || crc != m.Int(0)) {
+            Debug("Resource " + name + " arrived damaged; dropped.");
+            waiting_.erase(name);
+            return;
+        }
+        const char* p = GetRscFile(name.c_str());
+        std::string path = p ? p : "";
+        std::string tmp = path + ".part";
+        FILE* f = path.empty() || !CreatePathTo(path.c_str()) ? nullptr : std::fopen(tmp.c_str(), "wb");
+        bool ok = f && std::fwrite(m.Str(1).data(), 1, m.Str(1).size(), f) == m.Str(1).size();
+        if (f)
+            ok = std::fclose(f) == 0 && ok;
+        if (!ok || !MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            std::remove(tmp.c_str());
+            Debug("Resource " + name + " could not be written into the cache.");
+            waiting_.erase(name);
+            return;
+        }
+        Known(name, path, kind);
+    }
+
+    // A use of a resource; one still on its way waits for it.
+    void UseResource(const Message& m)
+    {
+        const std::string& name = m.type == proto::MSG_FILE ? m.Str(1) : m.Str(0);
+        auto r = resources_.find(name);
+        if (r == resources_.end()) {
+            if (wanted_.count(name) && waiting_[name].size() < kMaxWaitingUses) {
+                waiting_[name].push_back(m);
+                return;
+            }
+            Debug("Resource \"" + name + "\" is unknown.");
+            return;
+        }
+        uint32_t crc = 0, size = 0;
+        FILE* f = nullptr;
+        if (!FileCrc(r->second.first.c_str(), crc, size) || !(f = std::fopen(r->second.first.c_str(), "rb"))) {
+            Debug("Resource " + name + " is gone from the cache.");
+            return;
+        }
+        unsigned char kind = r->second.second;
+        VulkClient* c = owner_;
+        switch (m.type) {
+        case proto::MSG_FILE: c->PutsControlFile_CIO(f, long(size), crc, kind, name.c_str(), m.Str(0).c_str()); break;
+        case proto::MSG_BROWSE_FILE: c->BrowseResource_CIO(f, long(size), crc, kind, name.c_str(), m.Str(1).c_str()); break;
+        case proto::MSG_EXTRACT: c->ExtractResource_CIO(f, long(size), crc, kind, name.c_str()); break;
+        case proto::MSG_FONT: c->InstallFont_CIO(f, long(size), crc, kind, name.c_str()); break;
+        }
+        std::fclose(f);
+    }
+
+    void ForgetResources()
+    {
+        for (const auto& r : resources_)
+            orvanelib.RemoveResource(r.first.c_str());
+        resources_.clear();
+        wanted_.clear();
+        waiting_.clear();
     }
 
     // The client fills the records; the answer holds every parameter found,
@@ -922,6 +1067,9 @@ private:
     world::Model model_;
     std::string verbText_;
     std::string argText_;
+    std::map<std::string, std::pair<std::string, unsigned char>> resources_; // name -> path, kind
+    std::map<std::string, std::pair<uint32_t, uint32_t>> wanted_;           // name -> crc, kind
+    std::map<std::string, std::vector<Message>> waiting_;                   // uses of a wanted file
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }

@@ -187,12 +187,42 @@ public:
         return true;
     }
     void Quit_CIO() override { calls.push_back("Quit"); }
+
+    static std::string Read(FILE* f, long size)
+    {
+        std::string s(size_t(size > 0 ? size : 0), '\0');
+        s.resize(std::fread(&s[0], 1, s.size(), f));
+        return s;
+    }
+    void PutsControlFile_CIO(FILE* f, long size, uint32_t crc, unsigned char kind, const char* name,
+                             const char* target) override
+    {
+        calls.push_back(std::string("File ") + target + " " + name + " kind=" + std::to_string(kind) +
+                        " crc=" + std::to_string(crc) + " | " + Read(f, size));
+    }
+    void BrowseResource_CIO(FILE* f, long size, uint32_t, unsigned char kind, const char* name,
+                            const char* options) override
+    {
+        calls.push_back(std::string("BrowseFile ") + name + " " + options + " kind=" + std::to_string(kind) +
+                        " | " + Read(f, size));
+    }
+    void ExtractResource_CIO(FILE* f, long size, uint32_t, unsigned char, const char* name) override
+    {
+        calls.push_back(std::string("Extract ") + name + " | " + Read(f, size));
+    }
+    void InstallFont_CIO(FILE*, long, uint32_t, unsigned char, const char* name) override
+    {
+        calls.push_back(std::string("Font ") + name);
+    }
 };
 
 class CoreGame : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A fresh user folder: the resource cache starts empty.
+        user = TempDir(std::string("core-game-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _putenv_s("MIRELITH_USER_DIR", user.c_str());
         ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
         ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
         c = new Player;
@@ -224,6 +254,7 @@ protected:
 
     HostrelServer w;
     Player* c = nullptr;
+    std::string user;
 };
 
 const Cid kKey(1, 2), kCoin(2, 2), kBox(3, 2), kMe(1, 3);
@@ -453,6 +484,46 @@ TEST_F(CoreGame, AClickRunsTheObjectsVerbAndADropMovesIt)
     // A click on a thing that cannot be lifted runs its verb too.
     EXPECT_TRUE(c->GenClickCommand(kBox, nullptr, 4, 3, 1, 1, 1, "left=1", "main.map"));
     ASSERT_TRUE(WaitFor("Output A box that cannot be lifted.")) << c->All();
+}
+
+TEST_F(CoreGame, ResourcesAreFetchedIntoTheCacheByChecksumAndUsedByName)
+{
+    ASSERT_TRUE(WaitForText(w.log, "recv RESOURCE_WANT name=\"notes.txt\"", 5000)) << ReadFileText(w.log);
+    ASSERT_TRUE(WaitForText(w.log, "recv RESOURCE_WANT name=\"page.html\"", 5000));
+    Command("notes");
+    ASSERT_TRUE(WaitFor("File main.out notes.txt kind=0")) << c->All();
+    EXPECT_TRUE(c->Has("File main.out notes.txt kind=0 crc=")) << c->All();
+    EXPECT_NE(c->All().find(" | Notes of the game world.\n"), std::string::npos) << c->All();
+    EXPECT_EQ(ReadFileText(user + "cache\\notes.txt"), "Notes of the game world.\n");
+    Command("page");
+    ASSERT_TRUE(WaitFor("BrowseFile page.html window=pop kind=1 | <p>A page")) << c->All();
+    Command("keep");
+    ASSERT_TRUE(WaitFor("Font page.html")) << c->All();
+    EXPECT_TRUE(c->Has("Extract notes.txt | Notes")) << c->All();
+
+    // Back again: the cache has both with the world's checksums, nothing is
+    // asked for; a damaged copy is asked for again and mended.
+    {
+        FILE* f = std::fopen((user + "cache\\page.html").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("tampered", f);
+        std::fclose(f);
+    }
+    Command(".logout");
+    c->calls.clear();
+    ASSERT_TRUE(c->GenConnectToServerCommand(w.Address().c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return c->Has("Output Welcome"); })) << c->All();
+    Command("notes");
+    Command("page");
+    ASSERT_TRUE(WaitFor("BrowseFile page.html")) << c->All();
+    ASSERT_TRUE(WaitFor("File main.out notes.txt")) << c->All();
+    std::string log = ReadFileText(w.log);
+    size_t second = log.find("#2 recv LOGIN");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(log.find("#2 recv RESOURCE_WANT name=\"notes.txt\"", second), std::string::npos) << log;
+    EXPECT_NE(log.find("#2 recv RESOURCE_WANT name=\"page.html\"", second), std::string::npos) << log;
+    EXPECT_EQ(ReadFileText(user + "cache\\page.html"), "<p>A page of the <b>Game World</b>.</p>\n");
+    EXPECT_FALSE(c->Has("Debug Resource")) << c->All();
 }
 
 TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
