@@ -218,9 +218,16 @@ TEST(Hostrel, AGameSendsItsWorldOnceThenOnlyWhatChanges)
     ASSERT_TRUE(p.Connect(w.port));
     std::vector<Message> got = JoinGame(p);
     ASSERT_FALSE(got.empty());
-    EXPECT_EQ(proto::Describe(got[1]), "ICONSIZE width=16 height=16 format=0 native=0");
+    auto first = [&](uint16_t type) {
+        for (const Message& m : got)
+            if (m.type == type)
+                return m;
+        return Message();
+    };
+    EXPECT_EQ(proto::Describe(first(proto::MSG_ICONSIZE)), "ICONSIZE width=16 height=16 format=0 native=0");
     ASSERT_EQ(CountOf(got, proto::MSG_ICON), 4);
-    EXPECT_EQ(got[2].Str(0).compare(0, 4, "\x89PNG"), 0) << "the picture travels as it is";
+    EXPECT_EQ(first(proto::MSG_ICON).Str(0).compare(0, 4, "\x89PNG"), 0) << "the picture travels as it is";
+    EXPECT_EQ(CountOf(got, proto::MSG_RESOURCE_OFFER), 2);
     EXPECT_EQ(CountOf(got, proto::MSG_OBJECT), 24 + 3 + 1) << "turfs, things and the player";
     EXPECT_EQ(CountOf(got, proto::MSG_MAPVIEW), 1);
     for (const Message& m : got) {
