@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     }
     for (const hostrel::EveryDef& e : w.every)
         expand(e.actions);
+    for (const auto& e : w.answers)
+        expand(e.second);
+    (void)hostrel::DecodeAnswer(text.substr(0, 200));
 
     // The game, on pictures that are just their names.
     for (hostrel::IconDef& d : w.icons)

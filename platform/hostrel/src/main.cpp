@@ -73,6 +73,7 @@ struct Conn {
     uint32_t nextRequest = 1;
     std::set<uint32_t> pending;
     bool joined = false;           // walks the world's map
+    std::vector<std::string> prompts; // asked and not yet answered, oldest first
     hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
@@ -268,6 +269,11 @@ private:
                     Send(c, m);
                 continue;
             }
+            if (a.type == proto::MSG_PROMPT) {
+                if (c.prompts.size() >= 16)
+                    continue; // a client that never answers gets no more prompts
+                c.prompts.push_back(a.prompt);
+            }
             uint32_t req = 0;
             if (a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) {
                 if (c.pending.size() >= 256)
@@ -335,6 +341,20 @@ private:
                     Send(c, o);
             }
             break;
+        case proto::MSG_PROMPT_ANSWER: {
+            if (c.prompts.empty()) {
+                Log("#" + std::to_string(c.id) + " answered no prompt");
+                break;
+            }
+            std::string name = c.prompts.front();
+            c.prompts.erase(c.prompts.begin());
+            hostrel::Vars v = VarsFor(c);
+            v.command = m.Str(0);
+            v.captures = {hostrel::DecodeAnswer(m.Str(0))};
+            Log("#" + std::to_string(c.id) + " answered " + name);
+            RunActions(c, world_.answers.at(name), v);
+            break;
+        }
         case proto::MSG_RESOURCE_WANT: {
             const hostrel::ResourceDef* r = world_.Resource(m.Str(0));
             if (!r) {

@@ -238,13 +238,22 @@ private:
             return num(0xffff, world_.mode);
         if (kw == "text")
             return TextBlock(tok);
+        if (kw == "on" && tok.size() == 3 && tok[1].text == "answer") {
+            if (!ValidName(tok[2].text))
+                return Fail(LineNo(), "on answer takes a name of letters, digits, _ and -");
+            if (world_.answers.count(tok[2].text))
+                return Fail(LineNo(), "on answer " + tok[2].text + " defined twice");
+            return Actions(world_.answers[tok[2].text]);
+        }
         if (kw == "on") {
             if (tok.size() != 2)
-                return Fail(LineNo(), "on takes connect or reply");
+                return Fail(LineNo(), "on takes connect, reply or answer NAME");
             if (tok[1].text == "connect")
                 return Actions(world_.onConnect);
             if (tok[1].text == "reply")
                 return Actions(world_.onReply);
+            if (tok[1].text == "answer")
+                return Fail(LineNo(), "on answer takes the prompt's name");
             return Fail(LineNo(), "unknown event " + tok[1].text);
         }
         if (kw == "command") {
@@ -734,6 +743,40 @@ private:
                                     : kw == "reset" ? proto::MSG_RESET : proto::MSG_QUIT;
             return true;
         }
+        if (kw == "ask") {
+            static const char* kinds[] = {"text", "password", "message", "color", "number", "list", "alert", "file"};
+            std::string k = tok.size() > 1 ? tok[1].text : std::string();
+            bool none = !k.empty() && k.back() == '?';
+            if (none)
+                k.pop_back();
+            uint32_t kind = 0;
+            for (uint32_t i = 0; i < 8; ++i)
+                if (k == kinds[i])
+                    kind = i + 1;
+            if (!kind || n < 3 || !ValidName(tok[2].text))
+                return Fail(LineNo(), "ask takes a kind, a name, a label and optionally a default, a help text and more");
+            a.type = proto::MSG_PROMPT;
+            a.prompt = tok[2].text;
+            a.ints = {kind, none ? 1u : 0u, 0};
+            a.strings = {".prompt ", tok[3].text, n >= 4 ? tok[4].text : std::string(),
+                         n >= 5 ? tok[5].text : std::string(), "0", "0"};
+            for (size_t i = 6; i < tok.size(); ++i) {
+                if (kind == proto::PROMPT_NUMBER && i < 8) {
+                    int32_t v = 0;
+                    if (!ParseSigned(tok[i].text, -1000000000, 1000000000, v))
+                        return Fail(LineNo(), "ask number: the least and most values are whole numbers");
+                    a.strings[i - 6 + 4] = tok[i].text;
+                } else if (kind == proto::PROMPT_FILE && (tok[i].text == "image" || tok[i].text == "sound")) {
+                    a.ints[2] |= tok[i].text == "image" ? 1u : 2u;
+                } else if (kind == proto::PROMPT_LIST || kind == proto::PROMPT_ALERT) {
+                    a.list.push_back(tok[i].text);
+                } else {
+                    return Fail(LineNo(), "ask: unexpected value " + tok[i].text);
+                }
+            }
+            answerRefs_.emplace_back(a.prompt, LineNo());
+            return true;
+        }
         if (kw == "move") {
             if (!arity(2, 2) || !ParseSigned(tok[1].text, -1, 1, a.dx) || !ParseSigned(tok[2].text, -1, 1, a.dy))
                 return Fail(LineNo(), "move takes two steps of -1, 0 or 1");
@@ -784,6 +827,12 @@ private:
         for (EveryDef& e : world_.every)
             if (!ResolveList(e.actions))
                 return false;
+        for (auto& e : world_.answers)
+            if (!ResolveList(e.second))
+                return false;
+        for (auto& r : answerRefs_)
+            if (!world_.answers.count(r.first))
+                return Fail(r.second, "no on answer " + r.first + " block");
         for (auto& r : iconRefs_)
             if (!world_.Icon(r.first))
                 return Fail(r.second, "no icon named " + r.first);
@@ -820,7 +869,7 @@ private:
     size_t idx_ = 0;
     size_t actions_ = 0;
     int mapLine_ = 0;
-    std::vector<std::pair<std::string, int>> iconRefs_, counterRefs_, resourceRefs_;
+    std::vector<std::pair<std::string, int>> iconRefs_, counterRefs_, resourceRefs_, answerRefs_;
 };
 
 } // namespace
@@ -1005,6 +1054,35 @@ std::string Substitute(const std::string& tmpl, const Vars& vars, bool markup)
         }
     }
     return out;
+}
+
+namespace {
+
+// One level of double quotes with \" \\ \t \n; the text as it is when unquoted.
+std::string Unquote(const std::string& s)
+{
+    if (s.size() < 2 || s.front() != '"' || s.back() != '"')
+        return s;
+    std::string o;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\' && i + 2 < s.size()) {
+            char e = s[++i];
+            o += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        } else {
+            o += c;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+std::string DecodeAnswer(const std::string& text)
+{
+    std::string s = Trim(text);
+    std::string once = Unquote(s);
+    return once != s ? Unquote(once) : once;
 }
 
 Message Expand(const Action& a, const Vars& vars, uint32_t request)

@@ -20,6 +20,7 @@ struct Action {
     uint16_t type = 0;                 // a world-to-client message type
     GameAction game = GAME_NONE;
     int32_t dx = 0, dy = 0;            // move; dx is the counter's change for count
+    std::string prompt;                // ask: the name of the answer's block
     std::vector<uint32_t> ints;
     std::vector<std::string> strings;  // templates
     std::vector<std::string> list;     // templates (winset pairs, winget names)
@@ -114,6 +115,7 @@ struct World {
     std::vector<Action> onConnect;
     std::vector<Action> onReply;
     std::vector<Rule> rules;
+    std::map<std::string, std::vector<Action>> answers;   // on answer NAME: $1 is the answer
 
     // The game: a tile map with objects, a player, stat panels and verbs.
     uint32_t iconSize = 32;
@@ -163,6 +165,10 @@ struct Vars {
 };
 
 std::string Substitute(const std::string& tmpl, const Vars& vars, bool markup);
+
+// A prompt's answer as the client sends it (the argument form, maybe quoted
+// twice, with \" \\ \t \n) back to the player's text.
+std::string DecodeAnswer(const std::string& text);
 
 // The message an action sends. The request number is used by winget and type.
 mirelith::proto::Message Expand(const Action& a, const Vars& vars, uint32_t request);

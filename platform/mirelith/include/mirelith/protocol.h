@@ -41,7 +41,8 @@ enum MsgType : uint16_t {
     MSG_DRAG = 20,          // u kind, s source, s target, s location, s source location,
                             // s control, s source control, s params
     MSG_RESOURCE_WANT = 21, // s name: send this resource's file
-    // 22-63 reserved: prompt answers, transfers.
+    MSG_PROMPT_ANSWER = 22, // s answer: what the player gave a world's prompt (".prompt " taken off)
+    // 23-63 reserved: transfers.
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -83,7 +84,10 @@ enum MsgType : uint16_t {
     MSG_BROWSE_FILE = 98,// s name, s options: a resource shown in a browser
     MSG_EXTRACT = 99,    // s name: a resource written into the cache
     MSG_FONT = 100,      // s name: a resource installed as a font
-    // 101-127 reserved: sounds, prompts, transfers.
+    MSG_PROMPT = 101,    // u kind, s command, s label, s default, s help, b allow none, u file kinds,
+                         // s minimum, s maximum, L values
+    MSG_PROMPT_CLOSE = 102, // none: the world's prompts are withdrawn
+    // 103-127 reserved: sounds, transfers.
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
@@ -94,6 +98,12 @@ enum MsgType : uint16_t {
 // Mouse command kinds of MSG_MOUSE.
 enum MouseKind : uint32_t {
     MOUSE_DOWN = 1, MOUSE_UP, MOUSE_CLICK, MOUSE_DBLCLICK, MOUSE_DRAG, MOUSE_DROP, MOUSE_OVER
+};
+
+// Prompt kinds of MSG_PROMPT.
+enum PromptKind : uint32_t {
+    PROMPT_TEXT = 1, PROMPT_PASSWORD, PROMPT_MESSAGE, PROMPT_COLOR, PROMPT_NUMBER, PROMPT_LIST, PROMPT_ALERT,
+    PROMPT_FILE
 };
 
 // Who sends a message type.

@@ -52,6 +52,10 @@ const TypeInfo kTypes[] = {
     {MSG_QUIT, "QUIT", "", "", DIR_TO_CLIENT},
     {MSG_TICK, "TICK", "u", "lag", DIR_TO_CLIENT},
     {MSG_RESOURCE_WANT, "RESOURCE_WANT", "s", "name", DIR_TO_WORLD},
+    {MSG_PROMPT_ANSWER, "PROMPT_ANSWER", "s", "answer", DIR_TO_WORLD},
+    {MSG_PROMPT, "PROMPT", "ussssbussL", "kind command label default help none files minimum maximum values",
+     DIR_TO_CLIENT},
+    {MSG_PROMPT_CLOSE, "PROMPT_CLOSE", "", "", DIR_TO_CLIENT},
     {MSG_RESOURCE_OFFER, "RESOURCE_OFFER", "suuu", "name crc size kind", DIR_TO_CLIENT},
     {MSG_RESOURCE, "RESOURCE", "suux", "name crc kind data", DIR_TO_CLIENT},
     {MSG_FILE, "FILE", "ss", "target name", DIR_TO_CLIENT},
@@ -421,6 +425,8 @@ std::string Session::Check(const Message& m)
         return std::string(TypeName(m.type)) + ": a name without a value";
     if (m.type == MSG_VERBS && m.list.size() % 3)
         return "VERBS: a verb without its panel and help";
+    if (m.type == MSG_PROMPT && (m.Int(0) < PROMPT_TEXT || m.Int(0) > PROMPT_FILE))
+        return "PROMPT: unknown kind";
     if (m.type == MSG_DRAG && m.Int(0) != MOUSE_DRAG && m.Int(0) != MOUSE_DROP)
         return "DRAG: the kind is neither drag nor drop";
     if (m.type == MSG_WINDOWMODE && m.Int(0) > 0xffff)

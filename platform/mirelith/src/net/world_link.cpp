@@ -17,6 +17,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -335,6 +336,9 @@ public:
         }
         if (line.compare(0, 5, ".url ") == 0)
             return ConnectToServer(line.substr(5).c_str()) ? 1 : 0;
+        if (state_ == PLAYING && (line == ".prompt" || line.compare(0, 8, ".prompt ") == 0))
+            return world_.Send(Message(proto::MSG_PROMPT_ANSWER).S(line.size() > 8 ? line.substr(8) : std::string()))
+                       ? 1 : 0;
         if (state_ != PLAYING || line.empty())
             return 0;
         return world_.Send(Message(proto::MSG_COMMAND).S(line).U(source)) ? 1 : 0;
@@ -460,7 +464,15 @@ public:
     {
         if (state_ != PLAYING)
             return false;
-        std::vector<std::string> values = model_.ArgValues(FirstWord(command ? command : ""));
+        std::string key = Trim(command);
+        auto pv = promptValues_.find(key);
+        std::vector<std::string> values;
+        if (pv != promptValues_.end()) {
+            values = pv->second;
+            promptValues_.erase(pv);
+        } else {
+            values = model_.ArgValues(FirstWord(command ? command : ""));
+        }
         Later([this, values] {
             std::vector<const char*> p;
             for (const std::string& v : values)
@@ -782,6 +794,7 @@ private:
             owner_->SetTickLag(configuredLag_); // back to the rate without a world
         model_.Reset(); // the world's icons go with it
         ForgetResources();
+        promptValues_.clear();
         if (kind == CLOSE_SILENT)
             return;
         if (quitAsked_) {
@@ -866,6 +879,12 @@ private:
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
             return;
+        case proto::MSG_PROMPT: Prompt(m); return;
+        case proto::MSG_PROMPT_CLOSE:
+            promptValues_.clear();
+            c->DestroyPopups_CIO();
+            c->ResetPrompt_CIO();
+            return;
         case proto::MSG_RESOURCE_OFFER: Offer(m); return;
         case proto::MSG_RESOURCE: Arrived(m); return;
         case proto::MSG_FILE:
@@ -873,6 +892,47 @@ private:
         case proto::MSG_EXTRACT:
         case proto::MSG_FONT: UseResource(m); return;
         default: model_.Apply(m); return;
+        }
+    }
+
+    // ---- prompts ----
+
+    // A world's prompt: the client's prompt call-back of its kind. The values of
+    // a list or alert wait for the client's GetCommandArgValuesList.
+    void Prompt(const Message& m)
+    {
+        VulkClient* c = owner_;
+        const char* cmd = m.Str(0).c_str();
+        const char* label = m.Str(1).c_str();
+        const char* def = m.Str(2).c_str();
+        const char* help = m.Str(3).c_str();
+        bool none = m.Int(1) != 0;
+        switch (m.Int(0)) {
+        case proto::PROMPT_TEXT: c->PromptText_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_PASSWORD: c->PromptCommandText_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_MESSAGE: c->PromptMessage_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_COLOR: c->PromptColor_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_NUMBER: {
+            char* end = nullptr;
+            float lo = std::strtof(m.Str(4).c_str(), &end), hi = std::strtof(m.Str(5).c_str(), &end);
+            if (!(lo == lo) || !(hi == hi)) // NaN
+                lo = hi = 0;
+            c->PromptNum_CIO(cmd, label, def, help, none, lo, hi);
+            break;
+        }
+        case proto::PROMPT_LIST:
+        case proto::PROMPT_ALERT:
+            promptValues_[Trim(m.Str(0).c_str())] = m.list;
+            if (promptValues_.size() > 64)
+                promptValues_.erase(promptValues_.begin());
+            if (m.Int(0) == proto::PROMPT_LIST)
+                c->PromptList_CIO(cmd, label, def, help, none);
+            else
+                c->PromptAlert_CIO(cmd, label, def, help, none);
+            break;
+        case proto::PROMPT_FILE:
+            c->PromptFile_CIO(cmd, label, def, help, none, (m.Int(2) & 1) != 0, (m.Int(2) & 2) != 0, 0);
+            break;
         }
     }
 
@@ -1070,6 +1130,7 @@ private:
     std::map<std::string, std::pair<std::string, unsigned char>> resources_; // name -> path, kind
     std::map<std::string, std::pair<uint32_t, uint32_t>> wanted_;           // name -> crc, kind
     std::map<std::string, std::vector<Message>> waiting_;                   // uses of a wanted file
+    std::map<std::string, std::vector<std::string>> promptValues_;          // command -> list values
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }

@@ -210,6 +210,50 @@ public:
     {
         calls.push_back(std::string("Extract ") + name + " | " + Read(f, size));
     }
+    bool Prompted(const char* kind, const char* cmd, const char* label, const char* def, const char* help,
+                  bool none, const std::string& more = std::string())
+    {
+        calls.push_back(std::string("Prompt ") + kind + " [" + cmd + "] " + label + "|" + def + "|" + help + "|" +
+                        (none ? "none" : "-") + more);
+        return true;
+    }
+    bool PromptText_CIO(const char* c, const char* l, const char* d, const char* h, bool n) override
+    {
+        return Prompted("text", c, l, d, h, n);
+    }
+    bool PromptCommandText_CIO(const char* c, const char* l, const char* d, const char* h, bool n) override
+    {
+        return Prompted("password", c, l, d, h, n);
+    }
+    bool PromptMessage_CIO(const char* c, const char* l, const char* d, const char* h, bool n) override
+    {
+        return Prompted("message", c, l, d, h, n);
+    }
+    bool PromptColor_CIO(const char* c, const char* l, const char* d, const char* h, bool n) override
+    {
+        return Prompted("color", c, l, d, h, n);
+    }
+    bool PromptNum_CIO(const char* c, const char* l, const char* d, const char* h, bool n, float lo,
+                       float hi) override
+    {
+        return Prompted("number", c, l, d, h, n, "|" + std::to_string(int(lo)) + "-" + std::to_string(int(hi)));
+    }
+    bool PromptList_CIO(const char* c, const char* l, const char* d, const char* h, bool n) override
+    {
+        Prompted("list", c, l, d, h, n);
+        return GetCommandArgValuesList(c);
+    }
+    bool PromptAlert_CIO(const char* c, const char* l, const char* d, const char* h, bool n) override
+    {
+        Prompted("alert", c, l, d, h, n);
+        return GetCommandArgValuesList(c);
+    }
+    bool PromptFile_CIO(const char* c, const char* l, const char* d, const char* h, bool n, bool images,
+                        bool sounds, int) override
+    {
+        return Prompted("file", c, l, d, h, n, std::string("|") + (images ? "images" : "") + (sounds ? "sounds" : ""));
+    }
+    void DestroyPopups_CIO() override { calls.push_back("DestroyPopups"); }
     void InstallFont_CIO(FILE*, long, uint32_t, unsigned char, const char* name) override
     {
         calls.push_back(std::string("Font ") + name);
@@ -223,6 +267,8 @@ protected:
         // A fresh user folder: the resource cache starts empty.
         user = TempDir(std::string("core-game-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         _putenv_s("MIRELITH_USER_DIR", user.c_str());
+        for (const char* f : {"notes.txt", "page.html"}) // TempDir keeps sub-folders
+            DeleteFileA((user + "cache\\" + f).c_str());
         ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
         ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
         c = new Player;
@@ -524,6 +570,49 @@ TEST_F(CoreGame, ResourcesAreFetchedIntoTheCacheByChecksumAndUsedByName)
     EXPECT_NE(log.find("#2 recv RESOURCE_WANT name=\"page.html\"", second), std::string::npos) << log;
     EXPECT_EQ(ReadFileText(user + "cache\\page.html"), "<p>A page of the <b>Game World</b>.</p>\n");
     EXPECT_FALSE(c->Has("Debug Resource")) << c->All();
+}
+
+TEST_F(CoreGame, EachPromptKindReachesItsCallBackAndTheAnswerTheWorld)
+{
+    // The client completes ".prompt " with the answer in each kind's form
+    // (quoted and escaped text, a number or label as it is) and parses it.
+    struct Case {
+        const char* command;
+        const char* prompt;
+        const char* answer;   // what the client parses
+        const char* world;    // what the world makes of it
+    } cases[] = {
+        {"ask-name", "Prompt text [.prompt ] Your name|Guest|What shall we call you?|-", ".prompt \"Bob\"",
+         "name: Bob"},
+        {"ask-secret", "Prompt password [.prompt ] A password|||-", ".prompt hunter2", "secret: hunter2"},
+        {"ask-note", "Prompt message [.prompt ] A note|Dear \\\"world\\\"|Write a few lines|none",
+         ".prompt \"\\\"Hi\\\"\\nthere\"", "note: &quot;Hi&quot;\nthere"},
+        {"ask-colour", "Prompt color [.prompt ] A colour|#ff0000||-", ".prompt \"#00ff00\"", "colour: #00ff00"},
+        {"ask-age", "Prompt number [.prompt ] Your age|20|How old are you?|-|1-120", ".prompt 42", "age: 42"},
+        {"ask-fruit", "Prompt list [.prompt ] A fruit||Pick one|-", ".prompt green-pear", "fruit: green-pear"},
+        {"ask-sure", "Prompt alert [.prompt ] Are you sure?||Really?|-", ".prompt Yes", "sure: Yes"},
+        {"ask-picture", "Prompt file [.prompt ] A picture|||none|images", ".prompt", "picture: "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        c->calls.clear();
+        Command(k.command);
+        ASSERT_TRUE(WaitFor("Prompt ")) << c->All();
+        EXPECT_EQ(c->calls[0], k.prompt);
+        ASSERT_TRUE(c->ParseCommand(k.answer, 1, 0));
+        ASSERT_TRUE(WaitFor(std::string("Output ") + k.world)) << c->All();
+        if (std::string(k.command) == "ask-fruit")
+            EXPECT_TRUE(WaitFor("ArgValues apple|green pear")) << "the world's values: " << c->All();
+        if (std::string(k.command) == "ask-sure")
+            EXPECT_TRUE(WaitFor("ArgValues Yes|No")) << c->All();
+    }
+    std::string log = ReadFileText(w.log);
+    EXPECT_NE(log.find("recv PROMPT_ANSWER answer=\"42\""), std::string::npos) << log;
+    EXPECT_NE(log.find("answered age"), std::string::npos) << log;
+    // An answer to no prompt changes nothing.
+    c->calls.clear();
+    ASSERT_TRUE(c->ParseCommand(".prompt stray", 1, 0));
+    ASSERT_TRUE(WaitForText(w.log, "answered no prompt", 5000)) << ReadFileText(w.log);
 }
 
 TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
