@@ -296,6 +296,8 @@ private:
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
             for (const hostrel::ResourceDef& r : world_.resources)
                 Send(c, Message(proto::MSG_RESOURCE_OFFER).S(r.name).U(r.crc).U(uint32_t(r.bytes.size())).U(r.kind));
+            for (const hostrel::SoundDef& d : world_.sounds)
+                Send(c, Message(proto::MSG_SOUND_FILE).U(d.id).U(d.kind).S(d.resource));
             if (game_.HasMap()) {
                 c.joined = true;
                 game_.Join(c.id, c.player);

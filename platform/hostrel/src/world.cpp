@@ -278,6 +278,22 @@ private:
         }
         if (kw == "icon")
             return IconLine(tok);
+        if (kw == "sound") {
+            SoundDef d;
+            if (tok.size() < 3 || tok.size() > 4 || !ParseNumber(tok[1].text, 0xfffe, d.id) || d.id == 0 ||
+                (tok.size() == 4 && (!ParseNumber(tok[3].text, 2, d.kind) || d.kind == 0)))
+                return Fail(LineNo(), "sound takes a number 1-65534, a resource and optionally a kind 1 (MIDI) or 2 (WAV)");
+            for (const SoundDef& o : world_.sounds)
+                if (o.id == d.id)
+                    return Fail(LineNo(), "sound " + tok[1].text + " defined twice");
+            if (world_.sounds.size() >= 1024)
+                return Fail(LineNo(), "too many sounds");
+            d.resource = tok[2].text;
+            d.line = LineNo();
+            resourceRefs_.emplace_back(d.resource, LineNo());
+            world_.sounds.push_back(d);
+            return true;
+        }
         if (kw == "resource") {
             ResourceDef r;
             if (tok.size() < 3 || tok.size() > 4 || !proto::ValidResourceName(tok[1].text) ||
@@ -775,6 +791,23 @@ private:
                 }
             }
             answerRefs_.emplace_back(a.prompt, LineNo());
+            return true;
+        }
+        if (kw == "play") {
+            uint32_t id = 0, repeat = 0, channel = 0, volume = 255;
+            if (!arity(1, 4) || !ParseNumber(tok[1].text, 0xffff, id) ||
+                (n >= 2 && !ParseNumber(tok[2].text, 2, repeat)) || (n >= 3 && !ParseNumber(tok[3].text, 127, channel)) ||
+                (n >= 4 && !ParseNumber(tok[4].text, 255, volume)))
+                return Fail(LineNo(), "play takes a sound, and optionally a repeat 0-2, a channel 0-127 and a volume 0-255");
+            a.type = proto::MSG_SOUND;
+            const uint32_t one = 0x3f800000u; // 1.0f
+            a.ints = {id, repeat, 0, channel, 0, 0xffff, volume, 0, 128, 0xff, 0, 0, 0, one, 0};
+            return true;
+        }
+        if (kw == "stopsounds") {
+            if (!arity(0, 0))
+                return false;
+            a.type = proto::MSG_STOP_SOUNDS;
             return true;
         }
         if (kw == "move") {

@@ -57,6 +57,14 @@ struct ResourceDef {
     int line = 0;
 };
 
+// A sound: its file is one of the world's resources.
+struct SoundDef {
+    uint32_t id = 0;
+    std::string resource;
+    uint32_t kind = 2;                 // 1 MIDI, 2 WAV
+    int line = 0;
+};
+
 struct TurfDef {
     char glyph = 0;
     std::string name, icon, desc;
@@ -124,6 +132,7 @@ struct World {
     std::map<char, TurfDef> turfs;
     std::vector<IconDef> icons;
     std::vector<ResourceDef> resources;
+    std::vector<SoundDef> sounds;
     const ResourceDef* Resource(const std::string& name) const;
     std::vector<ObjectDef> objects;
     PlayerDef player;

@@ -496,6 +496,10 @@ bool VulkClient::GenMouseDropCommand(Cid source, Cid target, const char* locatio
                               bits, params, sourceControl, control);
 }
 
+// ---- sounds ----
+
+bool VulkClient::LookupSound(uint32_t id) { return link_->LookupSound(id); }
+
 // ---- map views ----
 
 int VulkClient::GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force)

@@ -76,6 +76,7 @@ public:
             *count = 0;
         return 0;
     }
+    virtual bool LookupSound(uint32_t id) { (void)id; return false; }
     // Runs before every Tick_CIO.
     virtual void OnTick() {}
 

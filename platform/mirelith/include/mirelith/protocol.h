@@ -87,7 +87,12 @@ enum MsgType : uint16_t {
     MSG_PROMPT = 101,    // u kind, s command, s label, s default, s help, b allow none, u file kinds,
                          // s minimum, s maximum, L values
     MSG_PROMPT_CLOSE = 102, // none: the world's prompts are withdrawn
-    // 103-127 reserved: sounds, transfers.
+    MSG_SOUND_FILE = 103,// u id, u kind, s resource: the file of a sound (1 MIDI, 2 WAV)
+    MSG_SOUND = 104,     // u id, u repeat, b wait, u channel, u frequency (float bits), u pan, u volume,
+                         // u flags, u priority, u environment, u x, u y, u z, u falloff (float bits),
+                         // u sound flags, L channel reverb and environment numbers
+    MSG_STOP_SOUNDS = 105, // none
+    // 106-127 reserved: transfers.
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key

@@ -891,6 +891,16 @@ private:
         case proto::MSG_BROWSE_FILE:
         case proto::MSG_EXTRACT:
         case proto::MSG_FONT: UseResource(m); return;
+        case proto::MSG_SOUND_FILE:
+            if (sounds_.size() >= kMaxResources && !sounds_.count(m.Int(0))) {
+                Debug("Sound " + std::to_string(m.Int(0)) + " refused: too many sounds.");
+                return;
+            }
+            sounds_[m.Int(0)] = {m.Str(0), m.Int(1)};
+            UseResource(m);
+            return;
+        case proto::MSG_SOUND: PlaySound(m); return;
+        case proto::MSG_STOP_SOUNDS: c->StopSounds_CIO(); return;
         default: model_.Apply(m); return;
         }
     }
@@ -993,8 +1003,12 @@ private:
             return;
         std::vector<Message> uses = std::move(w->second);
         waiting_.erase(w);
-        for (const Message& u : uses)
-            UseResource(u);
+        for (const Message& u : uses) {
+            if (u.type == proto::MSG_SOUND)
+                PlaySound(u);
+            else
+                UseResource(u);
+        }
     }
 
     // The file asked for: checked against its offer, written beside its place
@@ -1036,6 +1050,8 @@ private:
     void UseResource(const Message& m)
     {
         const std::string& name = m.type == proto::MSG_FILE ? m.Str(1) : m.Str(0);
+        if (m.type == proto::MSG_SOUND_FILE && (m.Int(0) == 0xffff || (m.Int(1) & 0xff) == 0))
+            return; // a control id or a kind without a file
         auto r = resources_.find(name);
         if (r == resources_.end()) {
             if (wanted_.count(name) && waiting_[name].size() < kMaxWaitingUses) {
@@ -1058,12 +1074,67 @@ private:
         case proto::MSG_BROWSE_FILE: c->BrowseResource_CIO(f, long(size), crc, kind, name.c_str(), m.Str(1).c_str()); break;
         case proto::MSG_EXTRACT: c->ExtractResource_CIO(f, long(size), crc, kind, name.c_str()); break;
         case proto::MSG_FONT: c->InstallFont_CIO(f, long(size), crc, kind, name.c_str()); break;
+        case proto::MSG_SOUND_FILE: c->StoreSound_CIO(m.Int(0), int(m.Int(1)), f, long(size)); break;
         }
         std::fclose(f);
     }
 
+    // ---- sounds ----
+
+    static float FloatOf(uint32_t bits)
+    {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f == f ? f : 0.0f; // NaN reads as 0
+    }
+
+    void PlaySound(const Message& m)
+    {
+        // A sound whose file is still on its way plays when the file is in.
+        auto known = sounds_.find(m.Int(0));
+        if (known != sounds_.end() && wanted_.count(known->second.first)) {
+            std::vector<Message>& w = waiting_[known->second.first];
+            if (w.size() < kMaxWaitingUses)
+                w.push_back(m);
+            return;
+        }
+        Sound s;
+        s.id = m.Int(0);
+        s.repeat = m.Int(1) > 2 ? 0 : m.Int(1);
+        s.wait = (uint8_t)m.Int(2);
+        s.channel = (int8_t)(m.Int(3) & 0xff);
+        s.frequency = FloatOf(m.Int(4));
+        s.pan = (int16_t)(m.Int(5) & 0xffff);
+        s.volume = (uint16_t)(m.Int(6) > 255 ? 255 : m.Int(6));
+        s.flags = (uint8_t)m.Int(7);
+        s.priority = (uint8_t)m.Int(8);
+        s.environment = (int8_t)(m.Int(9) & 0xff);
+        if (s.environment > 25)
+            s.environment = -1;
+        s.x = FloatOf(m.Int(10));
+        s.y = FloatOf(m.Int(11));
+        s.z = FloatOf(m.Int(12));
+        s.falloff = FloatOf(m.Int(13));
+        s.soundFlags = (uint8_t)m.Int(14);
+        for (size_t i = 0; i < m.list.size() && i < 18 + 23; ++i) {
+            float v = std::strtof(m.list[i].c_str(), nullptr);
+            (i < 18 ? s.channelReverb[i] : s.environmentProps[i - 18]) = v == v ? v : 0.0f;
+        }
+        owner_->SoundCommand_CIO(&s);
+    }
+
+    bool LookupSound(uint32_t id) override
+    {
+        auto it = sounds_.find(id);
+        if (it == sounds_.end() || !resources_.count(it->second.first))
+            return false;
+        UseResource(Message(proto::MSG_SOUND_FILE).U(id).U(it->second.second).S(it->second.first));
+        return true;
+    }
+
     void ForgetResources()
     {
+        sounds_.clear();
         for (const auto& r : resources_)
             orvanelib.RemoveResource(r.first.c_str());
         resources_.clear();
@@ -1131,6 +1202,7 @@ private:
     std::map<std::string, std::pair<uint32_t, uint32_t>> wanted_;           // name -> crc, kind
     std::map<std::string, std::vector<Message>> waiting_;                   // uses of a wanted file
     std::map<std::string, std::vector<std::string>> promptValues_;          // command -> list values
+    std::map<uint32_t, std::pair<std::string, uint32_t>> sounds_;           // sound id -> resource, kind
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }

@@ -254,6 +254,22 @@ public:
         return Prompted("file", c, l, d, h, n, std::string("|") + (images ? "images" : "") + (sounds ? "sounds" : ""));
     }
     void DestroyPopups_CIO() override { calls.push_back("DestroyPopups"); }
+    void StoreSound_CIO(uint32_t id, int kind, FILE* f, long size) override
+    {
+        std::string bytes = Read(f, size);
+        calls.push_back("StoreSound " + std::to_string(id) + " kind=" + std::to_string(kind) + " " +
+                        std::to_string(size) + " " + bytes.substr(0, 4));
+    }
+    int SoundCommand_CIO(Sound* s) override
+    {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "Sound %u repeat=%u channel=%d volume=%u pan=%d env=%d falloff=%g",
+                      unsigned(s->id), unsigned(s->repeat), s->channel, unsigned(s->volume), s->pan,
+                      s->environment, double(s->falloff));
+        calls.push_back(buf);
+        return 1;
+    }
+    void StopSounds_CIO() override { calls.push_back("StopSounds"); }
     void InstallFont_CIO(FILE*, long, uint32_t, unsigned char, const char* name) override
     {
         calls.push_back(std::string("Font ") + name);
@@ -267,7 +283,7 @@ protected:
         // A fresh user folder: the resource cache starts empty.
         user = TempDir(std::string("core-game-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         _putenv_s("MIRELITH_USER_DIR", user.c_str());
-        for (const char* f : {"notes.txt", "page.html"}) // TempDir keeps sub-folders
+        for (const char* f : {"notes.txt", "page.html", "beep.wav"}) // TempDir keeps sub-folders
             DeleteFileA((user + "cache\\" + f).c_str());
         ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
         ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
@@ -613,6 +629,21 @@ TEST_F(CoreGame, EachPromptKindReachesItsCallBackAndTheAnswerTheWorld)
     c->calls.clear();
     ASSERT_TRUE(c->ParseCommand(".prompt stray", 1, 0));
     ASSERT_TRUE(WaitForText(w.log, "answered no prompt", 5000)) << ReadFileText(w.log);
+}
+
+TEST_F(CoreGame, SoundFilesAreStoredAndSoundCommandsArriveAsRecords)
+{
+    ASSERT_TRUE(WaitFor("StoreSound 1 kind=2 844 RIFF")) << "the file once it is in the cache: " << c->All();
+    EXPECT_EQ(c->Count("StoreSound"), 1);
+    Command("beep");
+    ASSERT_TRUE(WaitFor("Sound 1 repeat=0 channel=2 volume=200 pan=-1 env=-1 falloff=1")) << c->All();
+    Command("hush");
+    ASSERT_TRUE(WaitFor("StopSounds")) << c->All();
+    // The sound manager asks again for a sound it lost: the file comes at once.
+    c->calls.clear();
+    EXPECT_TRUE(c->LookupSound(1));
+    EXPECT_TRUE(c->Has("StoreSound 1 kind=2 844 RIFF")) << c->All();
+    EXPECT_FALSE(c->LookupSound(9));
 }
 
 TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
