@@ -10,6 +10,7 @@
 #include "mirelith/protocol.h"
 #include "world.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,14 @@ struct Conn {
     std::set<uint32_t> pending;
     bool joined = false;           // walks the world's map
     std::vector<std::string> prompts; // asked and not yet answered, oldest first
+    struct Download {
+        uint32_t id;
+        const hostrel::ResourceDef* file;
+        size_t sent;
+        bool accepted;
+    };
+    std::vector<Download> downloads;
+    uint32_t nextDownload = 1;
     hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
@@ -130,6 +139,7 @@ public:
             if (FD_ISSET(listen_, &rd))
                 Accept();
             GameTick();
+            Transfers();
             for (size_t i = 0; i < conns_.size(); ++i) {
                 Conn& c = *conns_[i];
                 if (!c.dead && !c.closing && FD_ISSET(c.sock, &rd))
@@ -269,6 +279,14 @@ private:
                     Send(c, m);
                 continue;
             }
+            if (a.type == proto::MSG_DOWNLOAD_OFFER) {
+                const hostrel::ResourceDef* r = world_.Resource(a.strings[0]);
+                if (!r || c.downloads.size() >= 16)
+                    continue;
+                c.downloads.push_back({c.nextDownload, r, 0, false});
+                Send(c, Message(proto::MSG_DOWNLOAD_OFFER).U(c.nextDownload++).S(r->name).U(uint32_t(r->bytes.size())));
+                continue;
+            }
             if (a.type == proto::MSG_PROMPT) {
                 if (c.prompts.size() >= 16)
                     continue; // a client that never answers gets no more prompts
@@ -343,6 +361,19 @@ private:
                     Send(c, o);
             }
             break;
+        case proto::MSG_DOWNLOAD_ACCEPT: {
+            for (size_t i = 0; i < c.downloads.size(); ++i)
+                if (c.downloads[i].id == m.Int(0)) {
+                    Log("#" + std::to_string(c.id) + " download " + std::to_string(m.Int(0)) +
+                        (m.Int(1) ? " accepted" : " refused"));
+                    if (m.Int(1) && !c.downloads[i].accepted)
+                        c.downloads[i].accepted = true;
+                    else
+                        c.downloads.erase(c.downloads.begin() + long(i));
+                    break;
+                }
+            break;
+        }
         case proto::MSG_PROMPT_ANSWER: {
             if (c.prompts.empty()) {
                 Log("#" + std::to_string(c.id) + " answered no prompt");
@@ -389,6 +420,34 @@ private:
                     RunActions(*c, due.second->actions, VarsFor(*c));
         for (auto& c : conns_)
             SyncGame(*c);
+    }
+
+    // One piece of each accepted download per turn, while the client reads.
+    void Transfers()
+    {
+        const size_t piece = 16384;
+        for (auto& cp : conns_) {
+            Conn& c = *cp;
+            if (c.closing || c.dead || c.out.size() > (1u << 20))
+                continue;
+            for (size_t i = 0; i < c.downloads.size();) {
+                Conn::Download& d = c.downloads[i];
+                if (!d.accepted) {
+                    ++i;
+                    continue;
+                }
+                size_t n = std::min(piece, d.file->bytes.size() - d.sent);
+                Send(c, Message(proto::MSG_DOWNLOAD_DATA).U(d.id).U(uint32_t(d.sent)).S(d.file->bytes.substr(d.sent, n)));
+                d.sent += n;
+                if (d.sent < d.file->bytes.size()) {
+                    ++i;
+                    continue;
+                }
+                Send(c, Message(proto::MSG_DOWNLOAD_END).U(d.id).U(d.file->crc));
+                Log("#" + std::to_string(c.id) + " download " + std::to_string(d.id) + " sent");
+                c.downloads.erase(c.downloads.begin() + long(i));
+            }
+        }
     }
 
     void SyncGame(Conn& c)

@@ -793,6 +793,21 @@ private:
             answerRefs_.emplace_back(a.prompt, LineNo());
             return true;
         }
+        if (kw == "link") {
+            if (!arity(1, 1))
+                return false;
+            a.type = proto::MSG_LINK;
+            Text(a, tok[1]);
+            return true;
+        }
+        if (kw == "download" || kw == "open") {
+            if (!arity(1, 1))
+                return false;
+            a.type = kw == "download" ? proto::MSG_DOWNLOAD_OFFER : proto::MSG_RUN;
+            a.strings.push_back(tok[1].text);
+            resourceRefs_.emplace_back(tok[1].text, LineNo());
+            return true;
+        }
         if (kw == "play") {
             uint32_t id = 0, repeat = 0, channel = 0, volume = 255;
             if (!arity(1, 4) || !ParseNumber(tok[1].text, 0xffff, id) ||

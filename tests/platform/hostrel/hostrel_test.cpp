@@ -227,7 +227,7 @@ TEST(Hostrel, AGameSendsItsWorldOnceThenOnlyWhatChanges)
     EXPECT_EQ(proto::Describe(first(proto::MSG_ICONSIZE)), "ICONSIZE width=16 height=16 format=0 native=0");
     ASSERT_EQ(CountOf(got, proto::MSG_ICON), 4);
     EXPECT_EQ(first(proto::MSG_ICON).Str(0).compare(0, 4, "\x89PNG"), 0) << "the picture travels as it is";
-    EXPECT_EQ(CountOf(got, proto::MSG_RESOURCE_OFFER), 3);
+    EXPECT_EQ(CountOf(got, proto::MSG_RESOURCE_OFFER), 4);
     EXPECT_EQ(CountOf(got, proto::MSG_SOUND_FILE), 1);
     EXPECT_EQ(CountOf(got, proto::MSG_OBJECT), 24 + 3 + 1) << "turfs, things and the player";
     EXPECT_EQ(CountOf(got, proto::MSG_MAPVIEW), 1);

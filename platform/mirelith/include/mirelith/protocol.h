@@ -42,7 +42,8 @@ enum MsgType : uint16_t {
                             // s control, s source control, s params
     MSG_RESOURCE_WANT = 21, // s name: send this resource's file
     MSG_PROMPT_ANSWER = 22, // s answer: what the player gave a world's prompt (".prompt " taken off)
-    // 23-63 reserved: transfers.
+    MSG_DOWNLOAD_ACCEPT = 23, // u id, b ok: the player's answer to a download; 0 also cancels one under way
+    // 24-63 reserved: uploads.
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -92,7 +93,12 @@ enum MsgType : uint16_t {
                          // u flags, u priority, u environment, u x, u y, u z, u falloff (float bits),
                          // u sound flags, L channel reverb and environment numbers
     MSG_STOP_SOUNDS = 105, // none
-    // 106-127 reserved: transfers.
+    MSG_LINK = 106,      // s link: HandleLink_CIO
+    MSG_DOWNLOAD_OFFER = 107, // u id, s file name, u size: a file to save, if the player wants it
+    MSG_DOWNLOAD_DATA = 108,  // u id, u offset, x bytes
+    MSG_DOWNLOAD_END = 109,   // u id, u crc
+    MSG_RUN = 110,       // s resource: a file the player may open
+    // 111-127 reserved: uploads.
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key

@@ -223,6 +223,7 @@ public:
     void Stop() override
     {
         model_.Reset();
+        AbortDownloads();
         ForgetResources();
         ClassyCallback::DeletingObject(this);
         retryTimer_.Abort();
@@ -793,6 +794,7 @@ private:
         if (wasPlaying && configuredLag_ > 0)
             owner_->SetTickLag(configuredLag_); // back to the rate without a world
         model_.Reset(); // the world's icons go with it
+        AbortDownloads();
         ForgetResources();
         promptValues_.clear();
         if (kind == CLOSE_SILENT)
@@ -900,6 +902,23 @@ private:
             UseResource(m);
             return;
         case proto::MSG_SOUND: PlaySound(m); return;
+        case proto::MSG_LINK: c->HandleLink_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_DOWNLOAD_OFFER: DownloadOffer(m); return;
+        case proto::MSG_DOWNLOAD_DATA: DownloadData(m); return;
+        case proto::MSG_DOWNLOAD_END: DownloadEnd(m); return;
+        case proto::MSG_RUN: {
+            auto r = resources_.find(m.Str(0));
+            if (r == resources_.end()) {
+                Debug("Resource \"" + m.Str(0) + "\" to open is unknown.");
+                return;
+            }
+            uint32_t id = ++lastRun_;
+            runs_[id] = m.Str(0);
+            if (runs_.size() > 64)
+                runs_.erase(runs_.begin());
+            c->ConfirmRun_CIO(r->second.first.c_str(), 0, INT_PTR(id));
+            return;
+        }
         case proto::MSG_STOP_SOUNDS: c->StopSounds_CIO(); return;
         default: model_.Apply(m); return;
         }
@@ -1079,6 +1098,167 @@ private:
         std::fclose(f);
     }
 
+    // ---- links and downloads ----
+
+    bool HandleLink(const char* link) override
+    {
+        if (ClientLink::HandleLink(link))
+            return true;
+        std::string l = Trim(link);
+        auto starts = [&](const char* p) { return StartsNoCase(l, p); };
+        // Links into the world that plays: its commands.
+        std::string cmd;
+        if (starts("orvane://?") || starts("orvane://#"))
+            cmd = l.substr(9);
+        else if (starts("orvane:///"))
+            cmd = l.substr(10);
+        else if (!l.empty() && (l[0] == '?' || l[0] == '#'))
+            cmd = l;
+        if (!cmd.empty()) {
+            if (state_ != PLAYING)
+                return false;
+            return world_.Send(Message(proto::MSG_COMMAND).S(cmd).U(0));
+        }
+        if (starts("orvane://") || OrvaneLib::IsRemoteUrl(l.c_str()))
+            return ConnectToServer(l.c_str());
+        return false;
+    }
+
+    struct Download {
+        std::string name, path;
+        uint32_t total = 0, done = 0, crc = 0xFFFFFFFFu;
+        FILE* file = nullptr;
+    };
+    static constexpr size_t kMaxDownloads = 16;
+
+    void DownloadOffer(const Message& m)
+    {
+        uint32_t id = m.Int(0);
+        if (downloads_.count(id) || downloads_.size() >= kMaxDownloads) {
+            Debug("Download " + std::to_string(id) + " refused: " +
+                  (downloads_.count(id) ? "its number is in use." : "too many at once."));
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(id).U(0));
+            return;
+        }
+        // Only the file's own name is suggested: no folder of the world's choosing.
+        std::string name = m.Str(0);
+        size_t slash = name.find_last_of("/\\:");
+        if (slash != std::string::npos)
+            name = name.substr(slash + 1);
+        Download& d = downloads_[id];
+        d.name = name;
+        d.total = m.Int(1);
+        owner_->ConfirmDownload_CIO(name.c_str(), 0, INT_PTR(id));
+    }
+
+    void ContinueWithDownload(const char* path, int ok, INT_PTR opaque) override
+    {
+        uint32_t id = uint32_t(opaque);
+        auto it = downloads_.find(id);
+        if (it == downloads_.end() || it->second.file)
+            return;
+        if (ok && path && *path) {
+            it->second.path = path;
+            it->second.file = std::fopen((it->second.path + ".part").c_str(), "wb");
+            if (!it->second.file)
+                owner_->PutsStatus_CIO(("Unable to write " + proto::EscapeMarkup(path) + ".\n").c_str());
+        }
+        bool accepted = it->second.file != nullptr;
+        if (state_ == PLAYING)
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(id).U(accepted ? 1 : 0));
+        if (!accepted)
+            downloads_.erase(it);
+    }
+
+    void EndDownload(uint32_t id, bool keep, bool tell)
+    {
+        auto it = downloads_.find(id);
+        if (it == downloads_.end())
+            return;
+        Download& d = it->second;
+        if (d.file) {
+            std::fclose(d.file);
+            std::string part = d.path + ".part";
+            if (!keep || !MoveFileExA(part.c_str(), d.path.c_str(), MOVEFILE_REPLACE_EXISTING))
+                std::remove(part.c_str());
+        }
+        bool started = d.file != nullptr;
+        downloads_.erase(it);
+        if (tell && started)
+            owner_->DownloadDone_CIO();
+    }
+
+    void DownloadData(const Message& m)
+    {
+        auto it = downloads_.find(m.Int(0));
+        const std::string& bytes = m.Str(0);
+        if (it == downloads_.end() || !it->second.file || m.Int(1) != it->second.done ||
+            bytes.size() > it->second.total - it->second.done) {
+            Debug("Download " + std::to_string(m.Int(0)) + ": data out of place; the download stops.");
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(m.Int(0)).U(0));
+            EndDownload(m.Int(0), false, true);
+            return;
+        }
+        Download& d = it->second;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), d.file) != bytes.size()) {
+            owner_->PutsStatus_CIO(("Unable to write " + proto::EscapeMarkup(d.path) + ".\n").c_str());
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(m.Int(0)).U(0));
+            EndDownload(m.Int(0), false, true);
+            return;
+        }
+        d.done += uint32_t(bytes.size());
+        d.crc = proto::ResourceCrc(bytes.data(), bytes.size(), d.crc);
+        owner_->DownloadProgress_CIO(d.name.c_str(), long(d.total), long(d.done));
+    }
+
+    void DownloadEnd(const Message& m)
+    {
+        auto it = downloads_.find(m.Int(0));
+        if (it == downloads_.end())
+            return;
+        bool good = it->second.file && it->second.done == it->second.total && it->second.crc == m.Int(1);
+        if (!good)
+            owner_->PutsStatus_CIO(("The download of " + proto::EscapeMarkup(it->second.name) +
+                                    " arrived damaged and was not kept.\n").c_str());
+        EndDownload(m.Int(0), good, true);
+    }
+
+    void CancelDownload() override
+    {
+        while (!downloads_.empty()) {
+            uint32_t id = downloads_.begin()->first;
+            if (state_ == PLAYING)
+                world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(id).U(0));
+            EndDownload(id, false, true);
+        }
+    }
+
+    void AbortDownloads()
+    {
+        while (!downloads_.empty())
+            EndDownload(downloads_.begin()->first, false, false);
+        runs_.clear();
+    }
+
+    // The player agreed (or not) to open a file of the world's.
+    void ContinueWithRun(int ok, INT_PTR opaque) override
+    {
+        auto it = runs_.find(uint32_t(opaque));
+        if (it == runs_.end())
+            return;
+        std::string name = it->second;
+        runs_.erase(it);
+        auto r = resources_.find(name);
+        if (!ok || r == resources_.end())
+            return;
+        uint32_t crc = 0, size = 0;
+        FILE* f = nullptr;
+        if (!FileCrc(r->second.first.c_str(), crc, size) || !(f = std::fopen(r->second.first.c_str(), "rb")))
+            return;
+        owner_->RunLink_CIO(f, long(size), crc, r->second.second, r->second.first.c_str());
+        std::fclose(f);
+    }
+
     // ---- sounds ----
 
     static float FloatOf(uint32_t bits)
@@ -1203,6 +1383,9 @@ private:
     std::map<std::string, std::vector<Message>> waiting_;                   // uses of a wanted file
     std::map<std::string, std::vector<std::string>> promptValues_;          // command -> list values
     std::map<uint32_t, std::pair<std::string, uint32_t>> sounds_;           // sound id -> resource, kind
+    std::map<uint32_t, Download> downloads_;
+    std::map<uint32_t, std::string> runs_;                                  // asked to open -> resource
+    uint32_t lastRun_ = 0;
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }

@@ -270,6 +270,33 @@ public:
         return 1;
     }
     void StopSounds_CIO() override { calls.push_back("StopSounds"); }
+    INT_PTR lastOpaque = 0;
+    bool ConfirmDownload_CIO(const char* file, INT_PTR, INT_PTR opaque) override
+    {
+        calls.push_back(std::string("ConfirmDownload ") + file);
+        lastOpaque = opaque;
+        return true;
+    }
+    bool ConfirmRun_CIO(const char* path, INT_PTR, INT_PTR opaque) override
+    {
+        calls.push_back(std::string("ConfirmRun ") + path);
+        lastOpaque = opaque;
+        return true;
+    }
+    void DownloadProgress_CIO(const char* name, long total, long done) override
+    {
+        calls.push_back(std::string("Progress ") + name + " " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    void DownloadDone_CIO() override { calls.push_back("DownloadDone"); }
+    void RunLink_CIO(FILE* f, long size, uint32_t, unsigned char, const char* name) override
+    {
+        calls.push_back(std::string("RunLink ") + name + " | " + Read(f, size));
+    }
+    bool HandleLink_CIO(const char* link) override
+    {
+        calls.push_back(std::string("HandleLink ") + link);
+        return HandleLink(link);
+    }
     void InstallFont_CIO(FILE*, long, uint32_t, unsigned char, const char* name) override
     {
         calls.push_back(std::string("Font ") + name);
@@ -283,7 +310,7 @@ protected:
         // A fresh user folder: the resource cache starts empty.
         user = TempDir(std::string("core-game-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         _putenv_s("MIRELITH_USER_DIR", user.c_str());
-        for (const char* f : {"notes.txt", "page.html", "beep.wav"}) // TempDir keeps sub-folders
+        for (const char* f : {"notes.txt", "page.html", "beep.wav", "big.bin"}) // TempDir keeps sub-folders
             DeleteFileA((user + "cache\\" + f).c_str());
         ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
         ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
@@ -644,6 +671,50 @@ TEST_F(CoreGame, SoundFilesAreStoredAndSoundCommandsArriveAsRecords)
     EXPECT_TRUE(c->LookupSound(1));
     EXPECT_TRUE(c->Has("StoreSound 1 kind=2 844 RIFF")) << c->All();
     EXPECT_FALSE(c->LookupSound(9));
+}
+
+TEST_F(CoreGame, DownloadsAskFirstReportProgressAndRunsNeedTheAnswer)
+{
+    const std::string want = ReadFileText(SourceDir() + "tests\\platform\\hostrel\\files\\big.bin");
+    ASSERT_EQ(want.size(), 40000u);
+    const std::string path = user + "saved.bin";
+
+    // Refused: the world is told and sends nothing.
+    Command("fetch");
+    ASSERT_TRUE(WaitFor("ConfirmDownload big.bin")) << c->All();
+    c->ContinueWithDownload(nullptr, 0, c->lastOpaque);
+    ASSERT_TRUE(WaitForText(w.log, "download 1 refused", 5000)) << ReadFileText(w.log);
+
+    // Confirmed: the file comes in pieces, each reported, and is kept whole.
+    c->calls.clear();
+    Command("fetch");
+    ASSERT_TRUE(WaitFor("ConfirmDownload big.bin")) << c->All();
+    c->ContinueWithDownload(path.c_str(), 1, c->lastOpaque);
+    ASSERT_TRUE(WaitFor("DownloadDone")) << c->All();
+    EXPECT_TRUE(c->Has("Progress big.bin 16384/40000"));
+    EXPECT_TRUE(c->Has("Progress big.bin 32768/40000"));
+    EXPECT_TRUE(c->Has("Progress big.bin 40000/40000"));
+    EXPECT_TRUE(ReadFileText(path) == want) << "the saved file is the world's";
+    EXPECT_EQ(GetFileAttributesA((path + ".part").c_str()), INVALID_FILE_ATTRIBUTES);
+    c->ContinueWithDownload(path.c_str(), 1, c->lastOpaque); // a stale answer does nothing
+
+    // A file to open: handed over only after the player agreed.
+    c->calls.clear();
+    Command("openit");
+    ASSERT_TRUE(WaitFor("ConfirmRun ")) << c->All();
+    EXPECT_NE(c->calls[0].find("notes.txt"), std::string::npos) << c->All();
+    c->ContinueWithRun(0, c->lastOpaque);
+    EXPECT_FALSE(c->Has("RunLink"));
+    Command("openit");
+    ASSERT_TRUE(PumpUntil([&] { return c->Count("ConfirmRun ") == 2; })) << c->All();
+    c->ContinueWithRun(1, c->lastOpaque);
+    EXPECT_TRUE(c->Has("RunLink ")) << c->All();
+    EXPECT_NE(c->All().find("| Notes of the game world."), std::string::npos) << c->All();
+
+    // A link from the world: one into the world runs as its command.
+    Command("go");
+    ASSERT_TRUE(WaitFor("HandleLink ?count")) << c->All();
+    ASSERT_TRUE(WaitForText(w.log, "recv COMMAND text=\"?count\"", 5000)) << ReadFileText(w.log);
 }
 
 TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
