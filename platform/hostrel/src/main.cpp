@@ -12,10 +12,12 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include "game.h"
 #include "mirelith/protocol.h"
 #include "settings.h"
 #include "world.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -91,12 +93,23 @@ struct Conn {
     std::string player;
     uint32_t nextRequest = 1;
     std::set<uint32_t> pending;
+    bool joined = false;           // walks the world's map
+    std::vector<std::string> prompts; // asked and not yet answered, oldest first
+    struct Download {
+        uint32_t id;
+        const hostrel::ResourceDef* file;
+        size_t sent;
+        bool accepted;
+    };
+    std::vector<Download> downloads;
+    uint32_t nextDownload = 1;
+    hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
 class Server {
 public:
     Server(const hostrel::World& w, const hostrel::Options& o, std::string hostToken)
-        : world_(w), opts_(o), token_(std::move(hostToken))
+        : world_(w), opts_(o), token_(std::move(hostToken)), game_(w), lastTick_(GetTickCount())
     {
     }
 
@@ -145,6 +158,8 @@ public:
             }
             if (FD_ISSET(listen_, &rd))
                 Accept();
+            GameTick();
+            Transfers();
             for (size_t i = 0; i < conns_.size(); ++i) {
                 Conn& c = *conns_[i];
                 if (!c.dead && !c.closing && FD_ISSET(c.sock, &rd))
@@ -345,6 +360,8 @@ private:
         for (size_t i = 0; i < conns_.size();) {
             Conn& c = *conns_[i];
             if (c.dead || (c.closing && c.out.empty())) {
+                if (c.joined)
+                    game_.Leave(c.id);
                 shutdown(c.sock, SD_SEND);
                 closesocket(c.sock);
                 if (!c.dead)
@@ -371,6 +388,26 @@ private:
     void RunActions(Conn& c, const std::vector<hostrel::Action>& actions, const hostrel::Vars& v)
     {
         for (const hostrel::Action& a : actions) {
+            if (a.game != hostrel::GAME_NONE) {
+                hostrel::Messages out;
+                game_.Act(c.id, a, a.strings.empty() ? std::string() : hostrel::Substitute(a.strings[0], v, false), out);
+                for (const Message& m : out)
+                    Send(c, m);
+                continue;
+            }
+            if (a.type == proto::MSG_DOWNLOAD_OFFER) {
+                const hostrel::ResourceDef* r = world_.Resource(a.strings[0]);
+                if (!r || c.downloads.size() >= 16)
+                    continue;
+                c.downloads.push_back({c.nextDownload, r, 0, false});
+                Send(c, Message(proto::MSG_DOWNLOAD_OFFER).U(c.nextDownload++).S(r->name).U(uint32_t(r->bytes.size())));
+                continue;
+            }
+            if (a.type == proto::MSG_PROMPT) {
+                if (c.prompts.size() >= 16)
+                    continue; // a client that never answers gets no more prompts
+                c.prompts.push_back(a.prompt);
+            }
             uint32_t req = 0;
             if (a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) {
                 if (c.pending.size() >= 256)
@@ -391,7 +428,18 @@ private:
             Note(c, "#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
             Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
+            for (const hostrel::ResourceDef& r : world_.resources)
+                Send(c, Message(proto::MSG_RESOURCE_OFFER).S(r.name).U(r.crc).U(uint32_t(r.bytes.size())).U(r.kind));
+            for (const hostrel::SoundDef& d : world_.sounds)
+                Send(c, Message(proto::MSG_SOUND_FILE).U(d.id).U(d.kind).S(d.resource));
+            if (game_.HasMap()) {
+                c.joined = true;
+                game_.Join(c.id, c.player);
+                for (const Message& w : game_.Welcome(c.id))
+                    Send(c, w);
+            }
             RunActions(c, world_.onConnect, VarsFor(c));
+            SyncGame(c);
             break;
         }
         case proto::MSG_COMMAND: Command(c, m.Str(0)); break;
@@ -414,13 +462,118 @@ private:
             RunActions(c, world_.onReply, v);
             break;
         }
-        case proto::MSG_MOUSE: break; // logged; this world has no map
+        case proto::MSG_MOUSE: {
+            // A click runs the object's first verb on it, as if typed.
+            std::string cmd = m.Int(0) == proto::MOUSE_CLICK && c.joined ? game_.ClickCommand(m.Str(0)) : std::string();
+            if (!cmd.empty())
+                Command(c, cmd);
+            break;
+        }
+        case proto::MSG_DRAG:
+            if (m.Int(0) == proto::MOUSE_DROP && c.joined) {
+                hostrel::Messages out;
+                game_.Drop(c.id, m.Str(0), m.Str(1), out);
+                for (const Message& o : out)
+                    Send(c, o);
+            }
+            break;
+        case proto::MSG_DOWNLOAD_ACCEPT: {
+            for (size_t i = 0; i < c.downloads.size(); ++i)
+                if (c.downloads[i].id == m.Int(0)) {
+                    Log("#" + std::to_string(c.id) + " download " + std::to_string(m.Int(0)) +
+                        (m.Int(1) ? " accepted" : " refused"));
+                    if (m.Int(1) && !c.downloads[i].accepted)
+                        c.downloads[i].accepted = true;
+                    else
+                        c.downloads.erase(c.downloads.begin() + long(i));
+                    break;
+                }
+            break;
+        }
+        case proto::MSG_PROMPT_ANSWER: {
+            if (c.prompts.empty()) {
+                Log("#" + std::to_string(c.id) + " answered no prompt");
+                break;
+            }
+            std::string name = c.prompts.front();
+            c.prompts.erase(c.prompts.begin());
+            hostrel::Vars v = VarsFor(c);
+            v.command = m.Str(0);
+            v.captures = {hostrel::DecodeAnswer(m.Str(0))};
+            Log("#" + std::to_string(c.id) + " answered " + name);
+            RunActions(c, world_.answers.at(name), v);
+            break;
+        }
+        case proto::MSG_RESOURCE_WANT: {
+            const hostrel::ResourceDef* r = world_.Resource(m.Str(0));
+            if (!r) {
+                Log("#" + std::to_string(c.id) + " asked for no resource of this world");
+                break;
+            }
+            Send(c, Message(proto::MSG_RESOURCE).S(r->name).U(r->crc).U(r->kind).S(r->bytes));
+            break;
+        }
         case proto::MSG_BYE:
             Send(c, Message(proto::MSG_QUIT));
             c.closing = true;
             break;
         default: break;
         }
+    }
+
+    // The world's tick: due every-blocks, then each player is sent what changed.
+    void GameTick()
+    {
+        if (!game_.HasMap())
+            return;
+        DWORD now = GetTickCount();
+        if (now - lastTick_ < world_.tick)
+            return;
+        lastTick_ = now;
+        for (const auto& due : game_.Tick())
+            for (auto& c : conns_)
+                if (c->id == due.first && c->joined && !c->closing && !c->dead)
+                    RunActions(*c, due.second->actions, VarsFor(*c));
+        for (auto& c : conns_)
+            SyncGame(*c);
+    }
+
+    // One piece of each accepted download per turn, while the client reads.
+    void Transfers()
+    {
+        const size_t piece = 16384;
+        for (auto& cp : conns_) {
+            Conn& c = *cp;
+            if (c.closing || c.dead || c.out.size() > (1u << 20))
+                continue;
+            for (size_t i = 0; i < c.downloads.size();) {
+                Conn::Download& d = c.downloads[i];
+                if (!d.accepted) {
+                    ++i;
+                    continue;
+                }
+                size_t n = std::min(piece, d.file->bytes.size() - d.sent);
+                Send(c, Message(proto::MSG_DOWNLOAD_DATA).U(d.id).U(uint32_t(d.sent)).S(d.file->bytes.substr(d.sent, n)));
+                d.sent += n;
+                if (d.sent < d.file->bytes.size()) {
+                    ++i;
+                    continue;
+                }
+                Send(c, Message(proto::MSG_DOWNLOAD_END).U(d.id).U(d.file->crc));
+                Log("#" + std::to_string(c.id) + " download " + std::to_string(d.id) + " sent");
+                c.downloads.erase(c.downloads.begin() + long(i));
+            }
+        }
+    }
+
+    void SyncGame(Conn& c)
+    {
+        if (!c.joined || c.closing || c.dead)
+            return;
+        hostrel::Messages out;
+        game_.Sync(c.id, c.sent, out);
+        for (const Message& m : out)
+            Send(c, m);
     }
 
     bool SameToken(const std::string& t) const
@@ -503,6 +656,8 @@ private:
     hostrel::LogBudget worldBudget_{kWorldBurst, kWorldRate};
     uint64_t worldDropped_ = 0;
     uint64_t lastDroppedNote_ = 0;
+    hostrel::Game game_;
+    DWORD lastTick_;
     SOCKET listen_ = INVALID_SOCKET;
     std::vector<std::unique_ptr<Conn>> conns_;
     int lastId_ = 0;
@@ -552,6 +707,11 @@ int main(int argc, char** argv)
     hostrel::World world;
     std::string err;
     if (!hostrel::ParseWorld(text, world, err)) {
+        Log("world file " + worldPath + ":" + err);
+        return 1;
+    }
+    size_t slash = worldPath.find_last_of("/\\");
+    if (!hostrel::LoadIcons(world, slash == std::string::npos ? std::string() : worldPath.substr(0, slash), err)) {
         Log("world file " + worldPath + ":" + err);
         return 1;
     }

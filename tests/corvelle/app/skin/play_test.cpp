@@ -249,7 +249,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
         return WindowText(c.output).find("You say, \"hello there\"") != std::string::npos;
     }, 15000)) << WindowText(c.output);
     TypeLine(c.input, "look");
-    EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("A door leads nowhere yet.") != std::string::npos; },
+    EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("Creaking floorboards.") != std::string::npos; },
                         15000))
         << WindowText(c.output);
     EXPECT_EQ(WindowText(c.input), "");

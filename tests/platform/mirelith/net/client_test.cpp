@@ -331,7 +331,7 @@ TEST_F(CoreNet, TheDemoWorldPlays)
     ASSERT_TRUE(client->GenConnectToServerCommand(w.Address().c_str()));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <div class=\"room\">"); }))
         << client->All();
-    EXPECT_TRUE(client->Has("LoadSkin Demo World 0 | menu \"menu\""));
+    EXPECT_TRUE(client->Has("LoadSkin Demo World 0 | macro \"macro\""));
     EXPECT_TRUE(client->Has("Style <style>"));
     EXPECT_TRUE(client->Has("Title Demo World 1"));
     bool link = false;
