@@ -193,6 +193,8 @@ int CVTQTCtrl::PutSimpleImage(HBITMAP bitmap, int position)
         }
     }
     if (target < 1 || target > TextLength()) return 0;
+    // The control holds all the text before an object goes in.
+    Flush();
     // Only a placeholder is replaced, never a character of the text.
     CString place;
     GetTextRange(static_cast<int>(target - 1), static_cast<int>(target), place);
@@ -209,7 +211,10 @@ int CVTQTCtrl::PutSimpleImage(HBITMAP bitmap, int position)
         inserted = InsertBitmapObject(ole, bitmap);
         ole->Release();
     }
-    long end = TextLength();
+    // The object stands for the one character it replaced.
+    m_committedChars = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+    m_committedLines = GetLineCount();
+    long end = m_committedChars;
     SetSel(end, end);
     if (follow) Send(EM_SCROLLCARET);
     if (selStart != selEnd) SetSel(selStart, selEnd);
