@@ -9,7 +9,7 @@
 #include "controls/base/ModuleRes.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/pixels.h"
-#include "views/util/Pixels.h"
+#include "views/picture/Pixels.h"
 
 // ---------------------------------------------------------------------------
 // Free helpers

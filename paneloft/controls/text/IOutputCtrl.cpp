@@ -5,7 +5,7 @@
 
 #include "mirelith/orvanelib.h"
 #include "views/text/ElemFont.h"
-#include "views/util/Pixels.h"
+#include "views/picture/Pixels.h"
 
 namespace {
 
