@@ -42,6 +42,7 @@ bool ActiveValue(const std::string& value)
 
 std::string Inert(const std::string& in)
 {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
     std::string out;
     out.reserve(in.size() + 16);
     size_t i = 0, n = in.size();
@@ -55,78 +56,90 @@ std::string Inert(const std::string& in)
         size_t j = i + 1;
         bool closing = j < n && in[j] == '/';
         if (closing) ++j;
+        // A tag name runs to a blank, "/" or ">", as a browser reads it.
         size_t nameStart = j;
-        while (j < n && IsNameChar(in[j])) ++j;
+        while (j < n && !space(in[j]) && in[j] != '/' && in[j] != '>' && in[j] != '<') ++j;
         std::string name = Lower(in.substr(nameStart, j - nameStart));
         bool letter = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0]));
-        // The tag's end, quotes respected.
-        size_t end = j;
-        char quote = 0;
-        while (end < n && (quote || in[end] != '>')) {
-            if (quote) {
-                if (in[end] == quote) quote = 0;
-            } else if (in[end] == '"' || in[end] == '\'') {
-                quote = in[end];
-            } else if (in[end] == '<') {
-                break;  // a new tag starts: this one never ended
+        std::string shownName = in.substr(nameStart, j - nameStart);
+        for (char& ch : shownName)
+            if (!IsNameChar(ch)) ch = '-';
+        // The tag is read the way a browser reads it: attribute names run to a
+        // blank, "/", "=" or ">", quotes only open a value; it ends at the
+        // first ">" outside a quoted value. A "<" before that end leaves it
+        // unfinished here.
+        std::string tag = "<";
+        if (closing) tag += '/';
+        tag += shownName;
+        bool ended = false;
+        size_t k = j;
+        while (k < n && letter) {
+            char ch = in[k];
+            if (ch == '>') {
+                ended = true;
+                break;
             }
-            ++end;
+            if (ch == '<') break;
+            if (space(ch) || ch == '/') {
+                tag += ch;
+                ++k;
+                continue;
+            }
+            size_t a = k;
+            do
+                ++k;
+            while (k < n && !space(in[k]) && in[k] != '/' && in[k] != '>' && in[k] != '=' && in[k] != '<');
+            std::string attr = in.substr(a, k - a);
+            size_t afterName = k;
+            size_t probe = k;
+            while (probe < n && space(in[probe])) ++probe;
+            std::string lowerAttr = Lower(attr);
+            bool renamed = lowerAttr.compare(0, 2, "on") == 0 || lowerAttr.compare(0, 5, "xmlns") == 0;
+            for (char& ch2 : attr)
+                if (!std::isalnum(static_cast<unsigned char>(ch2)) && ch2 != '-' && ch2 != '_' && ch2 != '.') {
+                    ch2 = '-';
+                    renamed = true;
+                }
+            if (renamed) tag += "data-inert-";
+            tag += attr;
+            if (probe >= n || in[probe] != '=') continue;  // no value
+            tag += in.substr(afterName, probe - afterName);
+            tag += '=';
+            k = probe + 1;
+            while (k < n && space(in[k])) tag += in[k++];
+            size_t valueStart = k;
+            if (k < n && (in[k] == '"' || in[k] == '\'')) {
+                char q = in[k++];
+                while (k < n && in[k] != q) ++k;
+                if (k >= n) break;  // a quote never closed: unfinished
+                ++k;
+            } else {
+                while (k < n && !space(in[k]) && in[k] != '>' && in[k] != '<') ++k;
+            }
+            std::string value = in.substr(valueStart, k - valueStart);
+            if (ActiveValue(value)) {
+                tag += "\"#\"";
+                continue;
+            }
+            // Angle brackets inside a value as entities: the same value to a
+            // browser, and no tag-like text left in the log.
+            for (char ch2 : value) {
+                if (ch2 == '<')
+                    tag += "&lt;";
+                else if (ch2 == '>')
+                    tag += "&gt;";
+                else
+                    tag += ch2;
+            }
         }
-        if (!letter || Blocked(name) || end >= n || in[end] != '>') {
+        if (!letter || !ended || Blocked(name)) {
             out += "&lt;";
             ++i;
             continue;
         }
-        // Copy the tag, attribute by attribute.
-        out += '<';
-        if (closing) out += '/';
-        out += in.substr(nameStart, j - nameStart);
-        size_t k = j;
-        while (k < end) {
-            if (!IsNameChar(in[k])) {
-                out += in[k++];
-                continue;
-            }
-            size_t a = k;
-            while (k < end && IsNameChar(in[k])) ++k;
-            std::string attr = in.substr(a, k - a);
-            size_t afterName = k;
-            while (k < end && std::isspace(static_cast<unsigned char>(in[k]))) ++k;
-            std::string value;
-            bool hasValue = k < end && in[k] == '=';
-            std::string between = in.substr(afterName, k - afterName);
-            size_t valueStart = k, valueEnd = k;
-            if (hasValue) {
-                ++k;
-                while (k < end && std::isspace(static_cast<unsigned char>(in[k]))) ++k;
-                valueStart = k;
-                if (k < end && (in[k] == '"' || in[k] == '\'')) {
-                    char q = in[k++];
-                    while (k < end && in[k] != q) ++k;
-                    if (k < end) ++k;
-                } else {
-                    while (k < end && !std::isspace(static_cast<unsigned char>(in[k]))) ++k;
-                }
-                valueEnd = k;
-                value = in.substr(valueStart, valueEnd - valueStart);
-            }
-            std::string lowerAttr = Lower(attr);
-            if (lowerAttr.compare(0, 2, "on") == 0 || lowerAttr.compare(0, 5, "xmlns") == 0 ||
-                lowerAttr.find(':') != std::string::npos)
-                out += "data-inert-";
-            if (lowerAttr.find(':') != std::string::npos)
-                for (char& ch : attr)
-                    if (ch == ':') ch = '-';
-            out += attr;
-            if (!hasValue) {
-                out += between;
-                continue;
-            }
-            out += in.substr(afterName, valueStart - afterName);
-            out += ActiveValue(value) ? std::string("\"#\"") : value;
-        }
+        out += tag;
         out += '>';
-        i = end + 1;
+        i = k + 1;
     }
     return out;
 }

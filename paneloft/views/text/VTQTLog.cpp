@@ -50,10 +50,8 @@ void CVTQTCtrl::LogMarkup(const char* markup)
 void CVTQTCtrl::PrintText(const char* markup)
 {
     LogMarkup(markup);
-    // One paint for the whole text rather than one per run (see PutSimpleText).
-    SuspendPaint();
+    // The runs go into the batch; the control gets them at the next flush.
     TQTextPrinter::PrintText(markup);
-    ResumePaint();
 }
 
 void CVTQTCtrl::SetDefaultStyleSheet(const char* sheet)

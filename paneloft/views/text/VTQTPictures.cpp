@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mirelith/paths.h"
 #include "mirelith/pixels.h"
+#include "views/cache/CacheCrc.h"
 #include "views/picture/BitmapObject.h"
 #include "views/picture/Pixels.h"
 #include "views/text/VTQTCtrl.h"
@@ -35,9 +37,21 @@ void CVTQTCtrl::PutUrlImage(const char* url, int height, int width, const char*,
     m_requests.Add(request);
     ClassyCallback* callback = new ClassyCallback(PutImageCallback, CleanupOwner(), request);
     if (orvanelib.LookupUrlResource(url, callback)) return;
-    // None of the core's resources: the placeholder stays.
+    // None of the core's resources: a plain name may be a file of the world's
+    // skin folder or the cache (the one rule for names a world gives);
+    // otherwise the placeholder stays.
     delete callback;
     m_requests.RemoveAt(m_requests.GetSize() - 1);
+    if (FILE* file = OpenPictureFile(url)) {
+        // The contents' checksum tells files of one name apart in the cache.
+        uint32_t crc = kCacheCrcStart;
+        unsigned char buffer[16384];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) crc = CacheCrcUpdate(crc, buffer, n);
+        std::rewind(file);
+        request->id = static_cast<int>(crc);
+        PutImage(file, request);
+        std::fclose(file);
+    }
     delete request;
 }
 
@@ -193,6 +207,8 @@ int CVTQTCtrl::PutSimpleImage(HBITMAP bitmap, int position)
         }
     }
     if (target < 1 || target > TextLength()) return 0;
+    // The control holds all the text before an object goes in.
+    Flush();
     // Only a placeholder is replaced, never a character of the text.
     CString place;
     GetTextRange(static_cast<int>(target - 1), static_cast<int>(target), place);
@@ -209,7 +225,10 @@ int CVTQTCtrl::PutSimpleImage(HBITMAP bitmap, int position)
         inserted = InsertBitmapObject(ole, bitmap);
         ole->Release();
     }
-    long end = TextLength();
+    // The object stands for the one character it replaced.
+    m_committedChars = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+    m_committedLines = GetLineCount();
+    long end = m_committedChars;
     SetSel(end, end);
     if (follow) Send(EM_SCROLLCARET);
     if (selStart != selEnd) SetSel(selStart, selEnd);

@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "mirelith/config.h"
 #include "mirelith/orvanelib.h"
+#include "mirelith/paths.h"
 #include "mirelith/pixels.h"
 #include "views/picture/Pixels.h"
 #include "views/text/InertMarkup.h"
@@ -174,6 +175,35 @@ TEST_F(TextPictures, PicturesShowInPlace)
     CPoint red = view.GetCharPos(1), blue = view.GetCharPos(3);
     EXPECT_EQ(RGB(255, 0, 0), view.PixelAt(red.x + 4, red.y + 4));
     EXPECT_EQ(RGB(0, 0, 255), view.PixelAt(blue.x + 4, blue.y + 4));
+}
+
+TEST_F(TextPictures, PlainNamesComeFromTheWorldsSkinFolderAndTheCache)
+{
+    // Not the core's resources: files the one picture-name rule finds.
+    std::string inCache = GetRscFile("cachedpic.png");
+    std::string inSkin = GetSkinFile("skinpic.png", "Picture World");
+    ASSERT_TRUE(CreatePathTo(inCache.c_str()));
+    ASSERT_TRUE(CreatePathTo(inSkin.c_str()));
+    std::vector<ColRGBA> green(100, ColRGBA{0, 200, 0, 255}), magenta(100, ColRGBA{200, 0, 200, 255});
+    ASSERT_TRUE(writePixels(inCache.c_str(), ICON_PNG, green.data(), 10, 10));
+    ASSERT_TRUE(writePixels(inSkin.c_str(), ICON_PNG, magenta.data(), 10, 10));
+    SetPictureWorld("Picture World");
+
+    ParentWindow top(400, 200);
+    PictureView view(top.Wnd());
+    view.PrintText("a<img src=\"cachedpic.png\">b<img src=\"skinpic.png\">c<img src=\"nowhere.png\">d");
+    RunCallbacks();
+    EXPECT_EQ("a*b*c d", view.Shown());
+    EXPECT_TRUE(view.ColourNear(1, RGB(0, 200, 0)));
+    EXPECT_TRUE(view.ColourNear(3, RGB(200, 0, 200)));
+    // Names that leave the folders are never opened: the alt text shows.
+    view.Clear();
+    view.PrintText("<img src=\"../cachedpic.png\" alt=\"up\"><img src=\"C:\\x.png\" alt=\"abs\">");
+    RunCallbacks();
+    EXPECT_EQ("upabs", view.Shown());
+    SetPictureWorld(nullptr);
+    std::remove(inCache.c_str());
+    std::remove(inSkin.c_str());
 }
 
 TEST_F(TextPictures, ALatePictureLandsOnItsOwnPlace)
@@ -388,7 +418,9 @@ TEST(TextLog, MarkupIsMadeInert)
         {"<a href='java\tscript:x()'>a</a>", "<a href=\"#\">a</a>"},
         {"<a href=\"&#106;avascript:x\">a</a>", "<a href=\"#\">a</a>"},
         {"<img src=\"data:image/png;base64,xx\">", "<img src=\"#\">"},
-        {"<a href=\"http://ok/\" title='one > two'>a</a>", "<a href=\"http://ok/\" title='one > two'>a</a>"},
+        {"<a href=\"http://ok/\" title='one > two'>a</a>", "<a href=\"http://ok/\" title='one &gt; two'>a</a>"},
+        {"<a title=\"<script>x\">a</a>", "<a title=\"&lt;script&gt;x\">a</a>"},
+        {"<scr\xb7pt>", "<scr-pt>"},
         {"<body OnLoad=go()>", "<body data-inert-OnLoad=go()>"},
         {"<svg/onload=x>", "&lt;svg/onload=x>"},
         {"<!-- c --><!doctype x><?php ?>", "&lt;!-- c -->&lt;!doctype x>&lt;?php ?>"},

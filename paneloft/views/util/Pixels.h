@@ -1,0 +1,3 @@
+#pragma once
+// The pixel converters live in views/picture/Pixels.h.
+#include "views/picture/Pixels.h"
