@@ -111,12 +111,18 @@ void CWclientDlg::GetIconSize_CIO(unsigned short, unsigned short* width, unsigne
         *height = 0;
 }
 
-void CWclientDlg::StoreSound_CIO(uint32_t, int, FILE*, long) { NotYetAvailable("sounds"); }
-
-int CWclientDlg::SoundCommand_CIO(Sound*)
+void CWclientDlg::StoreSound_CIO(uint32_t id, int kind, FILE* file, long size)
 {
-    NotYetAvailable("sounds");
-    return 0;
+    if (id != 0xFFFF && (kind & 0xFF) != 0 && size >= 0)
+        m_soundManager.StoreSoundFile((int)id, kind, file, (unsigned)size);
+}
+
+// Sound commands before a skin is loaded are dropped.
+int CWclientDlg::SoundCommand_CIO(Sound* sound)
+{
+    if (!m_skinLoaded || !sound)
+        return 0;
+    return m_soundManager.Play(sound);
 }
 
 void CWclientDlg::StopSounds_CIO() { m_soundManager.StopAll(); }
@@ -456,28 +462,12 @@ void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const ch
     NotYetAvailable("drag and drop");
 }
 
-int CWclientDlg::FindPane(PaneRequest* request)
-{
-    NotYetAvailable("panes");
-    if (request)
-        request->pane = nullptr;
-    return 0;
-}
-
-void CWclientDlg::PaneAbandoned(CIPaneCtrl*) { NotYetAvailable("panes"); }
-void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser titles"); }
-// MacroSetChanged: ControlFactory.cpp.
-// MenuChanged: ControlFactory.cpp.
-int CWclientDlg::PosChanged(CWnd*) { return 0; }
-// TranslateKey: KeyHandling.cpp.
-void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
-void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
+// FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,
+// VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.
+// MacroSetChanged, MenuChanged: ControlFactory.cpp. TranslateKey,
+// FocusChanged: KeyHandling.cpp. RunOnSize: CommandPath.cpp.
+// Grouped buttons come with the button control.
 void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
-void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
-void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
-// FocusChanged: KeyHandling.cpp.
-// RunOnSize: CommandPath.cpp.
-void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.
 

@@ -122,6 +122,13 @@ public:
     ElemEntry* FindElementByIndex(int n) { return m_registry.FindElementByIndex(n); }
     CIWindowCtrl* FindTopWindow(CWnd* wnd) { return m_registry.FindTopWindow(wnd); }
     CIWindowCtrl* FindPaneKeeper(const char* name) { return m_registry.FindPaneKeeper(name); }
+    // 1 when the pane of that name holds, at some depth, the keeper of that
+    // id (a pane never goes inside itself); a cycle of keepers counts as 1.
+    int KeeperChainHas(const char* keeperId, const char* paneName);
+    // Re-applies the pane's anchors to its current size.
+    void LayoutPane(CIWindowCtrl* pane, const char* name);
+    // Set while the skin reset lays out panes: each pane handed out is laid out.
+    void SetPaneLayout(int on) { m_paneLayout = on; }
     CWnd* GetInputWindow() { return m_registry.GetInputWindow(); }
     CIWindowCtrl* GetMainWindow(const char* id) { return m_registry.GetMainWindow(id); }
     CMenu* FindMenu(const char* id) { return m_registry.FindMenu(id); }
@@ -186,6 +193,11 @@ public:
     // set (tests) the hook answers instead of the player.
     typedef const char* (*SkinQuestionHook)(const char* world);
     static void SetSkinQuestionHook(SkinQuestionHook hook);
+    // The most worlds' skin copies kept, and their bytes in all (the current
+    // world's and the default skin's folders, and folders holding more than
+    // the skin files, always stay; the least recently used go first).
+    // Defaults: 32 folders, 32 MiB.
+    static void SetSkinCopyLimits(int folders, unsigned long long bytes);
     const CString& GetSkinWorld() const { return m_skinWorld; }
     int IsSkinLoadedBefore() const { return m_skinLoadedBefore; }
     int IsSkinQuestionOpen() const { return m_skinQuestion != nullptr; }
@@ -533,6 +545,7 @@ protected:
     IFace* m_skin = nullptr;
     SkinWindowKind* m_windowKind = nullptr;
     int m_layered = 0;             // a translucent main window was built this world
+    int m_paneLayout = 0;          // the skin reset lays out panes (FindPane lays out each)
     CStringArray m_pendingTexts;   // before the first skin load: control id, text, id, text ...
     CString m_pendingStyle;
     CString m_pendingBrowse;       // a page no browser could show yet

@@ -70,6 +70,19 @@ public:
     // Seconds between ticks while a world runs; 0 means the configured rate.
     virtual double WorldTickLag() { return 0; }
 
+    virtual int GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force)
+    {
+        (void)mapId; (void)textMode; (void)force;
+        if (records)
+            *records = nullptr;
+        if (count)
+            *count = 0;
+        return 0;
+    }
+    virtual bool LookupSound(uint32_t id) { (void)id; return false; }
+    // Runs before every Tick_CIO.
+    virtual void OnTick() {}
+
     virtual void ResetIcons() {}
     virtual void RefreshScreens() {}
     virtual void SkinLoaded() {}

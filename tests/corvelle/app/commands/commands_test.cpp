@@ -779,6 +779,7 @@ TEST_F(CommandDialog, TheTickReleasesARepeatKeyThatIsUp)
 #include "controls/text/IInputCtrl.h"
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/IMainCtrl.h"
+#include "controls/text/IOutputCtrl.h"
 namespace {
 
 CIWindowCtrl* MakeInput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
@@ -1114,7 +1115,7 @@ protected:
         std::string world = dir + "road.world";
         FILE* f = fopen(world.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        fputs("world \"Road\"\ncommand *\n  output \"\" \"ok\"\nend\n", f);
+        fputs(WorldText().c_str(), f);
         fclose(f);
         ASSERT_TRUE(host.Start("corvelle-commands-host", std::string(), world));
         log = host.log;
@@ -1140,6 +1141,8 @@ protected:
     {
         return log.find("\"" + text + "\"") != std::string::npos;
     }
+
+    virtual std::string WorldText() { return "world \"Road\"\ncommand *\n  output \"\" \"ok\"\nend\n"; }
 
     testsupport::HostrelServer host;
     std::string log, address;
@@ -1282,6 +1285,114 @@ TEST_F(WorldRoad, ALineTypedIntoTheInputLineReachesTheWorld)
     EXPECT_EQ(text, "");
     l = Settle();
     EXPECT_TRUE(Sent(l, "look") || Sent(l, "LOOK")) << l;
+    d.DestroyElement(main->GetWnd());
+}
+
+CIWindowCtrl* MakeOutput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new CIOutputCtrl(ctrlId, parent, static_cast<IOutputElem*>(elem));
+}
+
+const char kFloodSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 400x300
+    elem "output"
+        type = output
+        is-default = true
+        size = 400x260
+    elem "input"
+        type = input
+        is-default = true
+        pos = 0,270
+        size = 400x20
+)";
+
+// A world that answers "flood" with 20,000 lines in 400 messages.
+class FloodRoad : public WorldRoad {
+protected:
+    std::string WorldText() override
+    {
+        std::string w = "world \"Flood\"\ntext block\n";
+        for (int i = 1; i <= 50; ++i)
+            w += "flood line " + std::to_string(i) + " of the block, <b>bold</b> and <i>italic</i> words\n";
+        w += "end\ncommand flood\n";
+        for (int i = 0; i < 400; ++i)
+            w += "  output \"\" @block\n";
+        w += "  output \"\" \"END-OF-FLOOD\"\nend\ncommand *\n  output \"\" \"ok\"\nend\n";
+        return w;
+    }
+};
+
+// The player types a line while a flood of output comes in: the keys wait
+// in the message queue like any input, and the line reaches the world before
+// the flood has been shown.
+TEST_F(FloodRoad, ALineTypedDuringAFloodReachesTheWorld)
+{
+    TestDlg& d = *dlg;
+    static MainWindowKind mainKind;
+    SetCtrlMaker(CTRL_TYPE_INPUT, MakeInput);
+    SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeOutput);
+    d.SetWindowKind(&mainKind);
+    IFace* skin = new IFace;
+    skin->Read(kFloodSkin);
+    ASSERT_EQ(skin->GetStatusCount(), 0);
+    d.SetSkinModel(skin);
+    CIMainCtrl* main = dynamic_cast<CIMainCtrl*>(d.BuildWindows(nullptr, nullptr));
+    ASSERT_NE(main, nullptr);
+    ElemEntry* in = d.FindElement("main.input", CTRL_TYPE_INPUT);
+    ElemEntry* out = d.FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ASSERT_TRUE(in && out);
+    CWnd* input = in->control->GetWnd();
+    CWnd* output = out->control->GetWnd();
+    main->GetWindowElem()->isVisible = 1;
+    main->GetWnd()->ShowWindow(SW_SHOWNA);
+    auto shown = [&] {
+        CString t;
+        output->GetWindowText(t);
+        return std::string(t);
+    };
+    // The thread's message loop, keys offered to the key handling first;
+    // done is asked every 50 ms.
+    auto pumpUntil = [&](const std::function<bool()>& done, DWORD ms) {
+        DWORD start = GetTickCount(), asked = start;
+        if (done())
+            return true;
+        for (;;) {
+            DWORD now = GetTickCount();
+            if (now - asked >= 50) {
+                asked = now;
+                if (done())
+                    return true;
+            }
+            if (now - start > ms)
+                return false;
+            MSG msg;
+            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                continue;
+            }
+            if (msg.message == WM_QUIT)
+                continue;
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    };
+    d.RunCommand("flood", 0, 0, 0, nullptr, 1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return Sent(testsupport::ReadFileText(log), "flood"); }, 30000));
+    input->SetFocus();
+    for (const char* c = "say in the flood"; *c; ++c)
+        input->PostMessage(WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+    input->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(pumpUntil([&] { return Sent(testsupport::ReadFileText(log), "say in the flood"); }, 60000));
+    EXPECT_EQ(shown().find("END-OF-FLOOD"), std::string::npos);
+    // The rest of the flood is shown, the view within its cap.
+    ASSERT_TRUE(pumpUntil([&] { return shown().find("END-OF-FLOOD") != std::string::npos; }, 120000));
+    EXPECT_LE(static_cast<CRichEditCtrl*>(output)->GetLineCount(), 1050);
     d.DestroyElement(main->GetWnd());
 }
 #endif

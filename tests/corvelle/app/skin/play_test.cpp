@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +45,7 @@ BOOL CALLBACK FindMain(HWND h, LPARAM lp)
 struct Children {
     HWND output = nullptr;
     HWND input = nullptr;
+    HWND tabs = nullptr;
 };
 
 BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
@@ -54,9 +56,17 @@ BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
     std::string name = cls;
     for (char& ch : name)
         ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (!c->output && name.find("richedit") != std::string::npos)
-        c->output = h;
-    else if (!c->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
+    if (name == "systabcontrol32")
+        c->tabs = h;
+    if (name.find("richedit") != std::string::npos) {
+        // The world's text goes to the largest output; the side panes hold smaller ones.
+        RECT r, o;
+        GetWindowRect(h, &r);
+        if (c->output)
+            GetWindowRect(c->output, &o);
+        if (!c->output || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))
+            c->output = h;
+    } else if (!c->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
         c->input = h;
     return TRUE;
 }
@@ -212,8 +222,16 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
     ASSERT_NE(c.output, nullptr);
     ASSERT_NE(c.input, nullptr);
-    EXPECT_TRUE(IsWindowVisible(c.output));
-    EXPECT_TRUE(IsWindowVisible(c.input));
+    // The main window may show a moment before its controls.
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(c.output) && IsWindowVisible(c.input); }, 10000));
+    // The output sits in a pane beside a pane of tabs, split by a child.
+    ASSERT_NE(c.tabs, nullptr);
+    EXPECT_TRUE(IsWindowVisible(c.tabs));
+    EXPECT_EQ(SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    RECT outRect, tabRect;
+    GetWindowRect(c.output, &outRect);
+    GetWindowRect(c.tabs, &tabRect);
+    EXPECT_LE(outRect.right, tabRect.left);
     // The welcome, styled, with its link.
     ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000))
         << WindowText(c.output);
@@ -231,7 +249,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
         return WindowText(c.output).find("You say, \"hello there\"") != std::string::npos;
     }, 15000)) << WindowText(c.output);
     TypeLine(c.input, "look");
-    EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("A door leads nowhere yet.") != std::string::npos; },
+    EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("Creaking floorboards.") != std::string::npos; },
                         15000))
         << WindowText(c.output);
     EXPECT_EQ(WindowText(c.input), "");
