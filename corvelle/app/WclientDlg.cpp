@@ -469,11 +469,17 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
             fresh->SetStatus(old->GetStatusText(), nullptr);
             if (!old->GetMessageLog().IsEmpty())
                 fresh->AddMessage(old->GetMessageLog(), 1, 0);
+            delete old;
+            m_options = fresh;
+            fresh->SetPopupState(1);
+            VisibilityChanged(owner);
+        } else {
+            // A window that cannot be made leaves the old one in place (the
+            // rebuild would otherwise be tried again by every call, without end).
+            delete fresh;
+            if (old->m_hWnd && show)
+                old->ShowWindow(SW_SHOWNA);
         }
-        delete old;
-        m_options = fresh;
-        fresh->SetPopupState(1);
-        VisibilityChanged(owner);
     }
     if (owner == this)
         show = 1;

@@ -224,6 +224,8 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     ASSERT_NE(c.input, nullptr);
     // The main window may show a moment before its controls.
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(c.output) && IsWindowVisible(c.input); }, 10000));
+    // The command line has its frame.
+    EXPECT_TRUE(GetWindowLongA(c.input, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
     // The output sits in a pane beside a pane of tabs, split by a child.
     ASSERT_NE(c.tabs, nullptr);
     EXPECT_TRUE(IsWindowVisible(c.tabs));
