@@ -295,3 +295,35 @@ TEST(BarDrawing, OutsideTheChannelTheParentShows)
     EXPECT_EQ(parent, outside) << std::hex << inside << " " << outside << " " << parent;
 }
 } // namespace
+
+namespace {
+// Shows a progress bar, a slider and two arcs for a look: BAR_SHOW_MS=8000.
+TEST(BarDrawing, Show)
+{
+    char ms[16] = "";
+    if (!GetEnvironmentVariableA("BAR_SHOW_MS", ms, sizeof ms))
+        GTEST_SKIP() << "set BAR_SHOW_MS to look at the bars";
+    Bar progress(200, 16, 0, 4, 12), slider(200, 20, 1, 4, 14), arc(120, 120, 0, 16, 14), knob(120, 120, 1, 32, 16);
+    progress.bar->SetValue(65);
+    slider.bar->SetValue(30);
+    arc.bar->SetAngle1(225);
+    arc.bar->SetAngle2(135);
+    arc.bar->SetValue(70);
+    knob.bar->SetAngle1(135);
+    knob.bar->SetAngle2(225);
+    knob.bar->SetValue(40);
+    for (Bar* b : {&progress, &slider, &arc, &knob}) {
+        b->bar->SetBarCol(RGB(220, 150, 40), 0);
+        b->bar->SetBgCol(RGB(180, 190, 200), 0);
+    }
+    ::SetWindowPos(progress.parent.Hwnd(), nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetWindowPos(slider.parent.Hwnd(), nullptr, 10, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetWindowPos(arc.parent.Hwnd(), nullptr, 250, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetWindowPos(knob.parent.Hwnd(), nullptr, 400, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    DWORD until = GetTickCount() + (DWORD)atoi(ms);
+    while (GetTickCount() < until) {
+        PumpMessages();
+        Sleep(20);
+    }
+}
+} // namespace
