@@ -194,6 +194,7 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
     m_smallRenderManager.Init(16, 16, m_dc);
     m_soundManager.SetCacheList(&m_cache);
     m_soundManager.worldVersion = [this] { return GetWorldVersion(); };
+    m_soundManager.lookupSound = [this](uint32_t id) { LookupSound(id); };
 
     // 11. The application icon.
     m_appIcon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
