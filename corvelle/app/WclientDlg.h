@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The main dialog: never shown, it is at once the host of every long-lived
 // object of the client, the core's client and server object (VulkClientServer)
 // and the event handler of every skin control (ClientEvents).
@@ -125,6 +126,15 @@ public:
     // 1 when the pane of that name holds, at some depth, the keeper of that
     // id (a pane never goes inside itself); a cycle of keepers counts as 1.
     int KeeperChainHas(const char* keeperId, const char* paneName);
+    // winset, winget and winclone (Winset.cpp).
+    CICtrl* ResolveElement(const char* id);
+    int CollectElements(const char* prefix, std::vector<CICtrl*>& out);
+    int GetSkinKind(const char* name, const char* elemId);
+    CICtrl* InsertElement(const char* id, const char* parentId, IParam* params, int& count);
+    int DeleteElement(const char* id);
+    void DeleteMenuItem(CIMenuCtrl* item);
+    void RemoveMacro(IMacroInfo* set, CICtrl* macro);
+    int WinsetGuarded() const;
     // Re-applies the pane's anchors to its current size.
     void LayoutPane(CIWindowCtrl* pane, const char* name);
     // Set while the skin reset lays out panes: each pane handed out is laid out.
