@@ -540,6 +540,7 @@ protected:
     SkinWindowKind* m_windowKind = nullptr;
     int m_layered = 0;             // a translucent main window was built this world
     int m_paneLayout = 0;          // the skin reset lays out panes (FindPane lays out each)
+    int m_inVisibilityChanged = 0; // VisibilityChanged is showing the options window
     CStringArray m_pendingTexts;   // before the first skin load: control id, text, id, text ...
     CString m_pendingStyle;
     CString m_pendingBrowse;       // a page no browser could show yet
