@@ -606,8 +606,7 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
     EXPECT_EQ(d.GetMainWnd(), &d);
 
     // Later parts' call-backs report themselves and claim no success.
-    EXPECT_EQ(d.GetElementType_CIO("main"), nullptr);
-    EXPECT_STREQ((const char*)d.LastNotAvailable(), "element types");
+    EXPECT_EQ(d.GetElementType_CIO("main"), nullptr);   // no skin yet: nothing to name
     EXPECT_FALSE(d.PromptText_CIO(".name", "Name", "", "", false));
     EXPECT_STREQ((const char*)d.LastNotAvailable(), "prompts");
     EXPECT_EQ(d.SoundCommand_CIO(nullptr), 0);

@@ -260,6 +260,13 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     CreateDirectoryA(results.c_str(), nullptr);
     EXPECT_TRUE(shot.Save(results + "corvelle_play.bmp"));
 
+    // The world recolours the output through winset, in its pane.
+    TypeLine(c.input, "light lamp");
+    EXPECT_TRUE(WaitFor([&] {
+        Capture lit;
+        return lit.Take(found.main) && lit.Count(c.output, 0xFFF8E0, 4) > 1000;
+    }, 15000)) << "the lamp's background";
+
     // ".quit" ends the program cleanly, long before the quit fallback.
     TypeLine(c.input, ".quit");
     unsigned long code = 1;
