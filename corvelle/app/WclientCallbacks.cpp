@@ -6,6 +6,7 @@
 #include "app/WclientDlg.h"
 
 #include "app/OptionsDlg.h"
+#include "controls/mainwin/IMainCtrl.h"
 
 #include "mirelith/config.h"
 
@@ -127,8 +128,20 @@ void CWclientDlg::SetWindowMode_CIO(unsigned short bits)
         if ((bits & 1) && m_options->m_hWnd)
             m_options->ShowWindow(SW_HIDE);
     }
-    if (m_skinLoaded)
-        NotYetAvailable("system menus and macro sets of the skin");
+    if (!m_skinLoaded)
+        return;
+    // The default main window's system menu as the system has it, with the
+    // client's items for the new bits; every main window's macro set again.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr)) {
+        CWnd* wnd = main->GetWnd();
+        if (wnd && wnd->m_hWnd) {
+            wnd->GetSystemMenu(TRUE);
+            if (CMenu* system = wnd->GetSystemMenu(FALSE))
+                SystemMenu(system);
+        }
+    }
+    for (int i = 0; i < m_registry.GetMainWindowCount(); ++i)
+        MacroSetChanged(dynamic_cast<CIMainCtrl*>(m_registry.GetMainWindowAt(i).window));
 }
 
 // ShowOptions_CIO: WclientDlg.cpp.
@@ -291,7 +304,7 @@ void CWclientDlg::LoginAborted_CIO()
     LoginFailed_CIO();
 }
 
-void CWclientDlg::SetInputText_CIO(const char*) { NotYetAvailable("the input line"); }
+// SetInputText_CIO: CommandPath.cpp.
 void CWclientDlg::AddMacro_CIO(const char*, const char*, const char*) { NotYetAvailable("macros"); }
 void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
                                  INT_PTR, INT_PTR, INT_PTR, INT_PTR)
@@ -442,10 +455,9 @@ void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const ch
 // FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,
 // VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.
 // MacroSetChanged, MenuChanged: ControlFactory.cpp. TranslateKey,
-// FocusChanged: KeyHandling.cpp.
+// FocusChanged: KeyHandling.cpp. RunOnSize: CommandPath.cpp.
 // Grouped buttons come with the button control.
 void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
-void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.
 

@@ -326,7 +326,10 @@ CIWindowCtrl* CWclientDlg::BuildWindows(const char* id, const char* name)
     main->SetFakeRect(&design);
     BuildControls(wid, wname, main->GetWnd());
     main->SetFakeRect(nullptr);
-    // 12. The default map belongs to the skin load (SetupDefaultMap).
+    // 12. The default map, output sent before the skin, the prompt text and
+    // the world's title (the load applies the saved parameters itself).
+    if (top)
+        SetupDefaultMap(m_registry.FindElementByWnd(main->GetWnd(), CTRL_TYPE_MAIN), main, 0);
     // 13.
     main->Update(&elem, 0);
     // 14. Map controls switch to software rendering once maps exist.
@@ -518,14 +521,10 @@ int StatusTextCallback(CWnd* view, const char* text)
     return 1;
 }
 
-// Links are opened by the link part of the client; until it exists a
-// followed link is reported and goes no further.
+// Every link followed in an output view goes to OpenLink.
 int OutputLinkCallback(CWnd*, const char* link)
 {
-    if (g_clientDlg && link) {
-        CString line;
-        line.Format("%s: opening links is not available in this client yet.\n", link);
-        g_clientDlg->PutsDebug_CIO(line);
-    }
+    if (g_clientDlg)
+        g_clientDlg->OpenLink(link);
     return 1;
 }

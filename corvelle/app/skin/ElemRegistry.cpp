@@ -50,20 +50,6 @@ bool UsableWindow(CIWindowCtrl* control)
 
 } // namespace
 
-int MatchElementId(const char* registered, const char* wanted)
-{
-    if (!registered)
-        registered = "";
-    if (!wanted)
-        wanted = "";
-    if (_stricmp(registered, wanted) == 0)
-        return 2;
-    size_t r = strlen(registered), w = strlen(wanted);
-    if (r > w && registered[r - w - 1] == '.' && _stricmp(registered + (r - w), wanted) == 0)
-        return 1;
-    return 0;
-}
-
 ElemRegistry::ElemRegistry()
     : m_quitting(nullptr), m_teardown(nullptr), m_host(nullptr), m_windowKind(nullptr)
 {
@@ -584,8 +570,20 @@ void ElemRegistry::Reset(void (*deleteSet)(IMacroInfo*))
         else
             delete m.set;
     }
-    for (auto& m : m_menus)
+    // A window showing a menu as its bar gives it up before the menu goes, and
+    // the entries forget the freed menus, so the windows' teardown reads none.
+    for (auto& m : m_menus) {
+        HMENU handle = m.menu ? m.menu->GetSafeHmenu() : nullptr;
+        for (auto& e : m_elements) {
+            HWND h = IsAlive(e->control) ? e->control->GetWnd()->GetSafeHwnd() : nullptr;
+            if (handle && h && !(::GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) &&
+                ::GetMenu(h) == handle)
+                ::SetMenu(h, nullptr);
+        }
         delete m.top;
+        m.top = nullptr;
+        m.menu = nullptr;
+    }
     while (!m_elements.empty())
         DestroyElement(m_elements.front()->control->GetWnd());
     m_macroSets.clear();

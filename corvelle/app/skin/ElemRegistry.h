@@ -11,6 +11,7 @@
 // (a pane's window dies with the window that showed it).
 //
 // GUI thread only.
+#include "app/skin/ElemIds.h"
 #include "classlib.h"
 
 #include "controls/base/IWindowCtrl.h"
@@ -48,9 +49,7 @@ struct MacroSetEntry {
     int runtime = 0;   // 1 for sets made by winclone
 };
 
-// 2 exact (without case), 1 the registered id ends in "." and the wanted id,
-// 0 no match. Null counts as empty.
-int MatchElementId(const char* registered, const char* wanted);
+// MatchElementId: app/skin/ElemIds.h.
 
 class ElemRegistry {
 public:

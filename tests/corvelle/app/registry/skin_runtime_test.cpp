@@ -28,6 +28,7 @@
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
 #include "views/util/FileUtil.h"
+#include "guarded_heap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -1047,9 +1048,7 @@ TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
     EXPECT_NE(dlg->Log().Find("<span class=\"status\">status before\n</span>"), -1);
     EXPECT_TRUE(dlg->HasPendingOutput());
 
-    Build();
-    dlg->SetSkinLoaded(1);
-    dlg->DeliverPendingOutput();
+    dlg->LoadSkin_CIO(kSkin, "RoutingFromARecordedSequence", 0);
     EXPECT_FALSE(dlg->HasPendingOutput());
     EXPECT_EQ(Logged(),
               "main.output style .a{}\n"
@@ -1164,10 +1163,8 @@ TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
     SetCtrlMaker(CTRL_TYPE_OUTPUT, builtIn[CTRL_TYPE_OUTPUT]);
     SetOutputStyleHook(nullptr);
     dlg->PutsControl_CIO("early line\n", "main.output");
-    Build();
-    dlg->SetSkinLoaded(1);
     dlg->SetStyleSheet_CIO("<style>.x { color: red }</style>");
-    dlg->DeliverPendingOutput();
+    dlg->LoadSkin_CIO(kSkin, "TheOutputControlOfTheFactory", 0);
     ElemEntry* e = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
     ASSERT_NE(e, nullptr);
     CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(e->control);
@@ -1475,6 +1472,39 @@ menu "other"
     EXPECT_EQ(dlg->DestroyElement(main), 1);
     EXPECT_TRUE(::IsMenu(bar->GetSafeHmenu()));
     EXPECT_EQ(::GetMenuItemCount(bar->GetSafeHmenu()), 3);
+    dlg->SetWindowKind(&kind);
+}
+
+// The full reset of a skin whose window shows a menu bar, on a checked heap:
+// the menus go first, and nothing of them is read after they are freed.
+TEST_F(SkinRuntimeTest, ResetWithAMenuBarReadsNoFreedMenu)
+{
+    InstallSkinClasses(dlg.get());
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        menu = "bar"
+    elem "output"
+        type = output
+menu "bar"
+    elem "file"
+        name = "&File"
+    elem "quit"
+        name = "&Quit"
+        command = ".quit"
+        category = "&File"
+)";
+    testsupport::GuardedHeap guard;
+    ASSERT_TRUE(guard.Active());
+    CIWindowCtrl* top = Build(skin);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(::GetMenu(top->GetWnd()->GetSafeHwnd()), nullptr);
+    long freed = testsupport::GuardedHeap::FreedCount();
+    dlg->ResetSkin(1, 0, 0);
+    EXPECT_GT(testsupport::GuardedHeap::FreedCount(), freed);
+    EXPECT_EQ(dlg->GetMainWindow(nullptr), nullptr);
+    EXPECT_EQ(dlg->FindMenu("bar"), nullptr);
     dlg->SetWindowKind(&kind);
 }
 
