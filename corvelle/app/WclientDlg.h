@@ -198,6 +198,9 @@ public:
     void SetupDefaultMap(ElemEntry* elem, CIWindowCtrl* ctrl, int loadParams = 1);
     // "saved.txt" of the skin folder.
     void SaveWindowParams();
+    // Destroys the hidden main windows and the unheld panes the skin does
+    // not define; how many.
+    int PruneStrayWindows();
     void LoadWindowParams();
     // The answer of the "Skin Update" question ("Yes" or "No"); with a hook
     // set (tests) the hook answers instead of the player.
