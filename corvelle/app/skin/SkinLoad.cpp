@@ -658,7 +658,7 @@ int CWclientDlg::PruneStrayWindows()
                 !ElemRegistry::IsAlive(e->control) || inSkin(e->id))
                 continue;
             HWND parent = ::GetParent(e->control->GetWnd()->GetSafeHwnd());
-            if (parent && parent != m_hWnd)
+            if (parent && parent != m_hWnd && parent != ::GetDesktopWindow())
                 continue;
             destroyed += m_registry.DestroyElement(e->control->GetWnd()) > 0;
             again = true;

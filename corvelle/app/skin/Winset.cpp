@@ -433,7 +433,8 @@ void CWclientDlg::Winclone_CIO(const char* source, const char* newId)
         elem.id = newId;
         elem.isVisible = 1;
         elem.isPane = 1;
-        CIWindowCtrl* pane = m_windowKind->MakePane(nullptr, &elem);
+        // Parked under the main dialog until a container takes it.
+        CIWindowCtrl* pane = m_windowKind->MakePane(this, &elem);
         if (!pane)
             return;
         m_windowKind->SetKeeper(pane, nullptr);
