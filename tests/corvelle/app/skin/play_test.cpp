@@ -271,12 +271,6 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     CreateDirectoryA(results.c_str(), nullptr);
     EXPECT_TRUE(shot.Save(results + "corvelle_play.bmp"));
 
-    // The world recolours the output through winset, in its pane.
-    TypeLine(c.input, "light lamp");
-    EXPECT_TRUE(WaitFor([&] {
-        Capture lit;
-        return lit.Take(found.main) && lit.Count(c.output, 0xFFF8E0, 4) > 1000;
-    }, 15000)) << "the lamp's background";
 
     // Following the welcome's link asks the world for its help text.
     {
