@@ -634,6 +634,11 @@ window "main"
         type = tab
         pos = 200,200
         size = 200x100
+    elem "light"
+        type = bar
+        value = 60
+        pos = 0,300
+        size = 100x10
 window "A"
     elem "A"
         type = pane
@@ -667,6 +672,7 @@ protected:
         SkinRuntimeTest::SetUp();
         SetCtrlMaker(CTRL_TYPE_CHILD, builtIn[CTRL_TYPE_CHILD]);
         SetCtrlMaker(CTRL_TYPE_TAB, builtIn[CTRL_TYPE_TAB]);
+        SetCtrlMaker(CTRL_TYPE_BAR, builtIn[CTRL_TYPE_BAR]);
         InstallSkinClasses(dlg.get());
         top = Build(kPaneSkin);
         ASSERT_NE(top, nullptr);
@@ -1006,6 +1012,18 @@ TEST_F(WinsetTest, ClonesTypesAndShowing)
     EXPECT_EQ(Lines(), "winclone: Element gadget not found.\n");
     dlg->Winclone_CIO("FREE", "free3");   // the skin has it only with other case
     EXPECT_EQ(Lines(), "winclone: Window/pane FREE not found.\n");
+}
+
+TEST_F(WinsetTest, TheWorldsTwoWinsetsOfACommand)
+{
+    // As the demo's "light lamp": one element recoloured, another's value set.
+    Lines();
+    IParam a[] = {IParam("background-color", "#fff8e0")};
+    dlg->Winset_CIO("main.split", a, 1);
+    IParam b[] = {IParam("value", "100")};
+    dlg->Winset_CIO("main.light", b, 1);
+    EXPECT_EQ(Lines(), "");
+    EXPECT_EQ(Winget("main.light", {"value"}), (std::vector<std::string>{"value=100"}));
 }
 
 TEST_F(WinsetTest, AMenuItemDeletedWhileAWindowShowsTheMenu)
