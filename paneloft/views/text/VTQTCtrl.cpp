@@ -459,7 +459,15 @@ void CVTQTCtrl::Flush()
 
     long expected = TextLength();
     long cut = m_cutChars;
-    if (cut > 0) {
+    if (cut > 0 && cut >= m_committedChars) {
+        // Everything goes. Wine's rich edit moves every later paragraph for each
+        // paragraph it removes, so the text goes from the end, in pieces,
+        // with nothing after each piece.
+        for (int top = GetLineCount(); top > 0; top -= 64) {
+            SetSel(LineIndex(std::max(0, top - 64)), -1);
+            ReplaceSel("", FALSE);
+        }
+    } else if (cut > 0) {
         SetSel(0, cut);
         ReplaceSel("", FALSE);
     }
