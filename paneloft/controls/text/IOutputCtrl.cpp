@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mirelith/paths.h"
 #include "mirelith/orvanelib.h"
 #include "views/text/ElemFont.h"
 #include "views/util/Pixels.h"
@@ -198,10 +199,11 @@ void CIOutputCtrl::SetImage(CString name)
     char* copy = _strdup(name);
     ClassyCallback* callback = new ClassyCallback(SetImageCallback, CleanupOwner(), copy);
     if (orvanelib.LookupUrlResource(name, callback)) return;
-    // Not the core's: the call-back and the name stay ours; open it as a file.
+    // Not the core's: the call-back and the name stay ours; a plain name is
+    // looked for in the world's folders (mirelith/paths.h, OpenPictureFile).
     std::free(copy);
     delete callback;
-    if (FILE* file = std::fopen(name, "rb")) {
+    if (FILE* file = OpenPictureFile(name)) {
         SetImage(file, name);
         std::fclose(file);
     }

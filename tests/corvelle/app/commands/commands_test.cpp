@@ -249,6 +249,32 @@ TEST(CommandText, LineByLine)
     }
 }
 
+// Links to other worlds open in a new client; links into this world and web
+// links do not. The new client's command line keeps the link one argument.
+TEST(Links, WorldLinksAndTheirCommandLine)
+{
+    struct Case {
+        const char* link;
+        bool world;
+    } cases[] = {
+        {"orvane://host:7780", true}, {"ORVANE://Host", true},  {"telnet://host:23", true},
+        {"irc://chat/room", true},    {"orvane://?help", false}, {"orvane://#top", false},
+        {"orvane:///local", false},   {"?help", false},          {"http://host/", false},
+        {"orvane:", false},           {"", false},               {nullptr, false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(IsWorldLink(c.link), c.world) << (c.link ? c.link : "(null)");
+
+    EXPECT_EQ(WorldLinkCommandLine("C:\\bin\\corvelle.exe", "orvane://host:7780"),
+              "\"C:\\bin\\corvelle.exe\" \"orvane://host:7780\"");
+    // A quote cannot close the argument and add switches of its own; neither
+    // can a backslash before the closing quote.
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "orvane://h\" -trusted \"x"),
+              "\"c.exe\" \"orvane://h%22 -trusted %22x\"");
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "irc://h/\\"), "\"c.exe\" \"irc://h/%5C\"");
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "telnet://h/%41\n"), "\"c.exe\" \"telnet://h/%2541%0A\"");
+}
+
 // ---- the held-key state ----
 
 TEST(HeldKeys, RepeatSchedule)
@@ -414,6 +440,7 @@ public:
         return SendMessage(WM_CLIENT_COMMAND, id, (LPARAM)(container ? container->m_hWnd : nullptr));
     }
     using CWclientDlg::PreTranslateMessage;
+    void SetSkinLoaded(int on) { m_skinLoaded = on; }
 
     std::map<std::string, std::string> values;
     std::vector<std::string> winsets;
@@ -897,9 +924,26 @@ TEST_F(KeyDialog, EnterSubmitsAndClearsUpAndDownWalkEscapeClears)
     EXPECT_EQ(Text(), "typing");
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
     EXPECT_EQ(Text(), "");
-    // Without a world the core completes and expands nothing: Space and Tab
-    // go their normal way (the blank is typed).
+    // Space and Tab at the end of the line go to the core, never further: the
+    // core gives the line back with its blank; Tab leaves the line and the
+    // focus where they are.
     input->SetText("say");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 3, 3);
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_EQ(Text(), "say ");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_TAB));
+    EXPECT_EQ(Text(), "say ");
+    EXPECT_EQ(::GetFocus(), input->GetWnd()->GetSafeHwnd());
+    // With a command of its own the line comes back without it.
+    input->SetCommand("say");
+    input->SetText("hi");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 2, 2);
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_EQ(Text(), "hi ");
+    input->SetCommand("");
+    // Inside the line both keys go their normal way.
+    input->SetText("say");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 1, 1);
     EXPECT_FALSE(Key(WM_KEYDOWN, VK_SPACE));
     EXPECT_FALSE(Key(WM_KEYDOWN, VK_TAB));
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
@@ -946,6 +990,66 @@ TEST_F(KeyDialog, MacroKeysRunTheirCommands)
     EXPECT_EQ(Translate(WM_KEYDOWN, 'B'), 1);
     EXPECT_EQ(Count("k:altb=1"), 1);
     Translate(WM_KEYUP, 'B');
+    // A letter without an Alt macro types nothing there; "/" still reaches
+    // the line, and after the prefix the letters type again.
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'C'), 0);
+    EXPECT_TRUE(Key(WM_KEYDOWN, 'C'));
+    Translate(WM_KEYUP, 'C');
+    EXPECT_FALSE(Key(WM_KEYDOWN, VK_OEM_2));
+    input->SetText(".alt x");
+    EXPECT_FALSE(Key(WM_KEYDOWN, 'C'));
+}
+
+// Resizing a skin window by its frame runs the on-size commands of the
+// window and of the controls inside it; a move alone runs none.
+TEST_F(KeyDialog, ResizingRunsTheOnSizeCommands)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    main->SetOnSize(".winset \"size.main=1\"");
+    input->SetOnSize(".winset \"size.input=1\"");
+    HWND h = main->GetWnd()->GetSafeHwnd();
+    RECT r;
+    ::GetWindowRect(h, &r);
+    ::SendMessageA(h, WM_ENTERSIZEMOVE, 0, 0);
+    ::SetWindowPos(h, nullptr, r.left + 10, r.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(Count("size:main=1"), 0);
+    ::SendMessageA(h, WM_ENTERSIZEMOVE, 0, 0);
+    ::SetWindowPos(h, nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 20,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(Count("size:main=1"), 1);
+    EXPECT_EQ(Count("size:input=1"), 1);
+}
+
+// New window-mode bits while a skin is built give the default main window's
+// system menu the client items those bits allow, each once.
+TEST_F(KeyDialog, WindowModeRebuildsTheSystemMenu)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    d.SetSkinLoaded(1);
+    HWND h = main->GetWnd()->GetSafeHwnd();
+    auto count = [&](UINT id) {
+        HMENU system = ::GetSystemMenu(h, FALSE);
+        int n = 0;
+        for (int i = 0; i < ::GetMenuItemCount(system); ++i)
+            n += ::GetMenuItemID(system, i) == id;
+        return n;
+    };
+    d.SetWindowMode_CIO(0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
+    d.SetWindowMode_CIO(1);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 0);
+    EXPECT_EQ(count(ID_OPTIONS_QUIT), 0);
+    EXPECT_EQ(count(SC_CLOSE), 1);
+    d.SetWindowMode_CIO(0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
+    EXPECT_EQ(count(ID_OPTIONS_QUIT), 1);
+    d.SetWindowMode_CIO(4);
+    EXPECT_EQ(count(ID_CLIENT_MACROS), 0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
 }
 
 TEST_F(KeyDialog, ReleaseKeysRunsKeyUpMacrosWithoutFocus)

@@ -552,7 +552,12 @@ TEST(SkinFaceTest, EnvironmentFileIsWrittenAsGiven)
     };
     const Case cases[] = {{"Space Station", "// TQ environment file for Space Station: skin.tqe\n\n"},
                           {nullptr, "// TQ environment file for ORVANE: skin.tqe\n\n"},
-                          {"", "// TQ environment file for ORVANE: skin.tqe\n\n"}};
+                          {"", "// TQ environment file for ORVANE: skin.tqe\n\n"},
+                          // A name that would add lines is written in the quoted form.
+                          {"Evil\n#include \"x.tqf\"\r\n//", "// TQ environment file for "
+                           "\"Evil\\n#include \\\"x.tqf\\\"\\r\\n//\": skin.tqe\n\n"},
+                          {"\"quoted\"", "// TQ environment file for \"\\\"quoted\\\"\": skin.tqe\n\n"},
+                          {"a\\b", "// TQ environment file for a\\b: skin.tqe\n\n"}};
     for (const Case& c : cases) {
         FILE* f = std::tmpfile();
         ASSERT_TRUE(f);
@@ -565,6 +570,13 @@ TEST(SkinFaceTest, EnvironmentFileIsWrittenAsGiven)
             got.append(buf, n);
         std::fclose(f);
         EXPECT_EQ(got, std::string(c.first) + body);
+        // The stored text reads back as the name.
+        std::string line = got.substr(0, got.find('\n'));
+        const std::string lead = "// TQ environment file for ", tail = ": skin.tqe";
+        ASSERT_EQ(line.compare(0, lead.size(), lead), 0) << line;
+        std::string stored = line.substr(lead.size(), line.size() - lead.size() - tail.size());
+        EXPECT_STREQ(IString::Unformat(stored.data(), stored.size()).Get(),
+                     c.world && *c.world ? c.world : "ORVANE");
     }
     EXPECT_EQ(IFace::WriteEnvironment(nullptr, "x"), 0);
 }
