@@ -365,21 +365,6 @@ public:
 
     // A link into the current world ("?topic", also written "orvane://?topic")
     // goes to the world as a command; the rest as the connection-less core has it.
-    bool HandleLink(const char* link) override
-    {
-        if (link) {
-            const char* topic = link;
-            if (_strnicmp(topic, "orvane://?", 10) == 0)
-                topic += 9;
-            if (topic[0] == '?') {
-                if (state_ != PLAYING || !topic[1])
-                    return false;
-                return world_.Send(Message(proto::MSG_COMMAND).S(topic).U(0));
-            }
-        }
-        return ClientLink::HandleLink(link);
-    }
-
     double WorldTickLag() override { return state_ == PLAYING ? tickLag_ : 0; }
 
     bool MouseCommand(int kind, Cid object, const char* location, short tileX, short tileY,
