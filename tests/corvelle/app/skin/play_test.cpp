@@ -273,6 +273,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     CreateDirectoryA(results.c_str(), nullptr);
     EXPECT_TRUE(shot.Save(results + "corvelle_play.bmp"));
 
+
     // Following the welcome's link asks the world for its help text.
     {
         std::string shown = WindowText(c.output);
