@@ -7,8 +7,11 @@
 #include <windows.h>
 
 #include "game.h"
+#include "mirelith/pixels.h"
 #include "mirelith/protocol.h"
 #include "world.h"
+
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <csignal>
@@ -83,6 +86,8 @@ struct Conn {
     };
     std::vector<Download> downloads;
     uint32_t nextDownload = 1;
+    std::string account;           // the key whose password is asked for
+    std::string nonce;             // the challenge sent for it
     hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
@@ -309,6 +314,69 @@ private:
         case proto::MSG_LOGIN: {
             c.player = "Guest-" + std::to_string(c.id);
             c.host = !token_.empty() && m.Str(1).size() == token_.size() && SameToken(m.Str(1));
+            // A key of the world's accounts must show its password first.
+            if (!m.Int(0) && world_.accounts.count(m.Str(0))) {
+                unsigned char r[16];
+                if (BCryptGenRandom(nullptr, r, sizeof r, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
+                    Refuse(c, "The world cannot check passwords now.");
+                    return;
+                }
+                static const char* hex = "0123456789abcdef";
+                c.nonce.clear();
+                for (unsigned char b : r) {
+                    c.nonce += hex[b >> 4];
+                    c.nonce += hex[b & 15];
+                }
+                c.account = m.Str(0);
+                Send(c, Message(proto::MSG_CHALLENGE).S(c.nonce));
+                break;
+            }
+            Welcome(c);
+            break;
+        }
+        case proto::MSG_AUTH: {
+            if (c.account.empty()) {
+                Refuse(c, "out of order: AUTH without a challenge");
+                return;
+            }
+            std::string mix = world_.accounts.at(c.account) + c.nonce;
+            char* want = PwordCrypt(mix.c_str(), 0, 2);
+            bool ok = want && SameText(m.Str(0), want);
+            std::free(want);
+            if (!ok) {
+                Log("#" + std::to_string(c.id) + " gave a wrong password for " + c.account);
+                c.account.clear();
+                Refuse(c, "Wrong password.");
+                return;
+            }
+            c.player = c.account;
+            c.account.clear();
+            Welcome(c);
+            break;
+        }
+        default:
+            if (!c.account.empty()) {
+                Refuse(c, std::string("out of order: ") + proto::TypeName(m.type) + " before the password");
+                return;
+            }
+            Play(c, m);
+            break;
+        }
+    }
+
+    bool SameText(const std::string& a, const std::string& b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        unsigned diff = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            diff |= unsigned(char(a[i] ^ b[i]));
+        return diff == 0;
+    }
+
+    void Welcome(Conn& c)
+    {
+        {
             Log("#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
             Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
@@ -324,8 +392,13 @@ private:
             }
             RunActions(c, world_.onConnect, VarsFor(c));
             SyncGame(c);
-            break;
         }
+    }
+
+    // The messages of a client that has logged in.
+    void Play(Conn& c, const Message& m)
+    {
+        switch (m.type) {
         case proto::MSG_COMMAND: Command(c, m.Str(0)); break;
         case proto::MSG_WINGET_REPLY:
         case proto::MSG_ELEMTYPE_REPLY: {

@@ -133,6 +133,7 @@ struct World {
     std::vector<IconDef> icons;
     std::vector<ResourceDef> resources;
     std::vector<SoundDef> sounds;
+    std::map<std::string, std::string> accounts;  // key name -> its password crypt (hex)
     const ResourceDef* Resource(const std::string& name) const;
     std::vector<ObjectDef> objects;
     PlayerDef player;

@@ -56,6 +56,8 @@ const TypeInfo kTypes[] = {
     {MSG_PROMPT, "PROMPT", "ussssbussL", "kind command label default help none files minimum maximum values",
      DIR_TO_CLIENT},
     {MSG_PROMPT_CLOSE, "PROMPT_CLOSE", "", "", DIR_TO_CLIENT},
+    {MSG_AUTH, "AUTH", "s", "response", DIR_TO_WORLD},
+    {MSG_CHALLENGE, "CHALLENGE", "s", "nonce", DIR_TO_CLIENT},
     {MSG_DOWNLOAD_ACCEPT, "DOWNLOAD_ACCEPT", "ub", "id ok", DIR_TO_WORLD},
     {MSG_LINK, "LINK", "s", "link", DIR_TO_CLIENT},
     {MSG_DOWNLOAD_OFFER, "DOWNLOAD_OFFER", "usu", "id name size", DIR_TO_CLIENT},
@@ -398,7 +400,7 @@ std::string Describe(const Message& m)
             o += std::to_string(m.Str(ns++).size()) + " bytes";
         } else if (*c == 's') {
             const std::string& s = m.Str(ns++);
-            if (m.type == MSG_LOGIN && name == "token")
+            if ((m.type == MSG_LOGIN && name == "token") || m.type == MSG_AUTH)
                 o += s.empty() ? "none" : "given";
             else
                 Quote(o, s, limit);
@@ -469,7 +471,7 @@ std::string Session::Check(const Message& m)
             loggedIn_ = true;
             return std::string();
         }
-        if (!loggedIn_ && m.type != MSG_SHUTDOWN)
+        if (!loggedIn_ && m.type != MSG_SHUTDOWN && m.type != MSG_CHALLENGE)
             return std::string("out of order: ") + TypeName(m.type) + " before WELCOME";
         return std::string();
     case PAGER: // the pager receives from a client

@@ -11,6 +11,7 @@
 #include "mirelith/pixels.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/protocol.h"
+#include "mirelith/stringeditor.h"
 #include "mirelith/values.h"
 
 #include <winsock2.h>
@@ -222,6 +223,7 @@ public:
 
     void Stop() override
     {
+        Wipe(crypt_);
         model_.Reset();
         AbortDownloads();
         ForgetResources();
@@ -258,6 +260,136 @@ public:
         guest_ = true;
         guestAsked_ = true;
         return state_ != IDLE;
+    }
+
+    // ---- keys ----
+
+    static void Wipe(std::string& s)
+    {
+        volatile char* p = s.empty() ? nullptr : &s[0];
+        for (size_t i = 0; p && i < s.size(); ++i)
+            p[i] = 0;
+        s.clear();
+    }
+
+    // A key's file: <user>\cfg\keys\<safe name>.key, "name = KEY" and "level = N".
+    static std::string KeyPath(const std::string& key)
+    {
+        char* safe = SafeFolderName(key.c_str());
+        std::string name = std::string("keys\\") + (safe ? safe : "") + ".key";
+        std::free(safe);
+        const char* p = GetKeyFile(name.c_str());
+        return p ? p : "";
+    }
+
+    static bool ReadKeyFile(const std::string& path, std::string& name, int& level)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        char line[512];
+        name.clear();
+        level = 0;
+        while (std::fgets(line, sizeof line, f)) {
+            std::string l = Trim(line);
+            if (l.compare(0, 7, "name = ") == 0)
+                name = l.substr(7);
+            else if (l.compare(0, 8, "level = ") == 0)
+                level = std::atoi(l.c_str() + 8);
+        }
+        std::fclose(f);
+        return !name.empty();
+    }
+
+    bool Login(const char* key, const char* crypt, int level) override
+    {
+        if (!key || !*key || !crypt || (level != 1 && level != 2))
+            return false;
+        Wipe(crypt_);
+        key_ = key;
+        crypt_ = crypt;
+        guest_ = false;
+        // A world that plays now is joined again under the key.
+        if (state_ == PLAYING && !address_.empty()) {
+            std::string again = address_;
+            world_.Send(Message(proto::MSG_BYE));
+            CloseWorld(CLOSE_SILENT, std::string());
+            ConnectToServer(again.c_str());
+        }
+        return true;
+    }
+
+    bool RovingLogin(const char* key, const char* realm, const char* crypt, int level, bool save) override
+    {
+        (void)realm;
+        if (!Login(key, crypt, level))
+            return false;
+        if (save) {
+            std::string path = KeyPath(key);
+            FILE* f = path.empty() || !CreatePathTo(path.c_str()) ? nullptr : std::fopen(path.c_str(), "wb");
+            if (f) {
+                std::fprintf(f, "name = %s\nlevel = %d\n", key, level);
+                std::fclose(f);
+            }
+        }
+        return true;
+    }
+
+    void Logout(int flags) override
+    {
+        (void)flags;
+        Wipe(crypt_);
+        key_.clear();
+        loginKey_.clear();
+        if (state_ == PLAYING)
+            world_.Send(Message(proto::MSG_BYE));
+        if (state_ != IDLE)
+            CloseWorld(CLOSE_SILENT, std::string());
+    }
+
+    bool DeleteKey(const char* key, bool removeFile) override
+    {
+        if (!key || !*key)
+            return false;
+        if (KeyNamesSame(key, key_.c_str())) {
+            Wipe(crypt_);
+            key_.clear();
+        }
+        std::string path = KeyPath(key);
+        if (!removeFile)
+            return true;
+        return !path.empty() && DeleteFileA(path.c_str());
+    }
+
+    int GetKeyList(const char** names, int max) override
+    {
+        keyNames_.clear();
+        const char* dir = GetKeyFile("keys\\");
+        WIN32_FIND_DATAA fd;
+        HANDLE h = dir ? FindFirstFileA((std::string(dir) + "*.key").c_str(), &fd) : INVALID_HANDLE_VALUE;
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                std::string name;
+                int level = 0;
+                if (ReadKeyFile(std::string(dir) + fd.cFileName, name, level) && keyNames_.size() < 1024)
+                    keyNames_.push_back(name);
+            } while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        int n = 0;
+        for (const std::string& k : keyNames_)
+            if (names && n < max)
+                names[n++] = k.c_str();
+        return n;
+    }
+
+    const char* GetCurrentLoginKey() override { return loginKey_.empty() ? nullptr : loginKey_.c_str(); }
+
+    int KeyPasswordEncryptionLevel(const char* key) override
+    {
+        std::string name;
+        int level = 0;
+        return key && ReadKeyFile(KeyPath(key), name, level) ? level : 0;
     }
 
     // ---- the world ----
@@ -754,6 +886,7 @@ private:
             state_ = GREETING;
             world_.SetConnected();
             world_.Send(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("mirelith"));
+            keyedLogin_ = guest_ || crypt_.empty() ? std::string() : key_;
             world_.Send(Message(proto::MSG_LOGIN).S(guest_ ? std::string() : key_).U(guest_ || key_.empty())
                             .S(hostToken_));
         } else if (event == FD_WRITE) {
@@ -793,6 +926,7 @@ private:
         state_ = IDLE;
         if (wasPlaying && configuredLag_ > 0)
             owner_->SetTickLag(configuredLag_); // back to the rate without a world
+        loginKey_.clear();
         model_.Reset(); // the world's icons go with it
         AbortDownloads();
         ForgetResources();
@@ -822,14 +956,39 @@ private:
         VulkClient* c = owner_;
         switch (m.type) {
         case proto::MSG_REFUSE:
+            if (state_ == GREETING && !keyedLogin_.empty()) {
+                // The key's log-in failed: the client may ask for the password again.
+                owner_->LoginResult_CIO(0, m.Str(0).c_str());
+                owner_->LoginFailed_CIO();
+            }
             CloseWorld(CLOSE_REFUSED, m.Str(0));
             return;
+        case proto::MSG_CHALLENGE: {
+            if (keyedLogin_.empty() || crypt_.empty()) {
+                world_.Send(Message(proto::MSG_AUTH).S(std::string()));
+                return;
+            }
+            std::string mix = crypt_ + m.Str(0);
+            char* answer = PwordCrypt(mix.c_str(), 0, 2);
+            Wipe(mix);
+            world_.Send(Message(proto::MSG_AUTH).S(answer ? answer : ""));
+            if (answer) {
+                for (char* p = answer; *p; ++p)
+                    *p = 0;
+                std::free(answer);
+            }
+            return;
+        }
         case proto::MSG_WELCOME:
             configuredLag_ = owner_->GetTickLag(); // not playing yet: the configured rate
             state_ = PLAYING;
             player_ = m.Str(0);
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
+            if (!keyedLogin_.empty()) {
+                loginKey_ = keyedLogin_;
+                owner_->LoginResult_CIO(1, m.Str(0).c_str());
+            }
             return;
         case proto::MSG_SHUTDOWN:
             c->PutsSystem_CIO((proto::EscapeMarkup(m.Str(0)) + "\n").c_str(), 0);
@@ -1386,6 +1545,10 @@ private:
     std::map<uint32_t, Download> downloads_;
     std::map<uint32_t, std::string> runs_;                                  // asked to open -> resource
     uint32_t lastRun_ = 0;
+    std::string crypt_;          // the key's password crypt, in memory only; wiped when done
+    std::string keyedLogin_;     // the key this connection logs in with, empty for a guest
+    std::string loginKey_;       // the key logged in with, while playing
+    std::vector<std::string> keyNames_;
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }

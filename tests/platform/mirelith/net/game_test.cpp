@@ -14,6 +14,7 @@
 #include "mirelith/client.h"
 #include "mirelith/events.h"
 #include "mirelith/icons.h"
+#include "mirelith/pixels.h"
 
 #include <windows.h>
 
@@ -292,6 +293,17 @@ public:
     {
         calls.push_back(std::string("RunLink ") + name + " | " + Read(f, size));
     }
+    bool LoginResult_CIO(int result, const char* text) override
+    {
+        calls.push_back("LoginResult " + std::to_string(result) + " " + text);
+        return true;
+    }
+    bool LoginFailed_CIO() override
+    {
+        calls.push_back("LoginFailed");
+        return false;
+    }
+    void PutsStatus_CIO(const char* text) override { calls.push_back(std::string("Status ") + text); }
     bool HandleLink_CIO(const char* link) override
     {
         calls.push_back(std::string("HandleLink ") + link);
@@ -715,6 +727,70 @@ TEST_F(CoreGame, DownloadsAskFirstReportProgressAndRunsNeedTheAnswer)
     Command("go");
     ASSERT_TRUE(WaitFor("HandleLink ?count")) << c->All();
     ASSERT_TRUE(WaitForText(w.log, "recv COMMAND text=\"?count\"", 5000)) << ReadFileText(w.log);
+}
+
+TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
+{
+    std::string user = TempDir("core-keys");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        HostrelServer w;
+        ASSERT_TRUE(w.Start("core-keys", std::string(), SourceDir() + "tests\\platform\\hostrel\\game.world"));
+        char* right = PwordCrypt("sesame", 0, 2);
+        char* wrong = PwordCrypt("open sesame", 0, 2);
+        ASSERT_TRUE(right && wrong);
+        {
+            Player c;
+            ASSERT_TRUE(c.InitClient());
+            EXPECT_FALSE(c.Login("tester", right, 3)) << "no such crypt level";
+            ASSERT_TRUE(c.Login("tester", right, 2));
+            ASSERT_TRUE(c.GenConnectToServerCommand(w.Address().c_str()));
+            ASSERT_TRUE(PumpUntil([&] { return c.Has("LoginResult"); })) << c.All();
+            EXPECT_TRUE(c.Has("LoginResult 1 tester")) << c.All();
+            EXPECT_STREQ(c.GetCurrentLoginKey(), "tester");
+            ASSERT_TRUE(PumpUntil([&] { return c.Has("Output Welcome"); })) << c.All();
+            c.Logout(0);
+            EXPECT_EQ(c.GetCurrentLoginKey(), nullptr);
+
+            // The wrong password: refused, and the client is told.
+            c.calls.clear();
+            ASSERT_TRUE(c.Login("tester", wrong, 2));
+            ASSERT_TRUE(c.GenConnectToServerCommand(w.Address().c_str()));
+            ASSERT_TRUE(PumpUntil([&] { return c.Has("LoginFailed"); })) << c.All();
+            EXPECT_TRUE(c.Has("LoginResult 0 Wrong password.")) << c.All();
+            EXPECT_TRUE(c.Has("Status The world connection was closed: Wrong password.")) << c.All();
+            EXPECT_FALSE(c.Has("Output Welcome"));
+            EXPECT_EQ(c.GetCurrentLoginKey(), nullptr);
+
+            // Saved keys: listed by name with their level, removed with their file.
+            ASSERT_TRUE(c.RovingLogin("Tester Two", "", right, 2, true));
+            ASSERT_TRUE(c.RovingLogin("tester", "", right, 1, true));
+            const char* names[8];
+            ASSERT_EQ(c.GetKeyList(names, 8), 2);
+            std::string both = std::string(names[0]) + "|" + names[1];
+            EXPECT_TRUE(both == "Tester Two|tester" || both == "tester|Tester Two") << both;
+            EXPECT_EQ(c.KeyPasswordEncryptionLevel("Tester Two"), 2);
+            EXPECT_EQ(c.KeyPasswordEncryptionLevel("nobody"), 0);
+            EXPECT_TRUE(c.DeleteKey("Tester Two", true));
+            ASSERT_EQ(c.GetKeyList(names, 8), 1);
+            EXPECT_STREQ(names[0], "tester");
+            EXPECT_TRUE(c.DeleteKey("tester", true));
+            c.CloseClient();
+        }
+        // Neither the password nor its crypt, nor the answer to the challenge, is logged.
+        std::string log = ReadFileText(w.log);
+        EXPECT_NE(log.find("logged in as tester"), std::string::npos) << log;
+        EXPECT_NE(log.find("gave a wrong password for tester"), std::string::npos) << log;
+        EXPECT_NE(log.find("recv AUTH response=given"), std::string::npos) << log;
+        for (const char* secret : {(const char*)"sesame", (const char*)right, (const char*)wrong, (const char*)"08f0dcd52fbb8b7aa72c4a3d70efb303"})
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+        std::free(right);
+        std::free(wrong);
+    }
+    TimeLib::Free();
+    SocketLib::Free();
 }
 
 TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
