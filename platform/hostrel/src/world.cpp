@@ -279,6 +279,12 @@ private:
         }
         if (kw == "icon")
             return IconLine(tok);
+        if (kw == "external-libraries") {
+            if (tok.size() != 1)
+                return Fail(LineNo(), "external-libraries takes no value");
+            world_.externalLibraries = true;
+            return true;
+        }
         if (kw == "account") {
             bool hex = tok.size() == 3 && (tok[2].text.size() == 16 || tok[2].text.size() == 32);
             for (size_t i = 0; hex && i < tok[2].text.size(); ++i)

@@ -15,6 +15,8 @@
 #include "mirelith/values.h"
 
 #include <winsock2.h>
+#include <windows.h>
+#include <bcrypt.h>
 
 #include <cctype>
 #include <cstdio>
@@ -160,6 +162,52 @@ private:
     proto::FrameReader reader_;
 };
 
+// What a client object hosts: the world file, the hostrel it started, its port.
+struct HostState {
+    std::string worldPath, channel, logPath;
+    unsigned short port = 0;
+    DWORD pid = 0;
+    bool running = false;
+};
+
+std::map<const VulkServer*, HostState>& Hosts()
+{
+    static std::map<const VulkServer*, HostState> hosts;
+    return hosts;
+}
+
+// The server object's queries answer from the hosting state.
+class HostLink : public ServerLink {
+public:
+    explicit HostLink(VulkServer* owner) : ServerLink(owner) {}
+    ~HostLink() override { Hosts().erase(owner_); }
+    unsigned short GetServerPort() override
+    {
+        auto it = Hosts().find(owner_);
+        return it != Hosts().end() && it->second.running ? it->second.port : 0;
+    }
+    bool OpenServerPort(const char* port, WorldVisibilityEnum visibility, const char* channel) override
+    {
+        (void)port;
+        (void)visibility;
+        auto it = Hosts().find(owner_);
+        if (it == Hosts().end() || !it->second.running)
+            return false;
+        it->second.channel = channel ? channel : "";
+        return true;
+    }
+    const char* GetWorldChannel() override
+    {
+        auto it = Hosts().find(owner_);
+        return it != Hosts().end() && !it->second.channel.empty() ? it->second.channel.c_str() : nullptr;
+    }
+    const char* GetWorldPath() override
+    {
+        auto it = Hosts().find(owner_);
+        return it != Hosts().end() && !it->second.worldPath.empty() ? it->second.worldPath.c_str() : nullptr;
+    }
+};
+
 // The model's reach into the client: its icon and map call-backs.
 class ModelHost : public world::Host {
 public:
@@ -223,6 +271,7 @@ public:
 
     void Stop() override
     {
+        StopHosting();
         Wipe(crypt_);
         model_.Reset();
         AbortDownloads();
@@ -394,9 +443,148 @@ public:
 
     // ---- the world ----
 
+    // ---- hosting ----
+
+    static bool IsWorldFile(const std::string& text, std::string& path)
+    {
+        path = StartsNoCase(text, "file://") ? text.substr(7) : text;
+        if (path.size() < 7 || !StartsNoCase(path.substr(path.size() - 6), ".world"))
+            return false;
+        DWORD a = GetFileAttributesA(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    // Starts hostrel on a world file with a fresh host token, waits for its
+    // port in its log, then plays it as the host.
+    bool Host(const std::string& path)
+    {
+        VulkServer* s = Server();
+        if (!s)
+            return false;
+        StopHosting();
+        unsigned char r[16];
+        if (BCryptGenRandom(nullptr, r, sizeof r, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
+            return false;
+        static const char* hex = "0123456789abcdef";
+        std::string token;
+        for (unsigned char b : r) {
+            token += hex[b >> 4];
+            token += hex[b & 15];
+        }
+        HostState& h = Hosts()[s];
+        h = HostState();
+        h.worldPath = path;
+        // A world that asks for external libraries runs only when the player allows it.
+        if (AsksForLibraries(path) && s->AllowExternalLibraries_SIO() != 1) {
+            Hosts().erase(s);
+            owner_->PutsSystem_CIO("The world was not hosted: its external libraries were not allowed.\n", 0);
+            return false;
+        }
+        const char* user = GetUserPath();
+        h.logPath = std::string(user ? user : ".") + "\\host\\hostrel.log";
+        CreatePathTo(h.logPath.c_str());
+        DeleteFileA(h.logPath.c_str());
+        const char* args[] = {"-log", h.logPath.c_str()};
+        // The token reaches hostrel through the environment it inherits, never its command line.
+        SetEnvironmentVariableA("HOSTREL_HOST_TOKEN", token.c_str());
+        DWORD pid = 0;
+        bool started = s->StartServerProcess_SIO(path.c_str(), "0", args, 2, &pid);
+        SetEnvironmentVariableA("HOSTREL_HOST_TOKEN", nullptr);
+        if (!started) {
+            Hosts().erase(s);
+            owner_->PutsSystem_CIO(("Unable to host " + proto::EscapeMarkup(path) + ".\n").c_str(), 0);
+            return false;
+        }
+        Wipe(hostToken_);
+        hostToken_ = token;
+        Wipe(token);
+        h.pid = pid;
+        hostPolls_ = 0;
+        hostTimer_.Start(TimeLib::FracSeconds(0.1), 0, &WorldLink::OnHostPoll, this);
+        return true;
+    }
+
+    // True when the world file holds the directive "external-libraries".
+    static bool AsksForLibraries(const std::string& path)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        char line[1024];
+        bool asks = false;
+        while (!asks && std::fgets(line, sizeof line, f))
+            asks = Trim(line) == "external-libraries";
+        std::fclose(f);
+        return asks;
+    }
+
+    static void OnHostPoll(void* data) { static_cast<WorldLink*>(data)->HostPoll(); }
+
+    void HostPoll()
+    {
+        VulkServer* s = Server();
+        auto it = s ? Hosts().find(s) : Hosts().end();
+        if (it == Hosts().end()) {
+            hostTimer_.Abort();
+            return;
+        }
+        HostState& h = it->second;
+        std::string log;
+        if (FILE* f = std::fopen(h.logPath.c_str(), "rb")) {
+            char buf[4096];
+            size_t n = std::fread(buf, 1, sizeof buf, f);
+            log.assign(buf, n);
+            std::fclose(f);
+        }
+        const std::string mark = "listening on 127.0.0.1:";
+        size_t at = log.find(mark);
+        if (at != std::string::npos) {
+            hostTimer_.Abort();
+            h.port = (unsigned short)std::atoi(log.c_str() + at + mark.size());
+            h.running = true;
+            s->SetServerMode_SIO(2);
+            s->ServerPortChanged_SIO(h.port, 0);
+            ConnectToServer(("127.0.0.1:" + std::to_string(h.port)).c_str());
+            return;
+        }
+        int code = 0;
+        bool ended = s->GetProcessExitCode_SIO(h.pid, &code);
+        if (ended || ++hostPolls_ > 200) {
+            hostTimer_.Abort();
+            size_t nl = log.find('\n');
+            std::string why = log.substr(0, nl == std::string::npos ? log.size() : nl);
+            size_t b = why.find("] ");
+            if (b != std::string::npos)
+                why = why.substr(b + 2);
+            owner_->PutsSystem_CIO(("The world could not be hosted: " +
+                                    proto::EscapeMarkup(why.empty() ? "no answer" : why) + "\n").c_str(), 0);
+            if (!ended)
+                s->KillProcess_SIO(h.pid);
+            Hosts().erase(it);
+            s->ServerPortChanged_SIO(-1, 0);
+        }
+    }
+
+    void StopHosting()
+    {
+        hostTimer_.Abort();
+        VulkServer* s = Server();
+        auto it = s ? Hosts().find(s) : Hosts().end();
+        if (it == Hosts().end())
+            return;
+        DWORD pid = it->second.pid;
+        Hosts().erase(it);
+        Wipe(hostToken_);
+        if (pid)
+            s->KillProcess_SIO(pid);
+    }
+
     bool ConnectToServer(const char* address) override
     {
         std::string text = Trim(address);
+        std::string file;
+        if (IsWorldFile(text, file))
+            return Host(file);
         std::string host;
         uint16_t port = 0;
         if (!proto::ParseAddress(text, host, port)) {
@@ -1549,12 +1737,19 @@ private:
     std::string keyedLogin_;     // the key this connection logs in with, empty for a guest
     std::string loginKey_;       // the key logged in with, while playing
     std::vector<std::string> keyNames_;
+    GlobalTimer hostTimer_;
+    int hostPolls_ = 0;
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }
+ServerLink* MakeHostLink(VulkServer* owner) { return new HostLink(owner); }
 
 struct Registrar {
-    Registrar() { SetClientLinkFactory(&MakeWorldLink); }
+    Registrar()
+    {
+        SetClientLinkFactory(&MakeWorldLink);
+        SetServerLinkFactory(&MakeHostLink);
+    }
 } registrar;
 
 } // namespace

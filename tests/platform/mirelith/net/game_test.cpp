@@ -159,6 +159,7 @@ public:
     }
     void PutsDebug_CIO(const char* text) override { calls.push_back(std::string("Debug ") + text); }
     void PutsControl_CIO(const char* text, const char*) override { calls.push_back(std::string("Output ") + text); }
+    void PutsSystem_CIO(const char* text, int) override { calls.push_back(std::string("System ") + text); }
     void SetMapView_CIO(const char* id, signed char shown, short vw, short vh, int x, int y, int w, int h,
                         int a, int b) override
     {
@@ -293,6 +294,56 @@ public:
     {
         calls.push_back(std::string("RunLink ") + name + " | " + Read(f, size));
     }
+    std::map<DWORD, HANDLE> processes;
+    bool StartServerProcess_SIO(const char* t1, const char* t2, const char** args, int count, DWORD* pid) override
+    {
+        std::string cmd = "\"" + BinDir() + "hostrel.exe\" \"" + t1 + "\" \"" + t2 + "\"";
+        for (int i = 0; i < count; ++i)
+            cmd += std::string(" \"") + args[i] + "\"";
+        calls.push_back("StartServer " + std::string(t1) + " " + t2 + " token=" +
+                        (GetEnvironmentVariableA("HOSTREL_HOST_TOKEN", nullptr, 0) > 16 ? "set" : "none"));
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back('\0');
+        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+            return false;
+        CloseHandle(pi.hThread);
+        processes[pi.dwProcessId] = pi.hProcess;
+        *pid = pi.dwProcessId;
+        return true;
+    }
+    bool GetProcessExitCode_SIO(DWORD pid, int* code) override
+    {
+        auto it = processes.find(pid);
+        DWORD c = 0;
+        if (it == processes.end() || !GetExitCodeProcess(it->second, &c) || c == STILL_ACTIVE)
+            return false;
+        *code = int(c);
+        return true;
+    }
+    bool KillProcess_SIO(DWORD pid) override
+    {
+        auto it = processes.find(pid);
+        if (it == processes.end())
+            return false;
+        calls.push_back("KillProcess");
+        bool ok = TerminateProcess(it->second, 0) != 0;
+        WaitForSingleObject(it->second, 5000);
+        CloseHandle(it->second);
+        processes.erase(it);
+        return ok;
+    }
+    int allowLibraries = -1;
+    int AllowExternalLibraries_SIO() override
+    {
+        calls.push_back("AllowLibraries");
+        return allowLibraries;
+    }
+    void ServerPortChanged_SIO(int port, int) override { calls.push_back("PortChanged " + std::to_string(port)); }
+    void SetServerMode_SIO(int mode) override { calls.push_back("ServerMode " + std::to_string(mode)); }
+    void ServerShutdown_SIO() override { calls.push_back("ServerShutdown"); }
     bool LoginResult_CIO(int result, const char* text) override
     {
         calls.push_back("LoginResult " + std::to_string(result) + " " + text);
@@ -788,6 +839,76 @@ TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
             EXPECT_EQ(log.find(secret), std::string::npos) << secret;
         std::free(right);
         std::free(wrong);
+    }
+    TimeLib::Free();
+    SocketLib::Free();
+}
+
+TEST(CoreHosting, AWorldFileIsHostedWithAFreshTokenAndTheClientIsItsHost)
+{
+    std::string user = TempDir("core-host");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        Player c;
+        ASSERT_TRUE(c.InitClient());
+        const std::string world = SourceDir() + "tests\\platform\\hostrel\\game.world";
+        EXPECT_EQ(c.GetServerPort(), 0);
+        ASSERT_TRUE(c.GenConnectToServerCommand(world.c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Output Welcome"); }, 30000)) << c.All();
+        EXPECT_TRUE(c.Has("StartServer " + world + " 0 token=set")) << c.All();
+        EXPECT_EQ(GetEnvironmentVariableA("HOSTREL_HOST_TOKEN", nullptr, 0), 0u) << "not left for others";
+        EXPECT_TRUE(c.Has("ServerMode 2"));
+        int port = c.GetServerPort();
+        EXPECT_GT(port, 0);
+        EXPECT_TRUE(c.Has("PortChanged " + std::to_string(port))) << c.All();
+        EXPECT_STREQ(c.GetWorldPath(), world.c_str());
+        EXPECT_TRUE(c.OpenServerPort("0", WORLD_PRIVATE, "games"));
+        EXPECT_STREQ(c.GetWorldChannel(), "games");
+
+        // The token made this client the host: it may shut the world down.
+        std::string log = ReadFileText(user + "host\\hostrel.log");
+        EXPECT_NE(log.find("logged in as Guest-1 (host)"), std::string::npos) << log;
+        c.CommandEvent(0, 0, 1);
+        ASSERT_TRUE(c.ParseCommand(".shutdown", 0, 1));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("ServerShutdown"); })) << c.All();
+        c.CloseClient();
+    }
+    TimeLib::Free();
+    SocketLib::Free();
+}
+
+TEST(CoreHosting, AWorldFileThatIsRefusedSaysWhy)
+{
+    std::string user = TempDir("core-host-bad");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(WriteFileText(user + "bad.world", "world W\nbogus 1\n"));
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        Player c;
+        ASSERT_TRUE(c.InitClient());
+        ASSERT_TRUE(c.GenConnectToServerCommand((user + "bad.world").c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("PortChanged -1"); }, 30000)) << c.All();
+        EXPECT_NE(c.All().find("The world could not be hosted: world file"), std::string::npos) << c.All();
+        EXPECT_NE(c.All().find("2: unknown directive bogus"), std::string::npos) << c.All();
+        EXPECT_EQ(c.GetServerPort(), 0);
+        EXPECT_FALSE(c.Has("AllowLibraries")) << "the world did not ask";
+
+        // A world that asks for external libraries: hosted only when allowed.
+        ASSERT_TRUE(WriteFileText(user + "libs.world", "world L\nexternal-libraries\n"));
+        c.calls.clear();
+        EXPECT_FALSE(c.GenConnectToServerCommand((user + "libs.world").c_str()));
+        EXPECT_TRUE(c.Has("AllowLibraries"));
+        EXPECT_FALSE(c.Has("StartServer")) << c.All();
+        c.allowLibraries = 1;
+        c.calls.clear();
+        ASSERT_TRUE(c.GenConnectToServerCommand((user + "libs.world").c_str()));
+        EXPECT_TRUE(c.Has("StartServer"));
+        ASSERT_TRUE(PumpUntil([&] { return c.GetServerPort() != 0; }, 30000)) << c.All();
+        c.CloseClient();
+        EXPECT_TRUE(c.Has("KillProcess")) << "closing stops the hosted world";
     }
     TimeLib::Free();
     SocketLib::Free();
