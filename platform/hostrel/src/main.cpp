@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -86,6 +87,8 @@ struct Conn {
     };
     std::vector<Download> downloads;
     uint32_t nextDownload = 1;
+    uint32_t bytesIn = 0, bytesOut = 0, msgsIn = 0, msgsOut = 0;
+    uint32_t since = 0;            // time() of the connection
     std::string account;           // the key whose password is asked for
     std::string nonce;             // the challenge sent for it
     hostrel::Game::Sent sent;      // what it was shown of the game
@@ -173,6 +176,7 @@ private:
             auto c = std::make_unique<Conn>();
             c->sock = s;
             c->id = ++lastId_;
+            c->since = uint32_t(std::time(nullptr));
             uint32_t a = ntohl(sa.sin_addr.s_addr);
             char peer[48];
             std::snprintf(peer, sizeof peer, "%u.%u.%u.%u:%u", a >> 24, (a >> 16) & 255,
@@ -190,11 +194,14 @@ private:
     {
         if (c.closing || c.dead)
             return;
+        size_t before = c.out.size();
         if (!proto::Encode(m, c.out)) {
             Log("#" + std::to_string(c.id) + " not sent (too large or invalid): " +
                 proto::TypeName(m.type));
             return;
         }
+        c.bytesOut += uint32_t(c.out.size() - before);
+        ++c.msgsOut;
         if (c.out.size() > kMaxPending) {
             Log("#" + std::to_string(c.id) + " dropped: the client does not read");
             c.dead = true;
@@ -220,10 +227,12 @@ private:
         if (n < 0)
             return;
         c.reader.Feed(buf, size_t(n));
+        c.bytesIn += uint32_t(n);
         Message m;
         proto::FrameReader::Result r;
         while (!c.closing && !c.dead && (r = c.reader.Next(m)) == proto::FrameReader::MESSAGE) {
             Log("#" + std::to_string(c.id) + " recv " + proto::Describe(m));
+            ++c.msgsIn;
             std::string bad = c.session.Check(m);
             if (!bad.empty()) {
                 Refuse(c, bad);
@@ -255,6 +264,11 @@ private:
             if (c.dead || (c.closing && c.out.empty())) {
                 if (c.joined)
                     game_.Leave(c.id);
+                ++closed_.count;
+                closed_.bytesIn += c.bytesIn;
+                closed_.bytesOut += c.bytesOut;
+                closed_.msgsIn += c.msgsIn;
+                closed_.msgsOut += c.msgsOut;
                 shutdown(c.sock, SD_SEND);
                 closesocket(c.sock);
                 if (!c.dead)
@@ -434,6 +448,51 @@ private:
                     Send(c, o);
             }
             break;
+        case proto::MSG_PROFILE_REQUEST: {
+            if (m.Str(0) == "on")
+                profiling_ = true;
+            else if (m.Str(0) == "off")
+                profiling_ = false;
+            if (m.Int(0))
+                profile_.clear();
+            Message r(proto::MSG_PROFILE);
+            r.U(profiling_ ? 1 : 0);
+            for (const auto& e : profile_) {
+                char t[32];
+                std::snprintf(t, sizeof t, "%.6f", e.second.seconds);
+                r.L(e.first).L(t).L(t).L(t).L(std::to_string(e.second.calls));
+                if (r.list.size() + 5 > proto::kMaxListItems)
+                    break;
+            }
+            Send(c, r);
+            break;
+        }
+        case proto::MSG_NETPROFILE_REQUEST: {
+            // The peers' addresses are the host's to see.
+            if (!c.host) {
+                Send(c, Message(proto::MSG_STATUS).S("Only the host can see the network profile.\n"));
+                break;
+            }
+            Message r(proto::MSG_NETPROFILE);
+            auto add = [&r](const std::string& addr, const std::string& name, const char* type, uint32_t id,
+                            uint32_t count, uint32_t start, uint32_t end, uint32_t bi, uint32_t mi, uint32_t bo,
+                            uint32_t mo) {
+                for (const std::string& f : {addr, name, std::string(type), std::to_string(id), std::to_string(count),
+                                             std::to_string(start), std::to_string(end), std::to_string(bi),
+                                             std::to_string(mi), std::string("0"), std::to_string(bo),
+                                             std::to_string(mo), std::string("0")})
+                    r.L(f);
+            };
+            for (const auto& o : conns_)
+                if (r.list.size() + 13 <= proto::kMaxListItems)
+                    add(o->peer, o->player, "client", uint32_t(o->id), 1, o->since, 0, o->bytesIn, o->msgsIn,
+                        o->bytesOut, o->msgsOut);
+            if (closed_.count && r.list.size() + 13 <= proto::kMaxListItems)
+                add("", "(closed)", "closed", 0, closed_.count, 0, 0, closed_.bytesIn, closed_.msgsIn,
+                    closed_.bytesOut, closed_.msgsOut);
+            Send(c, r);
+            break;
+        }
         case proto::MSG_DOWNLOAD_ACCEPT: {
             for (size_t i = 0; i < c.downloads.size(); ++i)
                 if (c.downloads[i].id == m.Int(0)) {
@@ -562,7 +621,16 @@ private:
             hostrel::Vars v = VarsFor(c);
             if (hostrel::MatchPattern(r.pattern, text, &v.captures)) {
                 v.command = text;
+                LARGE_INTEGER t0, t1, f;
+                QueryPerformanceCounter(&t0);
                 RunActions(c, r.actions, v);
+                if (profiling_) {
+                    QueryPerformanceCounter(&t1);
+                    QueryPerformanceFrequency(&f);
+                    Timing& p = profile_[r.pattern];
+                    ++p.calls;
+                    p.seconds += double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart ? f.QuadPart : 1);
+                }
                 return;
             }
         }
@@ -609,6 +677,15 @@ private:
     std::string token_;
     hostrel::Game game_;
     DWORD lastTick_;
+    struct Timing {
+        uint32_t calls = 0;
+        double seconds = 0;
+    };
+    bool profiling_ = false;
+    std::map<std::string, Timing> profile_;   // command pattern -> its runs
+    struct Closed {
+        uint32_t count = 0, bytesIn = 0, bytesOut = 0, msgsIn = 0, msgsOut = 0;
+    } closed_;
     SOCKET listen_ = INVALID_SOCKET;
     std::vector<std::unique_ptr<Conn>> conns_;
     int lastId_ = 0;

@@ -57,6 +57,10 @@ const TypeInfo kTypes[] = {
      DIR_TO_CLIENT},
     {MSG_PROMPT_CLOSE, "PROMPT_CLOSE", "", "", DIR_TO_CLIENT},
     {MSG_AUTH, "AUTH", "s", "response", DIR_TO_WORLD},
+    {MSG_PROFILE_REQUEST, "PROFILE_REQUEST", "sb", "state clear", DIR_TO_WORLD},
+    {MSG_NETPROFILE_REQUEST, "NETPROFILE_REQUEST", "", "", DIR_TO_WORLD},
+    {MSG_PROFILE, "PROFILE", "uL", "on records", DIR_TO_CLIENT},
+    {MSG_NETPROFILE, "NETPROFILE", "L", "records", DIR_TO_CLIENT},
     {MSG_CHALLENGE, "CHALLENGE", "s", "nonce", DIR_TO_CLIENT},
     {MSG_DOWNLOAD_ACCEPT, "DOWNLOAD_ACCEPT", "ub", "id ok", DIR_TO_WORLD},
     {MSG_LINK, "LINK", "s", "link", DIR_TO_CLIENT},
@@ -436,6 +440,8 @@ std::string Session::Check(const Message& m)
         return "out of order: second HELLO";
     if ((m.type == MSG_WINSET || m.type == MSG_WINGET_REPLY) && m.list.size() % 2)
         return std::string(TypeName(m.type)) + ": a name without a value";
+    if ((m.type == MSG_PROFILE && m.list.size() % 5) || (m.type == MSG_NETPROFILE && m.list.size() % 13))
+        return std::string(TypeName(m.type)) + ": an incomplete record";
     if (m.type == MSG_VERBS && m.list.size() % 3)
         return "VERBS: a verb without its panel and help";
     if (m.type == MSG_PROMPT && (m.Int(0) < PROMPT_TEXT || m.Int(0) > PROMPT_FILE))

@@ -206,6 +206,7 @@ public:
         auto it = Hosts().find(owner_);
         return it != Hosts().end() && !it->second.worldPath.empty() ? it->second.worldPath.c_str() : nullptr;
     }
+    bool RequestNetworkProfile() override;
 };
 
 // The model's reach into the client: its icon and map call-backs.
@@ -781,6 +782,62 @@ public:
     bool FullExpandCommand(const char* line, int show) override { return Complete(line, true, show); }
     bool ExpandCommand(const char* line, int show) override { return Complete(line, false, show); }
 
+    // ---- profiles ----
+
+    bool RequestProfile(const char* state, bool clear) override
+    {
+        if (state_ != PLAYING)
+            return false;
+        return world_.Send(Message(proto::MSG_PROFILE_REQUEST).S(state ? state : "").U(clear ? 1 : 0));
+    }
+
+    bool RequestNetworkProfile()
+    {
+        return state_ == PLAYING && !hostToken_.empty() && world_.Send(Message(proto::MSG_NETPROFILE_REQUEST));
+    }
+
+    void Profile(const Message& m)
+    {
+        std::vector<ProfileInfo> r(m.list.size() / 5);
+        for (size_t i = 0; i < r.size(); ++i) {
+            const std::string* f = &m.list[i * 5];
+            auto num = [](const std::string& t) {
+                float v = std::strtof(t.c_str(), nullptr);
+                return v == v ? v : 0.0f;
+            };
+            r[i].name = f[0].c_str();
+            r[i].selfCpu = num(f[1]);
+            r[i].totalCpu = num(f[2]);
+            r[i].realTime = num(f[3]);
+            r[i].calls = uint32_t(std::strtoul(f[4].c_str(), nullptr, 10));
+        }
+        owner_->ShowProfile_CIO((unsigned char)(m.Int(0) ? 1 : 0), r.empty() ? nullptr : r.data(), int(r.size()));
+    }
+
+    void NetProfile(const Message& m)
+    {
+        VulkServer* s = Server();
+        if (!s)
+            return;
+        std::vector<NetworkProfileInfo> r(m.list.size() / 13);
+        auto u = [](const std::string& t) { return uint32_t(std::strtoul(t.c_str(), nullptr, 10)); };
+        for (size_t i = 0; i < r.size(); ++i) {
+            const std::string* f = &m.list[i * 13];
+            r[i].address = f[0].c_str();
+            r[i].name = f[1].c_str();
+            r[i].type = f[2].empty() ? nullptr : f[2].c_str();
+            r[i].connectionId = u(f[3]);
+            r[i].count = int32_t(u(f[4]));
+            r[i].start = u(f[5]);
+            r[i].end = u(f[6]);
+            for (int k = 0; k < 3; ++k) {
+                r[i].in[k] = u(f[7 + k]);
+                r[i].out[k] = u(f[10 + k]);
+            }
+        }
+        s->NetworkProfileResult_SIO(r.empty() ? nullptr : r.data(), int(r.size()));
+    }
+
     bool GetCommandArgValuesList(const char* command) override
     {
         if (state_ != PLAYING)
@@ -1250,6 +1307,8 @@ private:
             return;
         case proto::MSG_SOUND: PlaySound(m); return;
         case proto::MSG_LINK: c->HandleLink_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_PROFILE: Profile(m); return;
+        case proto::MSG_NETPROFILE: NetProfile(m); return;
         case proto::MSG_DOWNLOAD_OFFER: DownloadOffer(m); return;
         case proto::MSG_DOWNLOAD_DATA: DownloadData(m); return;
         case proto::MSG_DOWNLOAD_END: DownloadEnd(m); return;
@@ -1740,6 +1799,13 @@ private:
     GlobalTimer hostTimer_;
     int hostPolls_ = 0;
 };
+
+bool HostLink::RequestNetworkProfile()
+{
+    VulkClient* c = dynamic_cast<VulkClient*>(owner_);
+    WorldLink* w = c ? dynamic_cast<WorldLink*>(c->Link()) : nullptr;
+    return w && w->RequestNetworkProfile();
+}
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }
 ServerLink* MakeHostLink(VulkServer* owner) { return new HostLink(owner); }

@@ -335,6 +335,23 @@ public:
         processes.erase(it);
         return ok;
     }
+    void ShowProfile_CIO(unsigned char mode, ProfileInfo* r, int count) override
+    {
+        std::string t = "Profile " + std::to_string(mode);
+        for (int i = 0; i < count; ++i)
+            t += std::string(" ") + r[i].name + "=" + std::to_string(r[i].calls) +
+                 (r[i].realTime >= 0 && r[i].selfCpu <= r[i].totalCpu + 1e-6 ? "" : "(bad times)");
+        calls.push_back(t);
+    }
+    void NetworkProfileResult_SIO(NetworkProfileInfo* r, int count) override
+    {
+        std::string t = "NetProfile";
+        for (int i = 0; i < count; ++i)
+            t += std::string(" ") + (r[i].type ? r[i].type : "-") + ":" + r[i].name + " in=" +
+                 (r[i].in[0] > 0 && r[i].in[1] > 0 ? "some" : "none") + " out=" +
+                 (r[i].out[0] > r[i].in[0] && r[i].out[1] > 0 ? "more" : "less");
+        calls.push_back(t);
+    }
     int allowLibraries = -1;
     int AllowExternalLibraries_SIO() override
     {
@@ -778,6 +795,9 @@ TEST_F(CoreGame, DownloadsAskFirstReportProgressAndRunsNeedTheAnswer)
     Command("go");
     ASSERT_TRUE(WaitFor("HandleLink ?count")) << c->All();
     ASSERT_TRUE(WaitForText(w.log, "recv COMMAND text=\"?count\"", 5000)) << ReadFileText(w.log);
+
+    // A guest is no host: no network profile.
+    EXPECT_FALSE(c->RequestNetworkProfile());
 }
 
 TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
@@ -866,6 +886,21 @@ TEST(CoreHosting, AWorldFileIsHostedWithAFreshTokenAndTheClientIsItsHost)
         EXPECT_STREQ(c.GetWorldPath(), world.c_str());
         EXPECT_TRUE(c.OpenServerPort("0", WORLD_PRIVATE, "games"));
         EXPECT_STREQ(c.GetWorldChannel(), "games");
+
+        // Profiles with the world's own figures: command runs, and (for the
+        // host) the connections' traffic.
+        ASSERT_TRUE(c.RequestProfile("on", true));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Profile 1"); })) << c.All();
+        for (const char* cmd : {"count", "count", "look"}) {
+            c.CommandEvent(0, 0, 1);
+            ASSERT_TRUE(c.ParseCommand(cmd, 0, 1));
+        }
+        ASSERT_TRUE(c.RequestProfile(nullptr, false));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Profile 1 count=2 look=1"); })) << c.All();
+        ASSERT_TRUE(c.RequestNetworkProfile());
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("NetProfile client:Guest-1 in=some out=more"); })) << c.All();
+        ASSERT_TRUE(c.RequestProfile("off", true));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Profile 0"); })) << c.All();
 
         // The token made this client the host: it may shut the world down.
         std::string log = ReadFileText(user + "host\\hostrel.log");
