@@ -2,12 +2,26 @@
 
 #include "app/WclientDlg.h"
 #include "app/resource.h"
+#include "app/skin/ControlFactory.h"
 
 #include "mirelith/config.h"
 
 namespace {
 const UINT_PTR kPopupTimer = 1;
 const UINT kPopupDelayMs = 5000;
+
+// The message view's style sheet, set whenever the view is cleared.
+const char kMessageStyle[] =
+    "body {font:8pt Tahoma,Arial,sans-serif; color:black; background:white}\n"
+    ".error {color:#ff0000}\n"
+    ".system {color:#008000}\n"
+    ".status {color:#008000}\n"
+    ".debug {color:#ff8000}\n"
+    ".special {font-weight:bold}\n"
+    "a:link, .error a:link, .system a:link, .status a:link, .debug a:link "
+    "{color:blue; text-decoration:underline}\n"
+    "a:visited, .error a:visited, .system a:visited, .status a:visited, .debug a:visited "
+    "{color:#ff00ff}";
 }
 
 BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
@@ -42,6 +56,8 @@ BOOL COptionsDlg::OnInitDialog()
                              : ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     if (icon)
         SetIcon(icon, TRUE);
+    if (m_view.SubclassDlgItem(IDC_OPTIONS_MESSAGES, this))
+        m_view.SetLinkCallback(OutputLinkCallback);
     const char* popup = GetConfig("popup-messages", "on", 1);
     m_popupCheck = !(popup && _stricmp(popup, "off") == 0);
     CheckDlgButton(IDC_OPTIONS_POPUP, m_popupCheck ? BST_CHECKED : BST_UNCHECKED);
@@ -55,7 +71,10 @@ BOOL COptionsDlg::OnInitDialog()
 void COptionsDlg::ClearMessages()
 {
     m_hasMessages = 0;
-    // The message view and its style sheet come with the styled text view.
+    if (m_view.m_hWnd) {
+        m_view.Clear();
+        m_view.SetDefaultStyleSheet(kMessageStyle);
+    }
 }
 
 // A message is logged; it pops the window up when the window's features are
@@ -67,6 +86,8 @@ void COptionsDlg::AddMessage(const char* text, int quiet, int special)
         return;
     m_hasMessages = 1;
     m_messageLog += text;
+    if (m_view.m_hWnd)
+        m_view.PrintText(text);
     if (!(m_windowMode & 1) && m_popupsAllowed && !quiet && g_clientDlg)
         g_clientDlg->ShowOptions_CIO(special != 0);
 }

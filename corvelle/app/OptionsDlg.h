@@ -5,10 +5,13 @@
 // default main window changes.
 //
 // Built so far: creation from template 133, the start-up pop-up switch and the
-// pop-up rules, the window-mode bits, the status text, the message log, the
-// pop-up check box, closing and key handling. The message view, the status
-// bar with its progress bar and the menu come with the rest of the window.
+// pop-up rules, the window-mode bits, the status text, the message log and
+// the styled message view that prints it, the pop-up check box, closing and
+// key handling. The status bar with its progress bar and the menu come with
+// the rest of the window.
 #include "classlib.h"
+
+#include "views/text/VTQTCtrl.h"
 
 class COptionsDlg : public CDialog {
 public:
@@ -35,6 +38,8 @@ public:
 
     const CString& GetStatusText() const { return m_statusText; }
     const CString& GetMessageLog() const { return m_messageLog; }
+    // The styled view the messages are printed in (control 1006).
+    CVTQTCtrl& GetMessageView() { return m_view; }
     int HasMessages() const { return m_hasMessages; }
     int PopupsAllowed() const { return m_popupsAllowed; }
     int PopupTimerRunning() const { return m_popupTimer; }
@@ -54,6 +59,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CVTQTCtrl m_view;
     CString m_statusText;
     int m_popupCheck;
     CString m_messageLog;

@@ -1,16 +1,19 @@
 #pragma once
-// Packaged games: a copy of the client carrying a game's id ("GAMEID") and
-// files ("GAMEDATA") as resources.
+// Packaged games: a copy of the client carrying a game's id ("GAMEID",
+// scrambled) and files ("GAMEDATA", a ZIP archive) as RT_RCDATA resources.
+// The id codec is app/package/PackedId, the archive reader app/package/ZipReader.
 //
-// Not available yet: the id's decoding, the archive's extraction and the hub
-// splash come with the packaged-game loader and the hub splash window. Until
-// then no executable is recognised as a packaged game (ReadPackedGameId gives
-// null), nothing is extracted (0) and no hub splash is made (null).
+// Not available yet: the hub splash comes with the hub splash window; until
+// then CreateHubSplash gives null.
 #include "classlib.h"
 
-// The packaged game's hub path, or null when the module carries no usable id.
+// The packaged game's hub path, or null when the module (null: the running
+// program) carries no usable "GAMEID"/"GAMEDATA" pair or the id does not
+// decode. The text lives in one buffer that the next call overwrites.
 const char* ReadPackedGameId(const char* module);
-// Extracts every file of "GAMEDATA" into the folder; 0 when nothing could be.
+// Extracts every entry of "GAMEDATA" into the folder (null: the current
+// directory); 0 when the archive is missing or empty, or when an entry
+// failed (the other entries are still extracted).
 int ExtractPackedGameData(const char* module, const char* folder);
 // The hub splash of a packaged game, or null when none can be made.
 CWnd* CreateHubSplash(CWnd* parent, const char* hubPath);

@@ -78,6 +78,15 @@ int ClientLink::ParseCommand(const char* text, int fromAnswer, int inputLine)
     return 0;
 }
 
+bool ClientLink::ExpandCommand(const char* line, int show)
+{
+    (void)show;
+    std::string expanded = line ? line : "";
+    expanded += ' ';
+    owner_->SetInputText_CIO(expanded.c_str());
+    return true;
+}
+
 bool ClientLink::HandleLink(const char* link)
 {
     if (!link)

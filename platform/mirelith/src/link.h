@@ -61,8 +61,11 @@ public:
     }
     virtual int ParseCommand(const char* text, int fromAnswer, int inputLine);
     virtual bool ExecMacro(const char* command) { (void)command; return false; }
-    virtual bool FullExpandCommand(const char* line, int show) { (void)line; (void)show; return false; }
-    virtual bool ExpandCommand(const char* line, int show) { (void)line; (void)show; return false; }
+    // Completion and expansion of the input line. The core knows no verbs to
+    // complete, so Tab leaves the line as it is and Space gives it back with
+    // the blank (through SetInputText_CIO).
+    virtual bool FullExpandCommand(const char* line, int show) { (void)line; (void)show; return true; }
+    virtual bool ExpandCommand(const char* line, int show);
 
     // Seconds between ticks while a world runs; 0 means the configured rate.
     virtual double WorldTickLag() { return 0; }

@@ -508,7 +508,7 @@ TEST_F(DialogTest, ClosingTheTaskbarOptionsWindowEndsTheProgram)
     EXPECT_EQ(DrainQuit(), 0);
 }
 
-TEST(PackagedGame, NotRecognisedYet)
+TEST(PackagedGame, PlainProgramIsNotPackaged)
 {
     EXPECT_EQ(ReadPackedGameId(nullptr), nullptr);
     EXPECT_EQ(ExtractPackedGameData(nullptr, "C:\\nowhere\\"), 0);

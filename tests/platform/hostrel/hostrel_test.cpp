@@ -72,7 +72,8 @@ TEST(WorldFile, DemoWorldParses)
     for (int i = 0; i < skin.GetStatusCount(); ++i)
         status += skin.GetStatusLine(i);
     EXPECT_EQ(status, "");
-    EXPECT_EQ(skin.GetWindowCount(), 1); // FindWindow is a Win32 macro here
+    // The main window and its panes: story, side, notes and journal.
+    EXPECT_EQ(skin.GetWindowCount(), 5); // FindWindow is a Win32 macro here
     EXPECT_NE(skin.FindMenu("menu"), nullptr);
 }
 

@@ -36,6 +36,12 @@ using proto::Message;
 constexpr int kPagerRetries = 40;        // tries, half a second apart, after a launch
 constexpr double kPagerRetrySeconds = 0.5;
 constexpr size_t kMaxUnsent = 16u << 20; // a world that never reads is dropped
+// The world's messages are handled in slices of at most this long; between
+// slices the message loop runs (input, paints, timers), so a burst never
+// stops the client from answering.
+constexpr double kSliceSeconds = 0.008;
+// Bytes read ahead of what the slices have handled.
+constexpr size_t kReadAhead = 256u << 10;
 
 std::string Trim(const char* text)
 {
@@ -135,14 +141,22 @@ public:
         Flush();
     }
 
-    // Reads what is there; false when the peer closed or the socket failed.
-    bool Read()
+    // Reads what is there, up to limit bytes (More() tells when it stopped
+    // there); false when the peer closed or the socket failed.
+    bool Read(size_t limit = size_t(-1))
     {
         char buf[16384];
+        size_t got = 0;
+        more_ = false;
         for (;;) {
+            if (got >= limit) {
+                more_ = true;
+                return true;
+            }
             int n = recv(sock_, buf, sizeof buf, 0);
             if (n > 0) {
                 reader_.Feed(buf, size_t(n));
+                got += size_t(n);
                 if (size_t(n) < sizeof buf)
                     return true;
                 continue;
@@ -152,12 +166,14 @@ public:
             return WSAGetLastError() == WSAEWOULDBLOCK;
         }
     }
+    bool More() const { return more_; }
 
     proto::FrameReader& Reader() { return reader_; }
 
 private:
     SOCKET sock_ = INVALID_SOCKET;
     bool connected_ = false;
+    bool more_ = false;
     std::string out_;
     proto::FrameReader reader_;
 };
@@ -279,6 +295,8 @@ public:
         ForgetResources();
         ClassyCallback::DeletingObject(this);
         retryTimer_.Abort();
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         if (lookup_)
             SocketLib::CancelLookup(lookup_);
         lookup_ = 0;
@@ -666,6 +684,8 @@ public:
         return world_.Send(Message(proto::MSG_COMMAND).S(line).U(source)) ? 1 : 0;
     }
 
+    // A link into the current world ("?topic", also written "orvane://?topic")
+    // goes to the world as a command; the rest as the connection-less core has it.
     double WorldTickLag() override { return state_ == PLAYING ? tickLag_ : 0; }
 
     bool MouseCommand(int kind, Cid object, const char* location, short tileX, short tileY,
@@ -1102,9 +1122,11 @@ private:
         session_ = proto::Session(proto::Session::CLIENT);
         ++gen_;
         quitAsked_ = quitDone_ = shutdown_ = false;
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         if (!world_.Connect(address, port_, &WorldLink::OnWorldSocket, this)) {
             state_ = IDLE;
-            owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+            owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
             owner_->ConnectionClosed_CIO();
             return;
         }
@@ -1124,7 +1146,7 @@ private:
             if (error) {
                 state_ = IDLE;
                 world_.Close();
-                owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+                owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
                 owner_->ConnectionClosed_CIO();
                 return;
             }
@@ -1137,29 +1159,72 @@ private:
         } else if (event == FD_WRITE) {
             world_.Flush();
         }
-        bool alive = !error && world_.Read() && event != FD_CLOSE;
-        Message m;
+        if (error)
+            closing_ = true;    // what was read before is still handled
+        if (event == FD_CLOSE)
+            peerClosed_ = true; // what is still to read is handled first
+        if (sliced_)
+            return;          // the next slice reads on
+        Work();
+    }
+
+    static void OnSlice(void* data) { static_cast<WorldLink*>(data)->Work(); }
+
+    // One slice: reads ahead (bounded) and handles messages until the slice's
+    // time is up; what is left waits for the next slice, which a timer starts
+    // once the message loop has had its turn.
+    void Work()
+    {
+        sliced_ = false;
+        if (state_ == IDLE || state_ == LOOKUP || !world_.Open())
+            return;
+        const double until = TimeLib::Now() + kSliceSeconds;
         const unsigned gen = gen_;
-        while (world_.Reader().Next(m) == proto::FrameReader::MESSAGE) {
-            std::string bad = session_.Check(m);
-            if (!bad.empty()) {
-                world_.Send(Message(proto::MSG_REFUSE).S(bad));
-                CloseWorld(CLOSE_REFUSED, bad);
+        bool outOfTime = false;
+        Message m;
+        for (;;) {
+            if (!closing_ && world_.Reader().Buffered() < kReadAhead &&
+                (!world_.Read(kReadAhead) || (peerClosed_ && !world_.More())))
+                closing_ = true;
+            bool handled = false;
+            int checked = 0;
+            while (world_.Reader().Next(m) == proto::FrameReader::MESSAGE) {
+                handled = true;
+                std::string bad = session_.Check(m);
+                if (!bad.empty()) {
+                    world_.Send(Message(proto::MSG_REFUSE).S(bad));
+                    CloseWorld(CLOSE_REFUSED, bad);
+                    return;
+                }
+                Dispatch(m);
+                // A call-back may have closed this connection or opened another.
+                if (gen != gen_ || state_ == IDLE)
+                    return;
+                if ((++checked & 7) == 0 && TimeLib::Now() >= until) {
+                    outOfTime = true;
+                    break;
+                }
+            }
+            if (world_.Reader().Failed()) {
+                std::string why = world_.Reader().Error();
+                world_.Send(Message(proto::MSG_REFUSE).S(why));
+                CloseWorld(CLOSE_REFUSED, why);
                 return;
             }
-            Dispatch(m);
-            // A call-back may have closed this connection or opened another.
-            if (gen != gen_ || state_ == IDLE)
-                return;
+            if (outOfTime || TimeLib::Now() >= until) {
+                outOfTime = true;
+                break;
+            }
+            if (!handled && !world_.More())
+                break;       // nothing more has arrived
         }
         TellChanges();
-        if (world_.Reader().Failed()) {
-            std::string why = world_.Reader().Error();
-            world_.Send(Message(proto::MSG_REFUSE).S(why));
-            CloseWorld(CLOSE_REFUSED, why);
+        if (outOfTime && (world_.Reader().Buffered() > 0 || world_.More() || !closing_)) {
+            sliced_ = true;
+            sliceTimer_.Start(TimeLib::FracSeconds(0), 1, &WorldLink::OnSlice, this);
             return;
         }
-        if (!alive)
+        if (closing_)
             CloseWorld(CLOSE_LOST, std::string());
     }
 
@@ -1167,6 +1232,8 @@ private:
     {
         bool wasPlaying = state_ == PLAYING;
         ++gen_;
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         world_.Close();
         state_ = IDLE;
         if (wasPlaying && configuredLag_ > 0)
@@ -1228,6 +1295,7 @@ private:
             configuredLag_ = owner_->GetTickLag(); // not playing yet: the configured rate
             state_ = PLAYING;
             player_ = m.Str(0);
+            worldName_ = m.Str(1);
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
             if (!keyedLogin_.empty()) {
@@ -1268,19 +1336,30 @@ private:
         case proto::MSG_SHOW: c->ShowElement_CIO(m.Str(0).c_str(), (unsigned char)m.Int(0)); return;
         case proto::MSG_TITLE: c->SetTitle_CIO(m.Str(0).c_str(), int(m.Int(0))); return;
         case proto::MSG_WINDOWMODE: c->SetWindowMode_CIO((unsigned short)m.Int(0)); return;
-        case proto::MSG_SKIN:
+        case proto::MSG_SKIN: {
+            // A skin is kept for the world the client is logged into, under
+            // that world's name, whatever name the message gives: a world
+            // cannot fill the skins folder with copies for other names.
+            const std::string& world = m.Str(1).empty() ? m.Str(1) : worldName_;
             c->LoadSkin_CIO(m.Str(0).empty() ? nullptr : m.Str(0).c_str(),
-                            m.Str(1).empty() ? nullptr : m.Str(1).c_str(), (unsigned short)m.Int(0));
+                            world.empty() ? nullptr : world.c_str(), (unsigned short)m.Int(0));
             return;
+        }
         case proto::MSG_INITMACROS: c->InitMacros_CIO(); return;
         case proto::MSG_RESET:
             model_.Reset();
             c->ResetResources_CIO();
             return;
-        case proto::MSG_QUIT:
+        case proto::MSG_QUIT: {
+            // The answer to this client's BYE: the world closes the connection
+            // now, so the client need not wait for the close to be seen.
+            const bool answered = quitAsked_;
             quitDone_ = true;
             c->Quit_CIO();
+            if (answered && state_ == PLAYING)
+                CloseWorld(CLOSE_LOST, std::string());
             return;
+        }
         case proto::MSG_TICK:
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
@@ -1762,6 +1841,10 @@ private:
     proto::Session session_{proto::Session::CLIENT};
     proto::Session pagerSession_{proto::Session::PAGER_CLIENT};
     GlobalTimer retryTimer_;
+    GlobalTimer sliceTimer_;  // the next slice of the world's messages
+    bool sliced_ = false;     // a slice is due: reads wait for it
+    bool closing_ = false;    // the world closed or failed: handle what came, then close
+    bool peerClosed_ = false; // the world closed: read to the end
     int lookup_ = 0;
     unsigned gen_ = 0;
     int pagerRetries_ = 0;
@@ -1777,6 +1860,7 @@ private:
     uint16_t port_ = 0;
     std::string key_;
     std::string player_;
+    std::string worldName_; // from WELCOME
     std::string hostToken_;
     double tickLag_ = 0;
     double configuredLag_ = 0;

@@ -1,0 +1,372 @@
+// Packaged games: copies of real programs given "GAMEID" and "GAMEDATA"
+// resources (by packgame, or here for the broken cases), read back in this
+// process, and the packaged demo game run against the demo world.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "app/PackagedGame.h"
+#include "app/package/PackedId.h"
+#include "background.h"
+#include "hostrel_server.h"
+#include "process.h"
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+using namespace testsupport;
+
+namespace {
+
+const unsigned long kWaitMs = 30000;
+
+std::string Archives()
+{
+    const char* b = std::getenv("CORV_BINARY_DIR");
+    return std::string(b ? b : ".") + "\\zip-archives\\";
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// Copies of programs live beside the originals, where their DLLs are.
+std::string Scratch(const std::string& name)
+{
+    return BinDir() + "pkgtest-" + std::to_string(GetCurrentProcessId()) + "-" + name + ".exe";
+}
+
+struct Resource {
+    const char* name;
+    std::string bytes;
+};
+
+// A copy of packgame.exe with exactly these RT_RCDATA resources.
+std::string ModuleWith(const std::string& name, std::initializer_list<Resource> resources)
+{
+    std::string path = Scratch(name);
+    EXPECT_TRUE(CopyFileA((BinDir() + "packgame.exe").c_str(), path.c_str(), FALSE));
+    HANDLE h = BeginUpdateResourceA(path.c_str(), FALSE);
+    EXPECT_NE(h, nullptr);
+    for (const Resource& r : resources)
+        EXPECT_TRUE(UpdateResourceA(h, RT_RCDATA, r.name, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                    const_cast<char*>(r.bytes.data()), DWORD(r.bytes.size())));
+    EXPECT_TRUE(EndUpdateResourceA(h, FALSE));
+    return path;
+}
+
+std::string StoredId(const std::string& hub, size_t archiveSize)
+{
+    std::string id;
+    EXPECT_TRUE(EncodePackedGameId(hub, uint32_t(archiveSize), &id));
+    return id;
+}
+
+std::set<std::string> Names(const std::string& dir)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string n = fd.cFileName;
+        if (n != "." && n != "..")
+            names.insert(n);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+std::string CurrentDir()
+{
+    char buf[MAX_PATH];
+    GetCurrentDirectoryA(sizeof buf, buf);
+    return buf;
+}
+
+// packgame makes a packaged copy of the client.
+std::string PackDemo(const std::string& name)
+{
+    std::string out = Scratch(name);
+    ProcessResult r = RunProcess(Quote(BinDir() + "packgame.exe") + " " + Quote(BinDir() + "corvelle.exe") +
+                                     " Demo.World " + Quote(Archives() + "demo-game.zip") + " " + Quote(out),
+                                 60000);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 0u);
+    return out;
+}
+
+struct FindArgs {
+    DWORD pid;
+    const char* title;
+    bool visible;
+    HWND found;
+};
+
+BOOL CALLBACK FindTitled(HWND hwnd, LPARAM lp)
+{
+    FindArgs* a = reinterpret_cast<FindArgs*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char title[64] = "";
+    GetWindowTextA(hwnd, title, sizeof title);
+    if (pid == a->pid && strcmp(title, a->title) == 0 && (!a->visible || IsWindowVisible(hwnd))) {
+        a->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForWindow(DWORD pid, const char* title, bool visible)
+{
+    FindArgs a = {pid, title, visible, nullptr};
+    for (int i = 0; i < 300 && !a.found; ++i) {
+        EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&a));
+        if (!a.found)
+            Sleep(100);
+    }
+    return a.found;
+}
+
+// The one folder below the scratch user's skins folder that holds the hub page.
+std::string SkinFolder(const std::string& user)
+{
+    std::string found;
+    for (const std::string& n : Names(user + "skins\\")) {
+        std::string dir = user + "skins\\" + n + "\\";
+        if (GetFileAttributesA((dir + "hub.html").c_str()) != INVALID_FILE_ATTRIBUTES) {
+            EXPECT_TRUE(found.empty()) << n;
+            found = dir;
+        }
+    }
+    return found;
+}
+
+void SetWriteTime(const std::string& path, const FILETIME& t)
+{
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &t));
+    CloseHandle(h);
+}
+
+FILETIME WriteTime(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA fa = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &fa);
+    return fa.ftLastWriteTime;
+}
+
+FILETIME Shifted(FILETIME t, long long seconds)
+{
+    ULARGE_INTEGER u;
+    u.LowPart = t.dwLowDateTime;
+    u.HighPart = t.dwHighDateTime;
+    u.QuadPart += seconds * 10000000LL;
+    t.dwLowDateTime = u.LowPart;
+    t.dwHighDateTime = u.HighPart;
+    return t;
+}
+
+} // namespace
+
+// ---- reading the resources ----
+
+TEST(PackagedModule, IdCountsOnlyWithAnArchive)
+{
+    const std::string zip = ReadFileText(Archives() + "basic.zip");
+    ASSERT_FALSE(zip.empty());
+    const std::string id = StoredId("Maker.Game", zip.size());
+    struct Case {
+        const char* label;
+        std::string module;
+        const char* hub;   // null: not a packaged game
+    } cases[] = {
+        {"both", ModuleWith("both", {{"GAMEID", id}, {"GAMEDATA", zip}}), "Maker.Game"},
+        {"no archive", ModuleWith("noarchive", {{"GAMEID", id}}), nullptr},
+        {"no id", ModuleWith("noid", {{"GAMEDATA", zip}}), nullptr},
+        {"168 characters", ModuleWith("long", {{"GAMEID", std::string(168, 'Q')}, {"GAMEDATA", zip}}), nullptr},
+        {"12 characters", ModuleWith("odd", {{"GAMEID", id.substr(0, 8) + "QQQQ"}, {"GAMEDATA", zip}}), nullptr},
+        // The first pass is seeded with the archive's size: another archive
+        // does not read as this game.
+        {"other archive", ModuleWith("other", {{"GAMEID", id}, {"GAMEDATA", zip + "x"}}), "?"},
+        {"plain program", BinDir() + "packgame.exe", nullptr},
+        {"missing module", BinDir() + "no-such-module.exe", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const char* got = ReadPackedGameId(c.module.c_str());
+        if (!c.hub)
+            EXPECT_EQ(got, nullptr);
+        else if (std::string(c.hub) == "?")
+            EXPECT_TRUE(!got || std::string(got) != "Maker.Game");
+        else
+            EXPECT_STREQ(got, c.hub);
+    }
+    EXPECT_EQ(ReadPackedGameId(nullptr), nullptr);   // this test program
+    for (const Case& c : cases)
+        if (c.module.find("pkgtest-") != std::string::npos)
+            DeleteFileA(c.module.c_str());
+}
+
+// Extraction into a folder made for it; the current directory stays. A
+// corrupt entry or a refused name makes the result 0, the rest still lands.
+TEST(PackagedModule, ExtractsIntoTheFolderAndReportsFailedEntries)
+{
+    struct Case {
+        const char* archive;
+        int result;
+        std::set<std::string> names;
+    } cases[] = {
+        {"tree.zip", 1, {"outer", "hello.txt"}},
+        {"corrupt.zip", 0, {"stored.txt", "hello.txt"}},
+        {"hostile.zip", 0, {"good.txt"}},
+    };
+    std::string parent = TempDir("pkg-extract");
+    std::set<std::string> folders = Names(parent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::string zip = ReadFileText(Archives() + c.archive);
+        std::string module = ModuleWith("extract", {{"GAMEID", StoredId("Maker.Game", zip.size())}, {"GAMEDATA", zip}});
+        std::string folder = parent + c.archive + "-" + std::to_string(GetTickCount());
+        std::string before = CurrentDir();
+        EXPECT_EQ(ExtractPackedGameData(module.c_str(), folder.c_str()), c.result);
+        EXPECT_EQ(CurrentDir(), before);
+        EXPECT_EQ(Names(folder + "\\"), c.names);
+        folders.insert(folder.substr(parent.size()));
+        EXPECT_EQ(Names(parent), folders);   // nothing beside the folder
+        DeleteFileA(module.c_str());
+    }
+    // No archive: nothing to extract.
+    EXPECT_EQ(ExtractPackedGameData((BinDir() + "packgame.exe").c_str(), (parent + "none").c_str()), 0);
+    EXPECT_EQ(ExtractPackedGameData(nullptr, nullptr), 0);
+}
+
+// ---- the packaged demo game ----
+
+TEST(PackagedDemo, PackerOutputReadsBack)
+{
+    std::string exe = PackDemo("read");
+    EXPECT_STREQ(ReadPackedGameId(exe.c_str()), "Demo.World");
+    std::string dir = TempDir("pkg-demo-read");
+    std::string folder = dir + "game";
+    std::string before = CurrentDir();
+    EXPECT_EQ(ExtractPackedGameData(exe.c_str(), folder.c_str()), 1);
+    EXPECT_EQ(CurrentDir(), before);
+    EXPECT_EQ(ReadFileText(folder + "\\hub.html"), ReadFileText(SourceDir() + "demo\\package\\hub.html"));
+    EXPECT_EQ(ReadFileText(folder + "\\notes\\commands.txt"),
+              ReadFileText(SourceDir() + "demo\\package\\notes\\commands.txt"));
+    DeleteFileA(exe.c_str());
+
+    // A hostile archive or a bad hub path is not packed.
+    std::string bad = Scratch("bad");
+    for (const std::string& args : {std::string(" Demo.World ") + Quote(Archives() + "hostile.zip"),
+                                    std::string(" \"Demo World\" ") + Quote(Archives() + "basic.zip"),
+                                    std::string(" Demo.World ") + Quote(Archives() + "truncated.zip")}) {
+        ProcessResult r = RunProcess(Quote(BinDir() + "packgame.exe") + " " + Quote(BinDir() + "corvelle.exe") +
+                                         args + " " + Quote(bad),
+                                     60000);
+        EXPECT_EQ(r.exitCode, 1u) << args;
+        EXPECT_EQ(GetFileAttributesA(bad.c_str()), INVALID_FILE_ATTRIBUTES) << args;
+    }
+}
+
+// The packaged demo game unpacks into its skin folder, never contacts the
+// pager, connects to the world it is given and shows the world's skin.
+TEST(PackagedDemo, RunsAgainstTheDemoWorld)
+{
+    std::string exe = PackDemo("run");
+    std::string user = TempDir("pkg-demo-user");
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("pkg-demo-world", std::string(), SourceDir() + "demo\\demo.world"));
+
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
+    ASSERT_TRUE(WaitForText(world.log, "logged in as", kWaitMs)) << ReadFileText(world.log);
+    HWND main = WaitForWindow(DWORD(client.Pid()), "Demo World", true);
+    EXPECT_NE(main, nullptr);
+
+    std::string skin = SkinFolder(user);
+    ASSERT_FALSE(skin.empty());
+    EXPECT_EQ(Names(skin), (std::set<std::string>{"hub.html", "hub.css", "notes"}));
+    EXPECT_EQ(ReadFileText(skin + "hub.css"), ReadFileText(SourceDir() + "demo\\package\\hub.css"));
+
+    HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
+    ASSERT_NE(options, nullptr);
+    PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
+    unsigned long code = 1;
+    ASSERT_TRUE(client.Wait(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_NE(ReadFileText(world.log).find("recv BYE"), std::string::npos) << ReadFileText(world.log);
+    DeleteFileA(exe.c_str());
+}
+
+// Without a hub splash and without an address, the options window shows
+// and the game waits for the player; the pager is never started.
+TEST(PackagedDemo, WithoutAnAddressShowsTheOptionsWindow)
+{
+    std::string exe = PackDemo("alone");
+    std::string user = TempDir("pkg-alone-user");
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start(Quote(exe)));
+    HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", true);
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(client.Running());
+    EXPECT_FALSE(SkinFolder(user).empty());
+    PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
+    unsigned long code = 1;
+    ASSERT_TRUE(client.Wait(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    DeleteFileA(exe.c_str());
+}
+
+// The archive is unpacked again only when the program is newer than the
+// hub stub page "hubstub-out.html", which then goes.
+TEST(PackagedDemo, UnpacksAgainOnlyForANewerProgram)
+{
+    std::string exe = PackDemo("stub");
+    std::string user = TempDir("pkg-stub-user");
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    std::string worldFile = TempDir("pkg-stub-world") + "quit.world";
+    ASSERT_TRUE(WriteFileText(worldFile, "world \"Quit World\"\non connect\n  quit\nend\n"));
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("pkg-stub-host", std::string(), worldFile));
+    auto run = [&] {
+        ProcessResult r = RunProcess(Quote(exe) + " " + world.Address(), kWaitMs);
+        EXPECT_TRUE(r.started);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0u);
+    };
+    run();
+    std::string skin = SkinFolder(user);
+    ASSERT_FALSE(skin.empty());
+    const std::string hub = ReadFileText(skin + "hub.html");
+    ASSERT_FALSE(hub.empty());
+    FILETIME program = WriteTime(exe);
+
+    // A stub page newer than the program: nothing is unpacked.
+    ASSERT_TRUE(WriteFileText(skin + "hub.html", "changed"));
+    ASSERT_TRUE(WriteFileText(skin + "hubstub-out.html", "stub"));
+    SetWriteTime(skin + "hubstub-out.html", Shifted(program, 1));
+    run();
+    EXPECT_EQ(ReadFileText(skin + "hub.html"), "changed");
+    EXPECT_EQ(ReadFileText(skin + "hubstub-out.html"), "stub");
+
+    // Equal times: still nothing.
+    SetWriteTime(skin + "hubstub-out.html", program);
+    run();
+    EXPECT_EQ(ReadFileText(skin + "hub.html"), "changed");
+
+    // The program newer by one second: the stub goes, everything is unpacked.
+    SetWriteTime(skin + "hubstub-out.html", Shifted(program, -1));
+    run();
+    EXPECT_EQ(ReadFileText(skin + "hub.html"), hub);
+    EXPECT_EQ(GetFileAttributesA((skin + "hubstub-out.html").c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(exe.c_str());
+}
