@@ -107,7 +107,7 @@ struct Conn {
     std::vector<Download> downloads;
     uint32_t nextDownload = 1;
     uint32_t bytesIn = 0, bytesOut = 0, msgsIn = 0, msgsOut = 0;
-    uint32_t since = 0;            // time() of the connection
+    uint32_t opened = 0;           // time() of the connection, for the network profile
     std::string account;           // the key whose password is asked for
     std::string nonce;             // the challenge sent for it
     hostrel::Game::Sent sent;      // what it was shown of the game
@@ -197,7 +197,7 @@ private:
             auto c = std::make_unique<Conn>();
             c->sock = s;
             c->id = ++lastId_;
-            c->since = uint32_t(std::time(nullptr));
+            c->opened = uint32_t(std::time(nullptr));
             uint32_t a = ntohl(sa.sin_addr.s_addr);
             char peer[48];
             std::snprintf(peer, sizeof peer, "%u.%u.%u.%u:%u", a >> 24, (a >> 16) & 255,
@@ -600,7 +600,7 @@ private:
             };
             for (const auto& o : conns_)
                 if (r.list.size() + 13 <= proto::kMaxListItems)
-                    add(o->peer, o->player, "client", uint32_t(o->id), 1, o->since, 0, o->bytesIn, o->msgsIn,
+                    add(o->peer, o->player, "client", uint32_t(o->id), 1, o->opened, 0, o->bytesIn, o->msgsIn,
                         o->bytesOut, o->msgsOut);
             if (closed_.count && r.list.size() + 13 <= proto::kMaxListItems)
                 add("", "(closed)", "closed", 0, closed_.count, 0, 0, closed_.bytesIn, closed_.msgsIn,
