@@ -179,6 +179,7 @@ public:
     {
         calls.push_back("Choices " + Join(choices, count));
     }
+    void SetInputText_CIO(const char* text) override { calls.push_back(std::string("SetInput [") + text + "]"); }
     void ReplaceInputText_CIO(const char* o, const char* n) override
     {
         calls.push_back(std::string("Replace [") + o + "] [" + n + "]");
@@ -599,25 +600,38 @@ TEST_F(CoreGame, StatsAndVerbsReadAsRVStatAndChangesArriveAsDeltas)
     EXPECT_TRUE(c->GetCidLoc(kKey) == kMe) << "carried by the player";
 }
 
-TEST_F(CoreGame, CompletionAnswersLaterFromVerbsAndNearbyObjects)
+TEST_F(CoreGame, CompletionAnswersFromVerbsAndNearbyObjects)
 {
+    // The blank key: the line comes back at once, completed or with its blank.
     struct Case {
-        bool full;
         const char* line;
         const char* answer;
-    } cases[] = {
-        {false, "lo", "Replace [lo] [look ]"},
-        {true, "g", "Choices get|gaze"},
-        {false, "g", "Replace [] [ ]"},
-        {true, "get ", "Choices brass key|gold coin"},
-        {true, "get b", "Replace [b] [\"brass key\" ]"},
-        {false, "get \"go", "Replace [\"go] [\"gold coin\" ]"},
-        {true, "xyz", nullptr},
+    } expand[] = {
+        {"lo", "SetInput [look ]"},
+        {"g", "SetInput [g ]"},                     // get or gaze: nothing shared beyond g
+        {"get b", "SetInput [get \"brass key\" ]"},
+        {"get \"go", "SetInput [get \"gold coin\" ]"},
+        {"get \"brass", "SetInput [get \"brass key\" ]"},
+        {"dance", "SetInput [dance ]"},
     };
-    for (const Case& k : cases) {
+    for (const Case& k : expand) {
         SCOPED_TRACE(k.line);
         c->calls.clear();
-        EXPECT_TRUE(k.full ? c->FullExpandCommand(k.line, 1) : c->ExpandCommand(k.line, 1));
+        EXPECT_TRUE(c->ExpandCommand(k.line, 1));
+        ASSERT_EQ(c->calls.size(), 1u) << c->All();
+        EXPECT_EQ(c->calls[0], k.answer);
+    }
+    // Tab: later, the one candidate or the choices; nothing when none fits.
+    Case full[] = {
+        {"g", "Choices get|gaze"},
+        {"get ", "Choices brass key|gold coin"},
+        {"get g", "SetInput [get \"gold coin\" ]"},
+        {"xyz", nullptr},
+    };
+    for (const Case& k : full) {
+        SCOPED_TRACE(k.line);
+        c->calls.clear();
+        EXPECT_TRUE(c->FullExpandCommand(k.line, 1));
         EXPECT_TRUE(c->calls.empty()) << "the answer comes later";
         if (k.answer) {
             ASSERT_TRUE(WaitFor(k.answer)) << c->All();
@@ -816,7 +830,7 @@ TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
             Player c;
             ASSERT_TRUE(c.InitClient());
             EXPECT_FALSE(c.Login("tester", right, 3)) << "no such crypt level";
-            ASSERT_TRUE(c.Login("tester", right, 2));
+            EXPECT_FALSE(c.Login("tester", right, 2)) << "kept for the next connection";
             ASSERT_TRUE(c.GenConnectToServerCommand(w.Address().c_str()));
             ASSERT_TRUE(PumpUntil([&] { return c.Has("LoginResult"); })) << c.All();
             EXPECT_TRUE(c.Has("LoginResult 1 tester")) << c.All();
@@ -827,7 +841,7 @@ TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
 
             // The wrong password: refused, and the client is told.
             c.calls.clear();
-            ASSERT_TRUE(c.Login("tester", wrong, 2));
+            EXPECT_FALSE(c.Login("tester", wrong, 2));
             ASSERT_TRUE(c.GenConnectToServerCommand(w.Address().c_str()));
             ASSERT_TRUE(PumpUntil([&] { return c.Has("LoginFailed"); })) << c.All();
             EXPECT_TRUE(c.Has("LoginResult 0 Wrong password.")) << c.All();
@@ -836,8 +850,8 @@ TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
             EXPECT_EQ(c.GetCurrentLoginKey(), nullptr);
 
             // Saved keys: listed by name with their level, removed with their file.
-            ASSERT_TRUE(c.RovingLogin("Tester Two", "", right, 2, true));
-            ASSERT_TRUE(c.RovingLogin("tester", "", right, 1, true));
+            EXPECT_FALSE(c.RovingLogin("Tester Two", "", right, 2, true));
+            EXPECT_FALSE(c.RovingLogin("tester", "", right, 1, true));
             const char* names[8];
             ASSERT_EQ(c.GetKeyList(names, 8), 2);
             std::string both = std::string(names[0]) + "|" + names[1];
