@@ -4,6 +4,7 @@
 #include "../link.h"
 
 #include "../world/model.h"
+#include "../world/pack.h"
 
 #include "mirelith/client.h"
 #include "mirelith/events.h"
@@ -1805,6 +1806,48 @@ private:
         if (it == sounds_.end() || !resources_.count(it->second.first))
             return false;
         UseResource(Message(proto::MSG_SOUND_FILE).U(id).U(it->second.second).S(it->second.first));
+        return true;
+    }
+
+    // A resource pack of the game: each entry into the cache, known by name
+    // from then on (not only for one world).
+    bool ImportResources(const char* path) override
+    {
+        FILE* f = path ? std::fopen(path, "rb") : nullptr;
+        if (!f)
+            return false;
+        std::string bytes;
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= (256u << 20))
+            bytes.append(buf, n);
+        std::fclose(f);
+        std::vector<pack::Entry> entries;
+        std::string why;
+        size_t skipped = 0;
+        if (bytes.size() > (256u << 20) ||
+            !pack::Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), entries, why, &skipped)) {
+            Debug(std::string("Resource pack ") + path + " refused: " + (why.empty() ? "too large" : why) + ".");
+            return false;
+        }
+        if (skipped)
+            Debug(std::string("Resource pack ") + path + ": " + std::to_string(skipped) +
+                  " entries without a plain file name were skipped.");
+        for (const pack::Entry& e : entries) {
+            const char* p = GetRscFile(e.name.c_str());
+            std::string target = p ? p : "";
+            std::string tmp = target + ".part";
+            FILE* out = target.empty() || !CreatePathTo(target.c_str()) ? nullptr : std::fopen(tmp.c_str(), "wb");
+            bool ok = out && std::fwrite(bytes.data() + e.offset, 1, e.size, out) == e.size;
+            if (out)
+                ok = std::fclose(out) == 0 && ok;
+            if (!ok || !MoveFileExA(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                std::remove(tmp.c_str());
+                Debug("Resource " + e.name + " could not be written into the cache.");
+                continue;
+            }
+            orvanelib.AddResource(e.name.c_str(), target.c_str(), e.kind);
+        }
         return true;
     }
 

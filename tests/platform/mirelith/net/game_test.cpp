@@ -14,6 +14,7 @@
 #include "mirelith/client.h"
 #include "mirelith/events.h"
 #include "mirelith/icons.h"
+#include "mirelith/orvanelib.h"
 #include "mirelith/pixels.h"
 
 #include <windows.h>
@@ -958,6 +959,87 @@ TEST(CoreHosting, AWorldFileThatIsRefusedSaysWhy)
         ASSERT_TRUE(PumpUntil([&] { return c.GetServerPort() != 0; }, 30000)) << c.All();
         c.CloseClient();
         EXPECT_TRUE(c.Has("KillProcess")) << "closing stops the hosted world";
+    }
+    TimeLib::Free();
+    SocketLib::Free();
+}
+
+// A pack as the format gives it: "ORVP", version 1, the count, then entries.
+std::string Pack(const std::vector<std::pair<std::string, std::string>>& files, int version = 1)
+{
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
+    };
+    std::string o = "ORVP" + u32(uint32_t(version)) + u32(uint32_t(files.size()));
+    for (const auto& f : files)
+        o += std::string{char(f.first.size() >> 8), char(f.first.size() & 255)} + f.first + char(3) +
+             u32(uint32_t(f.second.size())) + f.second;
+    return o;
+}
+
+struct Looked {
+    std::string text;
+    bool ran = false;
+};
+
+void OnLooked(ClassyCallback* cb)
+{
+    Looked* l = static_cast<Looked*>(cb->data);
+    l->ran = true;
+    if (cb->result && cb->result->file) {
+        l->text.resize(size_t(cb->result->size));
+        l->text.resize(std::fread(&l->text[0], 1, l->text.size(), cb->result->file));
+    }
+    if (cb->result) {
+        std::free(cb->result->name);
+        delete cb->result;
+        cb->result = nullptr;
+    }
+}
+
+TEST(CoreResources, APackIsImportedIntoTheCacheAndBrokenOnesAreRefused)
+{
+    std::string user = TempDir("core-pack");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        Player c;
+        ASSERT_TRUE(c.InitClient());
+        ASSERT_TRUE(WriteFileText(user + "game.rsc", Pack({{"intro.txt", "Once upon a time."},
+                                                            {"../evil.txt", "no"},
+                                                            {"logo.png", std::string("\x89PNG\0\1", 6)}})));
+        EXPECT_TRUE(c.ImportResources((user + "game.rsc").c_str()));
+        EXPECT_TRUE(c.Has("Debug Resource pack " + user + "game.rsc: 1 entries without a plain file name were skipped."))
+            << c.All();
+        EXPECT_EQ(ReadFileText(user + "cache\\intro.txt"), "Once upon a time.");
+        EXPECT_EQ(ReadFileText(user + "cache\\logo.png").size(), 6u);
+        EXPECT_EQ(GetFileAttributesA((user + "evil.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+        // Known by name to the resource look-up.
+        Looked looked;
+        ClassyCallback* cb = new ClassyCallback(&OnLooked, &looked, &looked);
+        ASSERT_TRUE(orvanelib.LookupUrlResource("intro.txt", cb));
+        ASSERT_TRUE(PumpUntil([&] { return looked.ran; }));
+        EXPECT_EQ(looked.text, "Once upon a time.");
+
+        struct Bad {
+            std::string bytes;
+            const char* why;
+        } bad[] = {
+            {"not a pack", "not a resource pack"},
+            {Pack({{"a.txt", "x"}}, 2), "unknown pack version 2"},
+            {Pack({{"a.txt", "xyz"}}).substr(0, 20), "entry 1 is cut off"},
+            {Pack({{"a.txt", "x"}}) + "!", "bytes after the last entry"},
+        };
+        for (const Bad& b : bad) {
+            SCOPED_TRACE(b.why);
+            ASSERT_TRUE(WriteFileText(user + "bad.rsc", b.bytes));
+            c.calls.clear();
+            EXPECT_FALSE(c.ImportResources((user + "bad.rsc").c_str()));
+            EXPECT_NE(c.All().find(b.why), std::string::npos) << c.All();
+        }
+        EXPECT_FALSE(c.ImportResources((user + "missing.rsc").c_str()));
+        c.CloseClient();
     }
     TimeLib::Free();
     SocketLib::Free();
