@@ -907,15 +907,13 @@ private:
     }
 
     // Completion of the line's last word from the world's verbs (first word) or
-    // the names of the objects near the player that have the line's verb.
-    // Expanding (the blank key) gives the line back at once through
-    // SetInputText_CIO: the word completed when one candidate fits, extended
-    // to what several share, and otherwise with the blank the key stood for.
-    // Full expansion (Tab) answers later: the line with the one candidate, or
-    // the candidates as choices; nothing when none fits.
+    // the names of the objects near the player that have the line's verb. The
+    // answer comes later: the one completion replaces the word, several are
+    // offered as choices (full) or shortened to what they share, none adds the
+    // blank the key stood for (expand).
     bool Complete(const char* text, bool full, int show)
     {
-        if (state_ != PLAYING)
+        if (state_ != PLAYING)   // no verbs to complete: the line as it is
             return full ? ClientLink::FullExpandCommand(text, show) : ClientLink::ExpandCommand(text, show);
         std::string line = text ? text : "";
         size_t start = std::string::npos;
@@ -937,46 +935,41 @@ private:
             }
         }
         bool verb = start == std::string::npos;
-        size_t at = verb ? 0 : start;
-        std::string word = line.substr(at);
+        std::string word = verb ? line : line.substr(start);
         std::string prefix = !word.empty() && (word[0] == '"' || word[0] == '\'') ? word.substr(1) : word;
         std::vector<std::string> found;
-        if (!word.empty() || !full || !verb)
-            for (const std::string& c : verb ? model_.VerbCommands() : model_.ArgValues(FirstWord(line)))
-                if (StartsNoCase(c, prefix))
-                    found.push_back(c);
-        std::string head = line.substr(0, at);
+        for (const std::string& c : verb ? model_.VerbCommands() : model_.ArgValues(FirstWord(line)))
+            if (StartsNoCase(c, prefix))
+                found.push_back(c);
+        // The line changes at once, before the player's next key: a later
+        // change would find the line grown and miss its end.
         if (found.size() == 1) {
-            std::string done = head + (verb ? found[0] : ArgForm(found[0])) + " ";
-            if (full)
-                Later([this, done] { owner_->SetInputText_CIO(done.c_str()); });
-            else
-                owner_->SetInputText_CIO(done.c_str());
-            return true;
+            std::string repl = (verb ? found[0] : ArgForm(found[0])) + " ";
+            owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str());
+        } else if (found.size() > 1 && full) {
+            Later([this, found] {
+                std::vector<const char*> p;
+                for (const std::string& f : found)
+                    p.push_back(f.c_str());
+                owner_->ShowChoices_CIO(p.data(), int(p.size()));
+            });
+        } else if (!full) {
+            // What the candidates share, else the blank.
+            std::string common = found.empty() ? std::string() : found[0];
+            for (const std::string& f : found) {
+                size_t k = 0;
+                while (k < common.size() && k < f.size() &&
+                       std::tolower((unsigned char)common[k]) == std::tolower((unsigned char)f[k]))
+                    ++k;
+                common.resize(k);
+            }
+            if (common.size() > prefix.size() && quote == 0) {
+                std::string repl = (word.size() > prefix.size() ? word.substr(0, 1) : std::string()) + common;
+                owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str());
+            } else {
+                owner_->ReplaceInputText_CIO("", " ");
+            }
         }
-        if (full) {
-            if (found.size() > 1)
-                Later([this, found] {
-                    std::vector<const char*> p;
-                    for (const std::string& f : found)
-                        p.push_back(f.c_str());
-                    owner_->ShowChoices_CIO(p.data(), int(p.size()));
-                });
-            return true;
-        }
-        // What the candidates share, when it is more than the word; else the blank.
-        std::string common = found.empty() ? std::string() : found[0];
-        for (const std::string& f : found) {
-            size_t k = 0;
-            while (k < common.size() && k < f.size() &&
-                   std::tolower((unsigned char)common[k]) == std::tolower((unsigned char)f[k]))
-                ++k;
-            common.resize(k);
-        }
-        if (common.size() > prefix.size() && quote == 0)
-            owner_->SetInputText_CIO((head + (word.size() > prefix.size() ? word.substr(0, 1) : std::string()) + common).c_str());
-        else
-            owner_->SetInputText_CIO((line + " ").c_str());
         return true;
     }
 

@@ -601,39 +601,32 @@ TEST_F(CoreGame, StatsAndVerbsReadAsRVStatAndChangesArriveAsDeltas)
     EXPECT_TRUE(c->GetCidLoc(kKey) == kMe) << "carried by the player";
 }
 
-TEST_F(CoreGame, CompletionAnswersFromVerbsAndNearbyObjects)
+TEST_F(CoreGame, CompletionFromVerbsAndNearbyObjects)
 {
-    // The blank key: the line comes back at once, completed or with its blank.
     struct Case {
+        bool full;
         const char* line;
         const char* answer;
-    } expand[] = {
-        {"lo", "SetInput [look ]"},
-        {"g", "SetInput [g ]"},                     // get or gaze: nothing shared beyond g
-        {"get b", "SetInput [get \"brass key\" ]"},
-        {"get \"go", "SetInput [get \"gold coin\" ]"},
-        {"get \"brass", "SetInput [get \"brass key\" ]"},
-        {"dance", "SetInput [dance ]"},
+    } cases[] = {
+        {false, "lo", "Replace [lo] [look ]"},
+        {true, "g", "Choices get|gaze"},
+        {false, "g", "Replace [] [ ]"},
+        {true, "get ", "Choices brass key|gold coin"},
+        {true, "get b", "Replace [b] [\"brass key\" ]"},
+        {false, "get \"go", "Replace [\"go] [\"gold coin\" ]"},
+        {true, "xyz", nullptr},
     };
-    for (const Case& k : expand) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
         c->calls.clear();
-        EXPECT_TRUE(c->ExpandCommand(k.line, 1));
-        ASSERT_EQ(c->calls.size(), 1u) << c->All();
-        EXPECT_EQ(c->calls[0], k.answer);
-    }
-    // Tab: later, the one candidate or the choices; nothing when none fits.
-    Case full[] = {
-        {"g", "Choices get|gaze"},
-        {"get ", "Choices brass key|gold coin"},
-        {"get g", "SetInput [get \"gold coin\" ]"},
-        {"xyz", nullptr},
-    };
-    for (const Case& k : full) {
-        SCOPED_TRACE(k.line);
-        c->calls.clear();
-        EXPECT_TRUE(c->FullExpandCommand(k.line, 1));
-        EXPECT_TRUE(c->calls.empty()) << "the answer comes later";
+        EXPECT_TRUE(k.full ? c->FullExpandCommand(k.line, 1) : c->ExpandCommand(k.line, 1));
+        if (k.answer && std::string(k.answer).compare(0, 8, "Replace ") == 0) {
+            // The line changes at once, before the player's next key.
+            EXPECT_TRUE(c->Has(k.answer)) << c->All();
+            EXPECT_EQ(c->calls.size(), 1u) << c->All();
+            continue;
+        }
+        EXPECT_TRUE(c->calls.empty()) << "the choices come later";
         if (k.answer) {
             ASSERT_TRUE(WaitFor(k.answer)) << c->All();
             EXPECT_EQ(c->calls.size(), 1u) << c->All();
