@@ -114,8 +114,9 @@ CSize CGridCell::GetTextExtent(const char* text, CDC* dc, UINT format)
         size = CSize(r.Width(), r.Height());
     }
     SelectObject(dc->GetSafeHdc(), old);
-    size.cx += 2 * margin;
-    size.cy += 2 * margin;
+    // The margins, and one pixel for the grid line at the right and bottom.
+    size.cx += 2 * margin + 1;
+    size.cy += 2 * margin + 1;
     return size;
 }
 
