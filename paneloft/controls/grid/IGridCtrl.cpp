@@ -416,7 +416,8 @@ void CIGridCtrl::ApplyWhere(const char* where)
 int CIGridCtrl::ChoosePrintCell(int grow)
 {
     IGridElem* e = GridElem();
-    if (!GetAdjustableGridMode()) {
+    // The element's flag: a put switches the view's list mode off meanwhile.
+    if (!e->isList) {
         SetPrintCell(e->currentCell.y - 1, e->currentCell.x - 1);
         return IsValid(GetPrintCell());
     }
