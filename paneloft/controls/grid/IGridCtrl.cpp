@@ -7,8 +7,9 @@
 
 namespace {
 
-// Child, visible, clip siblings, tab stop.
-const DWORD kGridStyle = 0x54010000;
+// Child, visible, clip siblings. Not a tab stop: a dialog would give the
+// grid the focus a skin's input line should have.
+const DWORD kGridStyle = 0x54000000;
 
 // Grid, info and tab windows take ids from their own range, so they never
 // meet the ids the client numbers its controls and commands with (1000 + n)

@@ -312,8 +312,14 @@ CGridCtrl::~CGridCtrl()
 
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* parent, UINT id, DWORD style)
 {
-    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
-    return CWnd::Create(cls, "", style, rect, parent, id);
+    WNDCLASSA wc = {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kGridClassName;
+    if (!AfxRegisterClass(&wc)) return FALSE;
+    return CWnd::Create(kGridClassName, "", style, rect, parent, id);
 }
 
 int CGridCtrl::OnCreate(LPCREATESTRUCT cs)

@@ -50,6 +50,9 @@ enum { GVPART_CELL = 0, GVPART_TEXT = 1, GVPART_BITMAP = 2, GVPART_ICON = 3 };
 #define CLR_DEFAULT 0xFF000000L
 #endif
 
+// The window class of every grid.
+#define kGridClassName "PaneloftGrid"
+
 struct KITS_API CCellID {
     int row;
     int col;
