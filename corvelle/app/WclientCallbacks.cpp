@@ -438,10 +438,16 @@ void CWclientDlg::OnObjectMenu(Cid*, int, CWnd*, const char*) { NotYetAvailable(
 
 // GetObjectInfo: OutputRouting.cpp.
 
-int CWclientDlg::GetMouseModifiers(WPARAM)
+int CWclientDlg::GetMouseModifiers(WPARAM keyFlags)
 {
-    NotYetAvailable("mouse commands");
-    return 0;
+    int bits = 0;
+    if (keyFlags & MK_LBUTTON) bits |= 1;
+    if (keyFlags & MK_RBUTTON) bits |= 2;
+    if (keyFlags & MK_MBUTTON) bits |= 4;
+    if (keyFlags & MK_CONTROL) bits |= 8;
+    if (keyFlags & MK_SHIFT) bits |= 16;
+    if (::GetKeyState(VK_MENU) < 0) bits |= 32;
+    return bits;
 }
 
 int CWclientDlg::GetMouseMode() { return 0; }

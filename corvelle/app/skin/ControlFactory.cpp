@@ -5,6 +5,7 @@
 
 #include "app/WclientDlg.h"
 
+#include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
 #include "controls/child/IChildCtrl.h"
 #include "controls/tab/ITabCtrl.h"
@@ -76,6 +77,16 @@ CIWindowCtrl* MakeTab(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* e
     return tab;
 }
 
+// Grids: the client's own subclass adds the mouse; object names come from the core.
+CIWindowCtrl* MakeGrid(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    CClientGridCtrl* grid = new CClientGridCtrl(ctrlId, parent, static_cast<IGridElem*>(elem), dlg);
+    grid->SetLinkCallback(OutputLinkCallback);
+    grid->SetStatusCallback(StatusTextCallback);
+    grid->SetClientEventHandler(dlg);
+    return grid;
+}
+
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
 // maker here, one line (see the README's "Skin runtime" section).
 class ClientBarCtrl : public CIBarCtrl {
@@ -99,7 +110,7 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr,      // 8 info
     MakeInput,    // 9 input
     MakeTab,      // 10 tab
-    nullptr,      // 11 grid
+    MakeGrid,     // 11 grid
     MakeBar,      // 12 bar
 };
 
