@@ -548,9 +548,21 @@ void CWclientDlg::OnMouseDown(Cid, int, int, int, int, int, int, CWnd*, const ch
     NotYetAvailable("mouse commands");
 }
 
-void CWclientDlg::OnMouseUp(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+// A release on the object that was pressed, in the same window, is a click:
+// the world runs its verb. The other mouse commands come with the mouse
+// handling.
+void CWclientDlg::OnMouseUp(Cid cid, int x, int y, int iconX, int iconY, int buttonBits, int, CWnd* wnd,
+                            const char*, CPoint)
 {
-    NotYetAvailable("mouse commands");
+    Cid pressed = m_pressedCid;
+    CWnd* pressedWnd = m_pressedWnd;
+    m_pressedCid.Clear();
+    m_pressedWnd = nullptr;
+    if (cid.IsNull() || cid != pressed || !wnd || wnd != pressedWnd) return;
+    CString control;
+    if (CIWindowCtrl* ctrl = LookupCtrl(wnd)) ctrl->GetID(control);
+    GenClickCommand(cid, "", (short)x, (short)y, (short)iconX, (short)iconY, (unsigned char)buttonBits, "",
+                    control);
 }
 
 void CWclientDlg::OnMouseDrag(Cid, int, int, int, int, int, CWnd*, const char*, CPoint)
@@ -577,9 +589,11 @@ int CWclientDlg::GetMouseModifiers(WPARAM)
 int CWclientDlg::GetMouseMode() { return m_mouseMode; }
 CWnd* CWclientDlg::GetMainWnd() { return this; }
 
-void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+// Drags come with the mouse handling; the press is kept for the click.
+void CWclientDlg::OnDragStart(Cid cid, int, int, int, int, int, int, CWnd* wnd, const char*, CPoint)
 {
-    NotYetAvailable("drag and drop");
+    m_pressedCid = cid;
+    m_pressedWnd = wnd;
 }
 
 // FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,

@@ -547,6 +547,8 @@ protected:
     unsigned short m_iconHeight = 32;
     unsigned short m_mapFormat = 0;
     MapViewState m_mapView;
+    Cid m_pressedCid;               // the object a button went down on (OnDragStart)
+    CWnd* m_pressedWnd = nullptr;
     std::map<uint32_t, TQIcon*> m_icons;
     // The registry's default map keeps its default flag, every other map loses it.
     void NormaliseDefaultMap();
