@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../paneloft/controls/fixture.h"
@@ -533,6 +534,143 @@ TEST_F(Registry, CompositeCacheHitMissAndRelease)
     // Releasing an icon drops every composite that holds it.
     mgr.RemoveIcon(red);
     EXPECT_EQ(0, shared->GetCompositeCount());
+}
+
+// ---------------------------------------------------------------------------
+// The skin map control's parameters
+
+// Records the window-side setters an update reaches.
+class RecMap : public CIMapCtrl {
+public:
+    using CIMapCtrl::CIMapCtrl;
+    std::vector<float> iconSizes;
+    void SetIconSize(float v) override
+    {
+        iconSizes.push_back(v);
+        CIMapCtrl::SetIconSize(v);
+    }
+};
+
+TEST(SkinMap, IconSizeColoursAndDefaults)
+{
+    ParentWindow parent(400, 400);
+    IMapElem e("m");
+    RecMap map(0, parent.Wnd(), &e);
+    CRect r;
+    map.GetWindowRect(&r);
+    EXPECT_EQ(352, r.Width());
+    EXPECT_EQ(352, r.Height());
+    CString saved;
+    map.GetSavedParams(saved);
+    EXPECT_STREQ("icon-size", saved);
+    EXPECT_EQ(0xFFFF, map.GetDlgCtrlID());
+
+    struct Case {
+        float in;
+        int isFloat;
+        float out;
+    } sizes[] = {{32.0f, 0, 32.0f}, {32.5f, 1, 32.5f}, {0.0f, 0, 0.0f}};
+    for (const Case& c : sizes) {
+        map.SetIconSize(c.in);
+        float got = -1;
+        map.GetIconSize(got);
+        EXPECT_EQ(c.out, got);
+        EXPECT_EQ(c.isFloat, map.GetMapElem()->iconSize.isFloat) << c.in;
+    }
+    // An update below the 1e-6 difference calls no setter.
+    map.SetIconSize(32.0f);
+    map.iconSizes.clear();
+    IMapElem next(*map.GetMapElem());
+    next.iconSize = IValue(32.0000001f);
+    map.Update(&next, 0);
+    EXPECT_TRUE(map.iconSizes.empty());
+    next.iconSize = IValue(33);
+    map.Update(&next, 0);
+    ASSERT_EQ(1u, map.iconSizes.size());
+    EXPECT_EQ(33.0f, map.iconSizes[0]);
+
+    // White text and black background are the defaults, whichever way given.
+    unsigned long colour = 1;
+    int isDefault = 0;
+    map.GetFgCol(colour, isDefault);
+    EXPECT_EQ(0xFFFFFFu, colour);
+    EXPECT_EQ(1, isDefault);
+    map.SetFgCol(0x102030, 0);
+    map.GetFgCol(colour, isDefault);
+    EXPECT_EQ(0x102030u, colour);
+    EXPECT_EQ(0, isDefault);
+    map.SetFgCol(0xFFFFFF, 0);
+    map.GetFgCol(colour, isDefault);
+    EXPECT_EQ(1, isDefault);
+    map.SetBgCol(0x405060, 0);
+    map.GetBgCol(colour, isDefault);
+    EXPECT_EQ(0x405060u, colour);
+    EXPECT_EQ(0, isDefault);
+    map.SetBgCol(0, 0);
+    map.GetBgCol(colour, isDefault);
+    EXPECT_EQ(0u, colour);
+    EXPECT_EQ(1, isDefault);
+    CString name;
+    EXPECT_EQ(0, map.GetDragDropName(CPoint(1, 1), name));
+}
+
+// ---------------------------------------------------------------------------
+// Render results
+
+// A hardware renderer that fails every operation.
+class FailingRenderer : public MapRenderer {
+public:
+    int GetMode() override { return 1; }
+    int ReleaseAll() override { return 0; }
+    int ReleaseIcon(IconRegistryEntry*) override { return 0; }
+    int Validate() override { return 0; }
+    int ResetSurface() override { return 0; }
+    int CapturePixels(ColRGBA**, int*, int*) override { return 0; }
+    int SetFont(const LOGFONT*) override { return 0; }
+    int SetTextColor(COLORREF) override { return 0; }
+    int SetBackColor(COLORREF) override { return 0; }
+    int DrawIcons(const MapIcon*, int, MapRenderManager*) override { return 0; }
+    int DrawTextCells(const MapIcon*, int) override { return 0; }
+    int Present() override { return 0; }
+    SIZE MeasureText(const char*, const LOGFONT*, int*) override { return SIZE{0, 0}; }
+    void DrawText(const char*, const LOGFONT*, unsigned, int, int) override {}
+    INT_PTR CreateImage(PixBits*) override { return -1; }
+    void DrawImage(INT_PTR, int, int) override {}
+};
+
+std::vector<std::string> g_messages;
+
+TEST_F(Map, HardwareFailureFallsBackToSoftwareWithOneMessagePerProcess)
+{
+    Make(100, 100);
+    mgr.makeRenderer = [](MapRenderManager* m, IMapRenderHost* host, int mode) -> MapRenderer* {
+        if (mode == 1) return new FailingRenderer;
+        return MapRenderManager::DefaultMaker(m, host, mode);
+    };
+    CClientMapCtrl::showMessage = [](const char* title, const char* text) {
+        g_messages.push_back(std::string(title) + "|" + text);
+    };
+    CClientMapCtrl::fallbackShown = 0;
+    MapRendererError = "No device";
+    map->SetRenderManager(&mgr);
+    map->SetView(3, 3, 0, 0, 0, 0, 3, 3, 0, 0, 0);
+    map->SetRenderMode(1);
+    EXPECT_EQ(0, map->GetRenderMode());
+    ASSERT_NE(nullptr, mgr.FindRenderer(map.get()));
+    EXPECT_EQ(0, mgr.FindRenderer(map.get())->GetMode());
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_EQ(0u, g_messages[0].find("Hardware Rendering|Unable to render graphics in DirectX."));
+    EXPECT_NE(std::string::npos, g_messages[0].find("\"Options && Messages\""));
+    EXPECT_NE(std::string::npos, g_messages[0].find("\n\nDX error message: No device"));
+    // A second map failing later falls back silently.
+    ParentWindow other(50, 50);
+    IMapElem e("other");
+    CClientMapCtrl second(0, other.Wnd(), &e);
+    second.SetRenderManager(&mgr);
+    second.SetRenderMode(1);
+    EXPECT_EQ(0, second.GetRenderMode());
+    EXPECT_EQ(1u, g_messages.size());
+    CClientMapCtrl::showMessage = nullptr;
 }
 
 }  // namespace
