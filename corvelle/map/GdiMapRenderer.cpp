@@ -25,7 +25,7 @@ GdiMapRenderer::GdiMapRenderer(IMapRenderHost* host, GdiMapRenderer* parent, int
                                CDC* dc, int multiSize)
     : m_host(host), m_parent(parent), m_iconWidth(iconWidth), m_iconHeight(iconHeight),
       m_dc(dc ? dc->GetSafeHdc() : nullptr), m_surfaceDC(nullptr), m_savedState(0), m_surface(nullptr),
-      m_oldSurface(nullptr), m_compColour(nullptr), m_compMask(nullptr), m_mainList(nullptr),
+      m_oldSurface(nullptr), m_fastDC(nullptr), m_compColour(nullptr), m_compMask(nullptr), m_mainList(nullptr),
       m_multiSize(multiSize), m_textColor(0xFFFFFF), m_backColor(0), m_current(-1)
 {
     if (parent) return;
@@ -42,6 +42,8 @@ GdiMapRenderer::GdiMapRenderer(IMapRenderHost* host, GdiMapRenderer* parent, int
 GdiMapRenderer::~GdiMapRenderer()
 {
     ReleaseAll();
+    DropFastImages();
+    if (m_fastDC) ::DeleteDC(m_fastDC);
     if (m_surfaceDC) {
         ::RestoreDC(m_surfaceDC, m_savedState);
         if (m_oldSurface) ::SelectObject(m_surfaceDC, m_oldSurface);
@@ -75,6 +77,7 @@ GdiMapRenderer* GdiMapRenderer::Top()
 int GdiMapRenderer::ReleaseAll()
 {
     if (m_parent) return MAPR_DONE;
+    DropFastImages();
     if (m_mainList) m_mainList->RemoveAllEx();
     m_mainIndex.clear();
     m_composites.clear();
@@ -91,6 +94,11 @@ int GdiMapRenderer::ReleaseAll()
 int GdiMapRenderer::ReleaseIcon(IconRegistryEntry* entry)
 {
     if (m_parent || !entry) return MAPR_DONE;
+    auto fast = m_fast.find(entry);
+    if (fast != m_fast.end()) {
+        ::DeleteObject(fast->second.bitmap);
+        m_fast.erase(fast);
+    }
     auto it = m_mainIndex.find(entry);
     if (it == m_mainIndex.end()) return MAPR_DONE;
     int index = it->second;
@@ -229,6 +237,70 @@ int GdiMapRenderer::GetCompositeIndex(IconRegistryEntry* const* entries, int cou
     mask.Detach();
     m_composites[key] = result;
     return result;
+}
+
+void GdiMapRenderer::DropFastImages()
+{
+    for (auto& kv : m_fast) ::DeleteObject(kv.second.bitmap);
+    m_fast.clear();
+}
+
+GdiMapRenderer::FastImage* GdiMapRenderer::GetFastImage(IconRegistryEntry* entry)
+{
+    auto it = m_fast.find(entry);
+    if (it != m_fast.end()) return &it->second;
+    TQFrame* f = entry->frame;
+    if (!f || !f->pixels || f->width <= 0 || f->height <= 0) return nullptr;
+    BITMAPINFO bi;
+    std::memset(&bi, 0, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = f->width;
+    bi.bmiHeader.biHeight = -f->height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp || !bits) return nullptr;
+    unsigned char* out = static_cast<unsigned char*>(bits);
+    int opaque = 1;
+    for (int i = 0; i < f->width * f->height; ++i) {
+        const ColRGBA& c = f->pixels[i];
+        out[i * 4 + 0] = static_cast<unsigned char>(c.b * c.a / 255);
+        out[i * 4 + 1] = static_cast<unsigned char>(c.g * c.a / 255);
+        out[i * 4 + 2] = static_cast<unsigned char>(c.r * c.a / 255);
+        out[i * 4 + 3] = c.a;
+        if (c.a != 255) opaque = 0;
+    }
+    FastImage img = {bmp, f->width, f->height, opaque};
+    return &(m_fast[entry] = img);
+}
+
+int GdiMapRenderer::DrawEntry(HDC dc, IconRegistryEntry* entry, int x, int y)
+{
+    GdiMapRenderer* top = Top();
+    if (top != this) return top->DrawEntry(dc, entry, x, y);
+    if (!entry || !entry->frame) return 0;
+    int w = entry->frame->width, h = entry->frame->height;
+    // The main list fits other sizes into its cells: those draw from it.
+    if (!m_multiSize && (w != m_iconWidth || h != m_iconHeight)) {
+        int index = GetImageIndex(entry);
+        if (index < 0) return 0;
+        BorrowedDC target(dc);
+        m_mainList->DrawEx(&target, index, POINT{x, y}, ILD_NORMAL);
+        return 1;
+    }
+    FastImage* img = GetFastImage(entry);
+    if (!img) return 0;
+    if (!m_fastDC) m_fastDC = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(m_fastDC, img->bitmap);
+    if (img->opaque) {
+        ::BitBlt(dc, x, y, img->width, img->height, m_fastDC, 0, 0, SRCCOPY);
+    } else {
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::AlphaBlend(dc, x, y, img->width, img->height, m_fastDC, 0, 0, img->width, img->height, blend);
+    }
+    ::SelectObject(m_fastDC, old);
+    return 1;
 }
 
 INT_PTR GdiMapRenderer::CreateImage(PixBits* pixels) { return Top()->AddImage(pixels); }
@@ -406,7 +478,6 @@ int GdiMapRenderer::DrawIcons(const MapIcon* records, int count, MapRenderManage
     int smaller = MapClipRect(g, &clip);
     Fill(0, 0, g.surfaceWidth, g.surfaceHeight, m_backColor);
     bool clipped = false;
-    BorrowedDC dc(m_surfaceDC);
     for (int i = 0; i < count && records; ++i) {
         const MapIcon& r = records[i];
         bool wantClip = smaller && !(r.flags & MAPICON_SCREEN);
@@ -424,12 +495,7 @@ int GdiMapRenderer::DrawIcons(const MapIcon* records, int count, MapRenderManage
             continue;
         }
         if (icons && r.slot != MapRenderManager::kNoSlot && r.slot < icons->GetRegistrySize()) {
-            if (IconRegistryEntry* e = icons->GetEntry(r.slot)) {
-                CVImageList* list = nullptr;
-                int index = -1;
-                FindImage(e, &list, &index);
-                if (list && index >= 0) list->DrawEx(&dc, index, POINT{r.pixelX, r.pixelY}, ILD_NORMAL);
-            }
+            if (IconRegistryEntry* e = icons->GetEntry(r.slot)) DrawEntry(m_surfaceDC, e, r.pixelX, r.pixelY);
             if (r.text && *r.text) DrawMapText(r);
         }
     }

@@ -44,6 +44,9 @@ public:
     void FindImage(IconRegistryEntry* entry, CVImageList** list, int* index);
     int GetCompositeIndex(IconRegistryEntry* const* entries, int count);
     CVImageList* GetMainList() { return Top()->m_mainList; }
+    // Draws an entry's image into dc at (x, y), as the list it is found in
+    // draws it; 1 when drawn.
+    int DrawEntry(HDC dc, IconRegistryEntry* entry, int x, int y);
     int GetPerSizeListCount() const { return static_cast<int>(m_sizeLists.size()); }
     int GetCompositeCount() const { return static_cast<int>(m_composites.size()); }
     COLORREF GetBackColor() const { return m_backColor; }
@@ -61,6 +64,15 @@ private:
     HFONT GetFontOrDefault(const LOGFONT* lf);
     void DrawMapText(const MapIcon& r);
     void Fill(int x, int y, int w, int h, COLORREF c);
+    // Map frames draw from a device bitmap of each entry's pixels
+    // (premultiplied), which GDI draws far faster than the image list.
+    struct FastImage {
+        HBITMAP bitmap;
+        int width, height;
+        int opaque;
+    };
+    FastImage* GetFastImage(IconRegistryEntry* entry);
+    void DropFastImages();
 
     IMapRenderHost* m_host;
     GdiMapRenderer* m_parent;
@@ -79,6 +91,8 @@ private:
     std::map<std::pair<int, int>, int> m_sizeListBySize;
     std::map<int, int> m_sizeIndexByMain;
     std::map<std::string, int> m_composites;
+    std::map<IconRegistryEntry*, FastImage> m_fast;
+    HDC m_fastDC;
     int m_multiSize;
     COLORREF m_textColor;
     COLORREF m_backColor;
