@@ -378,7 +378,7 @@ bool CWclientDlg::PromptListReady_CIO(const char**, int)
     return false;
 }
 
-void CWclientDlg::ReplaceInputText_CIO(const char*, const char*) { NotYetAvailable("completion"); }
+// ReplaceInputText_CIO: CommandPath.cpp.
 void CWclientDlg::Reserved81_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
                                  INT_PTR)
 {

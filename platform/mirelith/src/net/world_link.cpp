@@ -532,9 +532,8 @@ private:
     // blank the key stood for (expand).
     bool Complete(const char* text, bool full, int show)
     {
-        (void)show;
-        if (state_ != PLAYING)
-            return false;
+        if (state_ != PLAYING)   // no verbs to complete: the line as it is
+            return full ? ClientLink::FullExpandCommand(text, show) : ClientLink::ExpandCommand(text, show);
         std::string line = text ? text : "";
         size_t start = std::string::npos;
         char quote = 0;
@@ -561,9 +560,11 @@ private:
         for (const std::string& c : verb ? model_.VerbCommands() : model_.ArgValues(FirstWord(line)))
             if (StartsNoCase(c, prefix))
                 found.push_back(c);
+        // The line changes at once, before the player's next key: a later
+        // change would find the line grown and miss its end.
         if (found.size() == 1) {
             std::string repl = (verb ? found[0] : ArgForm(found[0])) + " ";
-            Later([this, word, repl] { owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str()); });
+            owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str());
         } else if (found.size() > 1 && full) {
             Later([this, found] {
                 std::vector<const char*> p;
@@ -583,9 +584,9 @@ private:
             }
             if (common.size() > prefix.size() && quote == 0) {
                 std::string repl = (word.size() > prefix.size() ? word.substr(0, 1) : std::string()) + common;
-                Later([this, word, repl] { owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str()); });
+                owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str());
             } else {
-                Later([this] { owner_->ReplaceInputText_CIO("", " "); });
+                owner_->ReplaceInputText_CIO("", " ");
             }
         }
         return true;

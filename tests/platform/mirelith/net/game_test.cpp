@@ -519,7 +519,7 @@ TEST_F(CoreGame, StatsAndVerbsReadAsRVStatAndChangesArriveAsDeltas)
     EXPECT_TRUE(c->GetCidLoc(kKey) == kMe) << "carried by the player";
 }
 
-TEST_F(CoreGame, CompletionAnswersLaterFromVerbsAndNearbyObjects)
+TEST_F(CoreGame, CompletionFromVerbsAndNearbyObjects)
 {
     struct Case {
         bool full;
@@ -538,7 +538,13 @@ TEST_F(CoreGame, CompletionAnswersLaterFromVerbsAndNearbyObjects)
         SCOPED_TRACE(k.line);
         c->calls.clear();
         EXPECT_TRUE(k.full ? c->FullExpandCommand(k.line, 1) : c->ExpandCommand(k.line, 1));
-        EXPECT_TRUE(c->calls.empty()) << "the answer comes later";
+        if (k.answer && std::string(k.answer).compare(0, 8, "Replace ") == 0) {
+            // The line changes at once, before the player's next key.
+            EXPECT_TRUE(c->Has(k.answer)) << c->All();
+            EXPECT_EQ(c->calls.size(), 1u) << c->All();
+            continue;
+        }
+        EXPECT_TRUE(c->calls.empty()) << "the choices come later";
         if (k.answer) {
             ASSERT_TRUE(WaitFor(k.answer)) << c->All();
             EXPECT_EQ(c->calls.size(), 1u) << c->All();
