@@ -503,7 +503,8 @@ void CIBarCtrl::InvalidateBelow()
     RECT r;
     ::GetWindowRect(m_hWnd, &r);
     ::MapWindowPoints(nullptr, below->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
-    ::InvalidateRect(below->GetSafeHwnd(), &r, TRUE);
+    // The bar itself too: a parent that clips its children would leave it.
+    ::RedrawWindow(below->GetSafeHwnd(), &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CIBarCtrl::DropBitmaps(int channel, int fill)

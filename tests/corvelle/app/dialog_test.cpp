@@ -605,6 +605,7 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
     EXPECT_TRUE(d.NoSkinLoaded_CIO());
     EXPECT_EQ(d.GetMainWnd(), &d);
 
+    EXPECT_EQ(d.GetElementType_CIO("main"), nullptr);   // no skin yet: nothing to name
     // Later parts' call-backs claim no success and say so: one debug line
     // each in the options window (with the debug option on).
     ASSERT_TRUE(d.SetOption_CIO(1, "on"));
@@ -612,7 +613,6 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
         const char* what;
         std::function<bool()> claims;   // true when the call claims success
     } cases[] = {
-        {"element types", [&] { return d.GetElementType_CIO("main") != nullptr; }},
         {"prompts", [&] { return d.PromptText_CIO(".name", "Name", "", "", false); }},
         {"links", [&] { return d.HandleLink_CIO("orvane://x:1"); }},
         {"hosting", [&] { return d.StartServerProcess_SIO("a", "b", nullptr, 0, nullptr); }},
