@@ -129,9 +129,18 @@ void CClientMapCtrl::SetRenderMode(int mode)
         m_manager->SetTextColor(this, m_textColor);
         m_manager->SetBackColor(this, m_backColor);
     } else {
-        SetFont(CString(), 0, CString());
-        SetFgCol(0xFFFFFF, 1);
-        SetBgCol(0, 1);
+        // The element's own font and colours (the defaults when it has none),
+        // so a skin's choices made before the manager existed are kept.
+        CString family, style;
+        int size = 0;
+        CIWindowCtrl::GetFont(family, size, style);
+        unsigned long fg = 0xFFFFFF, bg = 0;
+        int fgDefault = 1, bgDefault = 1;
+        CIMapCtrl::GetFgCol(fg, fgDefault);
+        CIMapCtrl::GetBgCol(bg, bgDefault);
+        SetFont(family, size, style);
+        SetFgCol(fg, fgDefault);
+        SetBgCol(bg, bgDefault);
     }
     Redraw();
 }

@@ -57,6 +57,7 @@ public:
     int GetIconWidth() override { return m_tileWidth; }
     int GetIconHeight() override { return m_tileHeight; }
     LOGFONT* GetFont(LOGFONT* out) override;
+    using CIWindowCtrl::GetFont;
 
     int Relayout();
     void UpdateViewSize(int cx, int cy);

@@ -308,6 +308,33 @@ TEST_F(Map, TextModeOnlyForTopDownMapsWithSixteenPixelCells)
     EXPECT_EQ(0, t) << "text mode is refused for an isometric map";
 }
 
+TEST_F(Map, RenderModeSwitchKeepsTheSkinsColoursAndFont)
+{
+    IMapElem e("map");
+    e.textColor = IColor(10, 20, 30);
+    e.backColor = IColor(0, 0, 90);
+    e.fontFamily = "Arial";
+    e.fontSize = IValue(14);
+    Make(96, 96, &e);
+    map->SetRenderManager(&mgr);
+    map->SetView(3, 3, 0, 0, 0, 0, 3, 3, 0, 0, 0);
+    map->SetRenderMode(0);   // as the first paint does
+    unsigned long colour = 0;
+    int isDefault = 1;
+    map->GetFgCol(colour, isDefault);
+    EXPECT_EQ(RGB(10, 20, 30), colour);
+    EXPECT_EQ(0, isDefault);
+    map->GetBgCol(colour, isDefault);
+    EXPECT_EQ(RGB(0, 0, 90), colour);
+    CString family, style;
+    int size = 0;
+    map->GetFont(family, size, style);
+    EXPECT_STREQ("Arial", family);
+    EXPECT_EQ(14, size);
+    map->RedrawNow();
+    EXPECT_EQ(RGB(0, 0, 90), SurfacePixel(1, 1)) << "the frame's background is the skin's";
+}
+
 TEST_F(Map, NothingIsHitBeforeTheFirstLayout)
 {
     Make(0, 0);
