@@ -10,6 +10,8 @@
 // 0 or null, never a made-up success.
 #include "classlib.h"
 
+#include <map>
+
 #include "app/skin/ElemRegistry.h"
 #include "controls/base/ClientEvents.h"
 #include "mirelith/client.h"
@@ -79,6 +81,20 @@ public:
     MapRenderManager& GetWorldRenderManager() { return m_renderManager; }
     MapRenderManager& GetSmallRenderManager() { return m_smallRenderManager; }
     SoundManager& GetSoundManager() { return m_soundManager; }
+    // The last SetIconSize_CIO and the default map's last view, given to every
+    // new map control.
+    struct MapViewState {
+        int viewWidth = 0, viewHeight = 0, x = 0, y = 0;
+        int left = 0, top = 0, right = 0, bottom = 0, isoA = 0, isoB = 0;
+    };
+    const MapViewState& GetDefaultMapView() const { return m_mapView; }
+    unsigned short GetIconWidth() const { return m_iconWidth; }
+    unsigned short GetIconHeight() const { return m_iconHeight; }
+    unsigned short GetMapFormat() const { return m_mapFormat; }
+    int GetMapGraphics() const { return m_mapGraphics; }
+    int GetMapShown() const { return m_mapShown; }
+    // The icon table: ids to the icons the client made for the core.
+    int GetIconCount() const { return static_cast<int>(m_icons.size()); }
     CacheList& GetResourceCache() { return m_cache; }
     // The pager program ConnectOrLaunch_CIO starts, found beside this one.
     void SetPagerProgram(const char* name) { m_pagerProgram = name; }
@@ -539,6 +555,16 @@ protected:
     int m_worldLocal;
     int m_mouseMode;
     int m_mapGraphics;
+    int m_mapShown = 0;
+    unsigned short m_iconWidth = 32;
+    unsigned short m_iconHeight = 32;
+    unsigned short m_mapFormat = 0;
+    MapViewState m_mapView;
+    Cid m_pressedCid;               // the object a button went down on (OnDragStart)
+    CWnd* m_pressedWnd = nullptr;
+    std::map<uint32_t, TQIcon*> m_icons;
+    // The registry's default map keeps its default flag, every other map loses it.
+    void NormaliseDefaultMap();
     int m_inSocketEvent;
     CString m_skinFolder;
     int m_skinFolderDefault;
@@ -570,7 +596,6 @@ protected:
     int m_skinLoadedBefore = 0;
     uint32_t m_builtChecksum = 0;  // checksum of the skin last built
     int m_infoShown = 0;
-    int m_mapShown = 0;
     int m_paramsSaved = 0;
     int m_paramsLoads = 0;         // how often saved parameters were applied
     int m_pagerToldClose = 0;
