@@ -114,7 +114,7 @@ public:
     int IsMapVisible();
     // What a screenshot shows: the default map's window when it is visible,
     // else the default main window when it is visible; null for none.
-    CWnd* ScreenshotWindow();
+    virtual CWnd* ScreenshotWindow();
 
     // The screenshot's save dialog: in, the folder, the suggested name and
     // the type index shown; out, the chosen path, type index and folder.

@@ -13,7 +13,7 @@ const char* const kLinkUrls[CCreditsBox::LinkCount] = {
     "http://www.libpng.org/pub/png/libpng.html",
     "https://ijg.org/",
     "https://www.fmod.com/",
-    "https://components.example.org/",
+    "https://kits.example/",
     "https://www.orvane.example/",
 };
 }
