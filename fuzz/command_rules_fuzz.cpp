@@ -2,7 +2,8 @@
 // commands, the ".winset" runner and command texts of several lines. Beyond
 // not crashing: the input-line recognition holds back only texts that begin
 // with ".", "@" or "$"; the line splitter ends and never grows the text; the
-// runner applies at most one record per parsed record.
+// runner applies at most one record per parsed record; a world link's
+// command line has its two quoted arguments and no other quote or backslash.
 #include "app/commands/CommandRules.h"
 
 #include "mirelith/skin.h"
@@ -64,5 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         if (kind == cmdrules::LineToInput)
             break;
     }
+
+    // A world link's command line has exactly its two quoted arguments.
+    cmdrules::IsWorldLink(s);
+    std::string command = cmdrules::WorldLinkCommandLine("corvelle.exe", s);
+    size_t quotes = 0;
+    for (char ch : command)
+        quotes += ch == '"' || ch == '\\';
+    if (quotes != 4)
+        std::abort();
     return 0;
 }

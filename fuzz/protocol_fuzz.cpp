@@ -1,6 +1,7 @@
 // World protocol decoder: arbitrary bytes, fed in uneven pieces, never crash the
 // reader; every message it yields is valid, re-encodes to the same bytes'
-// meaning, and passes through the order rules and the log formatter.
+// meaning, and passes through the order rules (world, client and pager) and
+// the log formatter.
 #include "mirelith/protocol.h"
 
 #include <cstdlib>
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     --size;
     FrameReader reader;
     Session world(Session::WORLD), client(Session::CLIENT);
+    Session pager(Session::PAGER), pagerClient(Session::PAGER_CLIENT);
     for (size_t off = 0; off < size; off += piece) {
         size_t n = size - off < piece ? size - off : piece;
         reader.Feed(data + off, n);
@@ -38,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
             (void)Describe(m);
             (void)world.Check(m);
             (void)client.Check(m);
+            // The pager's order rules: a pager takes only what clients send
+            // it, a client of the pager only what the pager sends.
+            const bool toPager = pager.Check(m).empty(), fromPager = pagerClient.Check(m).empty();
+            if (toPager && (m.type == MSG_PAGER_STATE || m.type == MSG_PAGER_ACK || m.type == MSG_OUTPUT))
+                std::abort();
+            if (fromPager && (m.type == MSG_PAGER_TEXT || m.type == MSG_COMMAND))
+                std::abort();
         }
         if (r == FrameReader::FAILED && reader.Error().empty())
             std::abort();

@@ -1,6 +1,9 @@
 // Styled world output into an output control at its default line cap, next to
 // the same plain text put into a bare rich edit with EM_REPLACESEL.
 //   bench_textview [LINES] [PUMP_EVERY] [both|view|plain]
+// PUMP_EVERY: messages are pumped (one pass of the loop: paints, the view's
+// flush) after every that many lines; 0 (the default) pumps once per 16 ms
+// frame, as a loop whose world link yields every few milliseconds does.
 //   bench_textview show [SECONDS]   a sample page to look at (screenshots)
 // Prints lines per second and memory for both, and the memory of the output
 // control along the way (it stays flat once the cap is reached).
@@ -146,9 +149,19 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "show") return Show(argc > 2 ? std::atoi(argv[2]) : 10);
     int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
-    int pumpEvery = argc > 2 ? std::atoi(argv[2]) : 20;
+    int pumpEvery = argc > 2 ? std::atoi(argv[2]) : 0;
     if (lines < 1) lines = 1;
-    if (pumpEvery < 1) pumpEvery = 1;
+    if (pumpEvery < 0) pumpEvery = 0;
+    // One pass of the loop when it is due: after 16 ms of output since the last.
+    double frameStart = Now();
+    auto due = [&](int i) {
+        if (pumpEvery > 0) return i % pumpEvery == 0;
+        return Now() - frameStart >= 0.016;
+    };
+    auto pump = [&]() {
+        Pump();
+        frameStart = Now();
+    };
     std::string mode = argc > 3 ? argv[3] : "both";
     bool runView = mode != "plain", runPlain = mode != "view";
     CRichEditCtrl::InitLibrary();
@@ -181,7 +194,7 @@ int main(int argc, char** argv)
         double cpu = Cpu();
         for (int i = 0; i < lines; ++i) {
             out.PutText(CString(markup[i % markup.size()].c_str()), nullptr);
-            if (i % pumpEvery == 0) Pump();
+            if (due(i)) pump();
             if ((i + 1) % (lines / 10 > 0 ? lines / 10 : 1) == 0) {
                 Mem m = Memory();
                 std::printf("  output control after %7d lines: %5d lines shown, private %.1f MB, working set %.1f MB\n",
@@ -214,7 +227,7 @@ int main(int argc, char** argv)
             CHARRANGE end = {-1, -1};
             SendMessageA(re, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
             SendMessageA(re, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(plain[i % plain.size()].c_str()));
-            if (i % pumpEvery == 0) Pump();
+            if (due(i)) pump();
         }
         Pump();
         plainSeconds = Now() - t;

@@ -6,6 +6,7 @@
 #include "app/WclientDlg.h"
 
 #include "app/OptionsDlg.h"
+#include "controls/mainwin/IMainCtrl.h"
 
 #include "mirelith/config.h"
 
@@ -137,8 +138,20 @@ void CWclientDlg::SetWindowMode_CIO(unsigned short bits)
         if ((bits & 1) && m_options->m_hWnd)
             m_options->ShowWindow(SW_HIDE);
     }
-    if (m_skinLoaded)
-        NotYetAvailable("system menus and macro sets of the skin");
+    if (!m_skinLoaded)
+        return;
+    // The default main window's system menu as the system has it, with the
+    // client's items for the new bits; every main window's macro set again.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr)) {
+        CWnd* wnd = main->GetWnd();
+        if (wnd && wnd->m_hWnd) {
+            wnd->GetSystemMenu(TRUE);
+            if (CMenu* system = wnd->GetSystemMenu(FALSE))
+                SystemMenu(system);
+        }
+    }
+    for (int i = 0; i < m_registry.GetMainWindowCount(); ++i)
+        MacroSetChanged(dynamic_cast<CIMainCtrl*>(m_registry.GetMainWindowAt(i).window));
 }
 
 // ShowOptions_CIO: WclientDlg.cpp.
@@ -301,7 +314,7 @@ void CWclientDlg::LoginAborted_CIO()
     LoginFailed_CIO();
 }
 
-void CWclientDlg::SetInputText_CIO(const char*) { NotYetAvailable("the input line"); }
+// SetInputText_CIO: CommandPath.cpp.
 void CWclientDlg::AddMacro_CIO(const char*, const char*, const char*) { NotYetAvailable("macros"); }
 void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
                                  INT_PTR, INT_PTR, INT_PTR, INT_PTR)
@@ -449,28 +462,12 @@ void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const ch
     NotYetAvailable("drag and drop");
 }
 
-int CWclientDlg::FindPane(PaneRequest* request)
-{
-    NotYetAvailable("panes");
-    if (request)
-        request->pane = nullptr;
-    return 0;
-}
-
-void CWclientDlg::PaneAbandoned(CIPaneCtrl*) { NotYetAvailable("panes"); }
-void CWclientDlg::TitleChanged(CWnd*, const char*) { NotYetAvailable("browser titles"); }
-// MacroSetChanged: ControlFactory.cpp.
-// MenuChanged: ControlFactory.cpp.
-int CWclientDlg::PosChanged(CWnd*) { return 0; }
-// TranslateKey: KeyHandling.cpp.
-void CWclientDlg::DefaultChanged(CWnd*) { NotYetAvailable("default windows"); }
-void CWclientDlg::VisibilityChanged(CWnd*) {}   // no skin window reacts yet
+// FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,
+// VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.
+// MacroSetChanged, MenuChanged: ControlFactory.cpp. TranslateKey,
+// FocusChanged: KeyHandling.cpp. RunOnSize: CommandPath.cpp.
+// Grouped buttons come with the button control.
 void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
-void CWclientDlg::MenuUpdated(CMenu*) { NotYetAvailable("menus"); }
-void CWclientDlg::IconChanged(CWnd*, HICON) { NotYetAvailable("window icons"); }
-// FocusChanged: KeyHandling.cpp.
-void CWclientDlg::RunOnSize(CWnd*) { NotYetAvailable("on-size commands"); }
-void CWclientDlg::RunCtrlCommand(CWnd*, const char*) { NotYetAvailable("control commands"); }
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.
 

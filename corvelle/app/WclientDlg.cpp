@@ -1,5 +1,6 @@
 // The main dialog: construction, start-up, the quit sequence, world close,
 // the options window and the teardown.
+#include "app/StartOptions.h"
 #include "app/WclientDlg.h"
 
 #include "dialogs/VMessageBox.h"
@@ -39,6 +40,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_WM_DESTROY()
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_ACTIVATEAPP()
+    ON_WM_MEASUREITEM()
     ON_WM_TIMER()
     ON_MESSAGE(WM_CLIENT_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
@@ -97,27 +99,17 @@ void CWclientDlg::OnCancel() {}
 
 void CWclientDlg::ParseCommandLine(int count, char** words)
 {
-    for (int i = 1; i < count; ++i) {
-        const char* word = words[i];
-        if (!word)
-            continue;
-        if (word[0] == '-') {
-            if (_stricmp(word, "-trace") == 0) {
-                m_traceSwitch = 1;
-                orvane_crash_trace = 1;
-            } else if (_stricmp(word, "-pager") == 0) {
-                m_pagerMode = 1;
-            } else if (_stricmp(word, "-trusted") == 0) {
-                m_pendingSafety = 0;
-            } else if (_stricmp(word, "-safe") == 0) {
-                m_pendingSafety = 1;
-            } else if (_stricmp(word, "-ultrasefe") == 0) {
-                m_pendingSafety = 2;
-            }
-        } else if (m_worldAddress.IsEmpty()) {
-            m_worldAddress = word;
-        }
+    const startopts::StartOptions o = startopts::Parse(count, words);
+    if (o.trace) {
+        m_traceSwitch = 1;
+        orvane_crash_trace = 1;
     }
+    if (o.pager)
+        m_pagerMode = 1;
+    if (o.safety >= 0)
+        m_pendingSafety = o.safety;
+    if (!o.address.empty() && m_worldAddress.IsEmpty())
+        m_worldAddress = o.address.c_str();
 }
 
 int CWclientDlg::StartupPopupSwitch(const char* address, int pagerMode, int packaged)
@@ -493,6 +485,15 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
         ::SetFocus(focus);
 }
 
+void CWclientDlg::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item)
+{
+    if (item && item->CtlType == ODT_MENU && m_openPopupMenu && m_openPopupMenu->GetSafeHmenu()) {
+        m_openPopupMenu->MeasureItem(item);
+        return;
+    }
+    CDialog::OnMeasureItem(id, item);
+}
+
 // ---- titles ----
 
 void CWclientDlg::SetTitle_CIO(const char* title, int build)
@@ -501,7 +502,10 @@ void CWclientDlg::SetTitle_CIO(const char* title, int build)
     m_worldBuild = build;
     if (m_hWnd)
         SetWindowText(m_worldTitle);
-    // The default main window takes the title too once the registry exists.
+    if (CIWindowCtrl* main = m_registry.GetMainWindow(nullptr))
+        if (CWnd* wnd = main->GetWnd())
+            if (wnd->m_hWnd)
+                wnd->SetWindowText(m_worldTitle);
 }
 
 const char* CWclientDlg::GetSkinFolder(int* isDefault)

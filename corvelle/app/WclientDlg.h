@@ -149,6 +149,13 @@ public:
     ElemEntry* FindElementByIndex(int n) { return m_registry.FindElementByIndex(n); }
     CIWindowCtrl* FindTopWindow(CWnd* wnd) { return m_registry.FindTopWindow(wnd); }
     CIWindowCtrl* FindPaneKeeper(const char* name) { return m_registry.FindPaneKeeper(name); }
+    // 1 when the pane of that name holds, at some depth, the keeper of that
+    // id (a pane never goes inside itself); a cycle of keepers counts as 1.
+    int KeeperChainHas(const char* keeperId, const char* paneName);
+    // Re-applies the pane's anchors to its current size.
+    void LayoutPane(CIWindowCtrl* pane, const char* name);
+    // Set while the skin reset lays out panes: each pane handed out is laid out.
+    void SetPaneLayout(int on) { m_paneLayout = on; }
     CWnd* GetInputWindow() { return m_registry.GetInputWindow(); }
     CIWindowCtrl* GetMainWindow(const char* id) { return m_registry.GetMainWindow(id); }
     CMenu* FindMenu(const char* id) { return m_registry.FindMenu(id); }
@@ -191,6 +198,8 @@ public:
     int HasPendingOutput() const { return m_pendingTexts.GetSize() > 0 || !m_pendingStyle.IsEmpty(); }
     const CString& GetPendingBrowseText() const { return m_pendingBrowse; }
     int IsBrowserShown() const { return m_browserShown; }
+    // The target of the views' link call-backs.
+    void OpenLink(const char* link);
 
     // ---- skin loading and skin files (SkinLoad.cpp) ----
     // Reads the platform's default skin into skin: 1, or 0 after reporting
@@ -211,6 +220,11 @@ public:
     // set (tests) the hook answers instead of the player.
     typedef const char* (*SkinQuestionHook)(const char* world);
     static void SetSkinQuestionHook(SkinQuestionHook hook);
+    // The most worlds' skin copies kept, and their bytes in all (the current
+    // world's and the default skin's folders, and folders holding more than
+    // the skin files, always stay; the least recently used go first).
+    // Defaults: 32 folders, 32 MiB.
+    static void SetSkinCopyLimits(int folders, unsigned long long bytes);
     const CString& GetSkinWorld() const { return m_skinWorld; }
     int IsSkinLoadedBefore() const { return m_skinLoadedBefore; }
     int IsSkinQuestionOpen() const { return m_skinQuestion != nullptr; }
@@ -219,6 +233,11 @@ public:
     // A new request with an empty payload, appended to the queue; the caller
     // fills it and calls Start(dialog window, 2029-2032).
     DeferredRequest* NewDeferredRequest();
+    // A request built outside the queue (the file prompt): a world close
+    // leaves it alone, and its message still finds it. The dialog owns it
+    // until its message arrives.
+    DeferredRequest* NewUnqueuedRequest();
+    int GetUnqueuedRequestCount() const { return m_unqueued.GetSize(); }
     // Removes a queued request and deletes it; a pointer that is not queued
     // (already deleted, or never ours) is left alone.
     void RemoveDeferredRequest(DeferredRequest* request);
@@ -447,6 +466,9 @@ protected:
     void OnDestroy();
     void OnWindowPosChanging(WINDOWPOS* pos);
     void OnActivateApp(BOOL active, DWORD thread);
+    // A measure request of the open owner-drawn pop-up menu goes to that menu;
+    // any other to the class library.
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
     void OnTimer(UINT_PTR id);
     LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnNsLookupEvent(WPARAM wParam, LPARAM lParam);
@@ -483,7 +505,8 @@ protected:
     void TickUpdatePointer();
     // Message 2027: a command of a skin window, menu item or button.
     LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
-    // Message 2033: the "Skin Update" question, asked once the load returned.
+    // The "Skin Update" question, asked once the load returned (a message of
+    // its own: 2024-2033 are the core's, the containers' and the pop-ups').
     LRESULT OnSkinQuestion(WPARAM, LPARAM);
     friend int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
     // The file work of a skin load: which model to build (steps of
@@ -551,6 +574,7 @@ protected:
     IFace* m_skin = nullptr;
     SkinWindowKind* m_windowKind = nullptr;
     int m_layered = 0;             // a translucent main window was built this world
+    int m_paneLayout = 0;          // the skin reset lays out panes (FindPane lays out each)
     CStringArray m_pendingTexts;   // before the first skin load: control id, text, id, text ...
     CString m_pendingStyle;
     CString m_pendingBrowse;       // a page no browser could show yet
@@ -571,6 +595,8 @@ protected:
     int m_drainRequested = 0;   // queued socket messages go before anything else
     int m_draining = 0;         // the socket queue is being emptied
     DeferredQueue m_deferred;   // queued requests, oldest first; owned
+    DeferredQueue m_unqueued;   // requests built outside the queue; owned
+    CMenu* m_openPopupMenu = nullptr;   // the owner-drawn pop-up menu shown now (borrowed)
 
     static unsigned char s_connectedOnce;
     static unsigned char s_launchTried;
@@ -593,6 +619,7 @@ enum : UINT {
     WM_CLIENT_CONFIRMLINK = 2030,
     WM_CLIENT_CONFIRMRUN = 2031,
     WM_CLIENT_CONFIRMDOWNLOAD = 2032,
-    WM_CLIENT_SKINQUESTION = 2033,
+    WM_CLIENT_CLOSEPOPUP = 2033,   // the completion pop-up's
+    WM_CLIENT_SKINQUESTION = WM_APP + 1,
     kReconnectDelayMs = 10000,
 };

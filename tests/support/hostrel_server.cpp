@@ -6,10 +6,12 @@ namespace testsupport {
 
 std::string TestWorld() { return SourceDir() + "tests\\platform\\hostrel\\test.world"; }
 
-bool HostrelServer::Start(const std::string& name, const std::string& extraEnv, const std::string& world)
+bool HostrelServer::Start(const std::string& name, const std::string& extraEnv, const std::string& world,
+                          const std::string& args)
 {
     log = TempDir(name) + "hostrel.log";
-    if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" + log + "\"", extraEnv))
+    if (!proc.Start("\"" + BinDir() + "hostrel.exe\" \"" + world + "\" 0 -log \"" + log + "\" " + args,
+                    extraEnv))
         return false;
     const std::string mark = "listening on 127.0.0.1:";
     if (!WaitForText(log, mark, 20000))

@@ -17,9 +17,9 @@ struct HostrelServer {
 
     // Starts hostrel on world with port 0 and reads the port it listens on
     // from its log; name names the temporary folder, extraEnv as for
-    // BackgroundProcess::Start.
+    // BackgroundProcess::Start; args are further command-line options.
     bool Start(const std::string& name, const std::string& extraEnv = std::string(),
-               const std::string& world = TestWorld());
+               const std::string& world = TestWorld(), const std::string& args = std::string());
     // "127.0.0.1:port".
     std::string Address() const;
 };

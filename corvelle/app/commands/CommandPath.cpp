@@ -191,6 +191,41 @@ int CWclientDlg::SetInputText(const char* text, CIInputCtrl* input)
     return 1;
 }
 
+// A skin window or control changed its size: its on-size command runs.
+void CWclientDlg::RunOnSize(CWnd* window)
+{
+    ElemEntry* entry = FindElementByWnd(window, -1);
+    if (!entry)
+        return;
+    CString command;
+    entry->control->GetOnSize(command);
+    if (!command.IsEmpty())
+        RunCommand(command, SourceSkin, 0, 0, nullptr, 0, 0);
+}
+
+// The core puts a whole line into the input line (its expansion of the line
+// the key handling gave it): the control's own command in front is dropped,
+// with the blank the key handling put after it.
+void CWclientDlg::SetInputText_CIO(const char* text)
+{
+    CIInputCtrl* input = CurrentInputCtrl(this);
+    if (!input || !text)
+        return;
+    CString command;
+    input->GetCommand(command);
+    if (!command.IsEmpty() && command[0] == '!')
+        command.Empty();
+    CString line = text;
+    if (!command.IsEmpty() && command.GetLength() < line.GetLength() &&
+        strncmp(line, command, command.GetLength()) == 0) {
+        line = line.Mid(command.GetLength());
+        char last = command[command.GetLength() - 1];
+        if (last != '"' && last != '\'' && !line.IsEmpty() && line[0] == ' ')
+            line = line.Mid(1);
+    }
+    SetInputText(line, input);
+}
+
 int CWclientDlg::ExpandHistory(CString& text, CIInputCtrl* input)
 {
     // 1.

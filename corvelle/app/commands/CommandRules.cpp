@@ -4,6 +4,7 @@
 #include "mirelith/skin.h"
 #include "mirelith/values.h"
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -223,6 +224,47 @@ LineKind NextCommandLine(std::string& rest, std::string& line)
         return LineToInput;
     }
     return LineRun;
+}
+
+namespace {
+
+bool StartsNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (!*text || std::tolower(static_cast<unsigned char>(*text)) != *prefix)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsWorldLink(const char* link)
+{
+    if (!link)
+        return false;
+    if (StartsNoCase(link, "orvane://"))
+        return !(link[9] == '#' || link[9] == '?' || link[9] == '/');
+    return StartsNoCase(link, "telnet://") || StartsNoCase(link, "irc://");
+}
+
+std::string WorldLinkCommandLine(const char* program, const char* link)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string line = "\"";
+    line += program ? program : "";
+    line += "\" \"";
+    for (const char* p = link ? link : ""; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '%' || c == '\\' || c < 0x20 || c == 0x7F) {
+            line += '%';
+            line += hex[c >> 4];
+            line += hex[c & 15];
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    line += '"';
+    return line;
 }
 
 } // namespace cmdrules

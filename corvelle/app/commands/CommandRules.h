@@ -74,4 +74,14 @@ enum LineKind {
 };
 LineKind NextCommandLine(std::string& rest, std::string& line);
 
+// A link to another world: "orvane://", "telnet://" or "irc://" without case,
+// but not "orvane://#", "orvane://?" or "orvane:///" (links into this world).
+bool IsWorldLink(const char* link);
+
+// The command line that opens a world link in a new client: the program's
+// path and the link, each one quoted argument. Double quotes, backslashes,
+// percent signs and control characters of the link are percent-encoded, so
+// the link stays one argument whatever it holds.
+std::string WorldLinkCommandLine(const char* program, const char* link);
+
 } // namespace cmdrules

@@ -366,6 +366,14 @@ BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
             input->GetWnd()->Invalidate();
             return FALSE;
         }
+        // In the ".alt " mode a printable key without a binding or a macro
+        // types nothing ("/" still clears the prefix).
+        if (message == WM_KEYDOWN) {
+            CString prefix = ShownPrefix(this, input);
+            UINT ch = ::MapVirtualKeyA(static_cast<UINT>(msg->wParam), MAPVK_VK_TO_CHAR) & 0x7FFF;
+            if (prefix == ".alt " && WindowText(WndOf(input)) == prefix && ch >= 0x20 && ch != '/')
+                return TRUE;
+        }
     }
 
     HWND focus = ::GetFocus();
@@ -419,11 +427,9 @@ BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
             case VK_TAB:
                 if (nonCommand || multi || !atEnd)
                     break;
-                // The core completes the line; when it does nothing the key
-                // goes its normal way.
-                if (FullExpandCommand(line, 1))
-                    return TRUE;
-                break;
+                // The core completes the line; the key stays in the input line.
+                FullExpandCommand(line, 1);
+                return TRUE;
             case VK_RETURN:
                 if (nonCommand)
                     return TRUE;
@@ -448,11 +454,9 @@ BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
             case VK_SPACE:
                 if (nonCommand || multi || !atEnd)
                     break;
-                // The core expands the line and puts it back; when it does
-                // nothing the blank is typed as usual.
-                if (ExpandCommand(line, 1))
-                    return TRUE;
-                break;
+                // The core expands the line and puts it back, blank and all.
+                ExpandCommand(line, 1);
+                return TRUE;
             case VK_LEFT:
                 input->GetWnd()->SetFocus();
                 ::SendMessageA(h, EM_SETSEL, start > 0 ? start - 1 : 0, start > 0 ? start - 1 : 0);

@@ -6,6 +6,11 @@
 
 #include "mirelith/events.h"
 #include "views/link/Link.h"
+#include "views/util/FileUtil.h"
+#include "app/commands/CommandRules.h"
+#include "mirelith/paths.h"
+
+#include <vector>
 
 namespace {
 
@@ -234,12 +239,32 @@ void CWclientDlg::BrowseLink_CIO(const char* link)
         CLink(link).BrowseLink(nullptr);
 }
 
+// A link followed in a view: a link to another world opens in a new client
+// (this one stays in its world); every other link goes to the core.
+void CWclientDlg::OpenLink(const char* link)
+{
+    if (cmdrules::IsWorldLink(link)) {
+        const char* program = GetBinFile("corvelle.exe");
+        if (program)
+            execProcess(cmdrules::WorldLinkCommandLine(program, link).c_str(), nullptr);
+        return;
+    }
+    HandleLink(link);
+}
+
 // ---- deferred requests ----
 
 DeferredRequest* CWclientDlg::NewDeferredRequest()
 {
     DeferredRequest* request = new DeferredRequest;
     m_deferred.Add(request);
+    return request;
+}
+
+DeferredRequest* CWclientDlg::NewUnqueuedRequest()
+{
+    DeferredRequest* request = new DeferredRequest;
+    m_unqueued.Add(request);
     return request;
 }
 
@@ -258,13 +283,18 @@ DeferredRequest* CWclientDlg::TakeDeferredRequest(UINT message, LPARAM lParam)
 {
     // Any program can post these messages: lParam is only compared with the
     // queued requests, never read, until one of them matches.
+    DeferredQueue* owner = &m_deferred;
     int i = m_deferred.Find(reinterpret_cast<const void*>(lParam));
+    if (i < 0) {
+        owner = &m_unqueued;
+        i = m_unqueued.Find(reinterpret_cast<const void*>(lParam));
+    }
     if (i < 0)
         return nullptr;
-    DeferredRequest* request = m_deferred.GetAt(i);
+    DeferredRequest* request = owner->GetAt(i);
     if (request->GetTimerMessage() != message || request->GetWindow() != m_hWnd)
         return nullptr;
-    m_deferred.Remove(request);
+    owner->Remove(request);
     request->stopTimer();
     return request;
 }
@@ -272,10 +302,15 @@ DeferredRequest* CWclientDlg::TakeDeferredRequest(UINT message, LPARAM lParam)
 void CWclientDlg::DeleteDeferredRequests()
 {
     m_deferred.DeleteAll();
-    // The messages the deleted requests posted already are stale now.
+    // The messages the deleted requests posted already are stale now; those
+    // of requests outside the queue are posted again.
     MSG msg;
-    while (m_hWnd && TakeMessage(&msg, m_hWnd, WM_CLIENT_FILEPROMPT, WM_CLIENT_CONFIRMDOWNLOAD)) {
-    }
+    std::vector<MSG> kept;
+    while (m_hWnd && TakeMessage(&msg, m_hWnd, WM_CLIENT_FILEPROMPT, WM_CLIENT_CONFIRMDOWNLOAD))
+        if (m_unqueued.Find(reinterpret_cast<const void*>(msg.lParam)) >= 0)
+            kept.push_back(msg);
+    for (const MSG& m : kept)
+        ::PostMessageA(m_hWnd, m.message, m.wParam, m.lParam);
 }
 
 LRESULT CWclientDlg::OnFilePrompt(WPARAM, LPARAM lParam)

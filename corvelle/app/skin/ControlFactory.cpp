@@ -5,6 +5,8 @@
 
 #include "app/WclientDlg.h"
 
+#include "controls/child/IChildCtrl.h"
+#include "controls/tab/ITabCtrl.h"
 #include "controls/text/IInputCtrl.h"
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/IMainCtrl.h"
@@ -40,11 +42,44 @@ CIWindowCtrl* MakeInput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* ele
     return new ClientInputCtrl(ctrlId, parent, static_cast<IInputElem*>(elem));
 }
 
+class ClientChildCtrl : public CIChildCtrl {
+public:
+    using CIChildCtrl::CIChildCtrl;
+};
+
+// Commands go to the main dialog; the handler comes before the pane names,
+// which fetch the panes.
+CIWindowCtrl* MakeChild(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    IChildElem* e = static_cast<IChildElem*>(elem);
+    ClientChildCtrl* child = new ClientChildCtrl(ctrlId, parent, e);
+    child->SetMessage(kSkinCommandMessage, dlg);
+    child->SetClientEventHandler(dlg);
+    child->SetLeftWindow(CString(e->left.Get()));
+    child->SetRightWindow(CString(e->right.Get()));
+    return child;
+}
+
+class ClientTabCtrl : public CITabCtrl {
+public:
+    using CITabCtrl::CITabCtrl;
+};
+
+// Without a handler the tab control only stores the names; the handler
+// fetches the panes.
+CIWindowCtrl* MakeTab(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    ClientTabCtrl* tab = new ClientTabCtrl(ctrlId, parent, static_cast<ITabElem*>(elem));
+    tab->SetMessage(kSkinCommandMessage, dlg);
+    tab->SetClientEventHandler(dlg);
+    return tab;
+}
+
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
 // maker here, one line (see the README's "Skin runtime" section).
 CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr, nullptr,
-    nullptr,      // 2 child
+    MakeChild,    // 2 child
     nullptr,      // 3 label
     nullptr,      // 4 button
     MakeOutput,   // 5 output
@@ -52,7 +87,7 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr,      // 7 map
     nullptr,      // 8 info
     MakeInput,    // 9 input
-    nullptr,      // 10 tab
+    MakeTab,      // 10 tab
     nullptr,      // 11 grid
     nullptr,      // 12 bar
 };
@@ -291,7 +326,10 @@ CIWindowCtrl* CWclientDlg::BuildWindows(const char* id, const char* name)
     main->SetFakeRect(&design);
     BuildControls(wid, wname, main->GetWnd());
     main->SetFakeRect(nullptr);
-    // 12. The default map belongs to the skin load (SetupDefaultMap).
+    // 12. The default map, output sent before the skin, the prompt text and
+    // the world's title (the load applies the saved parameters itself).
+    if (top)
+        SetupDefaultMap(m_registry.FindElementByWnd(main->GetWnd(), CTRL_TYPE_MAIN), main, 0);
     // 13.
     main->Update(&elem, 0);
     // 14. Map controls switch to software rendering once maps exist.
@@ -318,7 +356,7 @@ CIWindowCtrl* CWclientDlg::BuildPane(CIWindowCtrl* keeper, const char* id, const
         elem = *own;
     elem.isDefault = 0;
     elem.id = (const char*)pid;
-    // 4. No pane class yet (or no window kind at all): a status line.
+    // 4. No window kind: a status line.
     CIWindowCtrl* pane =
         m_windowKind ? m_windowKind->MakePane(keeper ? keeper->GetWnd() : nullptr, &elem) : nullptr;
     if (!pane) {
@@ -329,6 +367,10 @@ CIWindowCtrl* CWclientDlg::BuildPane(CIWindowCtrl* keeper, const char* id, const
     }
     m_windowKind->SetKeeper(pane, keeper);
     pane->SetClientEventHandler(this);
+    // A pane shows only inside a container, which shows it; until one takes
+    // it, it waits hidden.
+    if (!keeper && pane->GetWnd() && pane->GetWnd()->GetSafeHwnd())
+        pane->GetWnd()->ShowWindow(SW_HIDE);
     // 5.
     ElemEntry* entry = m_registry.Add(pane, pid, CTRL_TYPE_MAIN, -1);
     m_registry.AddAbandonedPane(*entry);
@@ -404,21 +446,33 @@ CMenu* CWclientDlg::BuildMenu(const char* name, const char* id)
 }
 
 // A main window's menu bar (which 0) is the skin menu its element names,
-// built on first use; none when it names none. Context menus (which 1) are
-// not shown yet.
+// built on first use; none when it names none. A context menu (which 1) is
+// built for later use. The window keeps its place and size.
 void CWclientDlg::MenuChanged(CWnd* wnd, int which)
 {
-    if (which != 0)
-        return;
     ElemEntry* entry = m_registry.FindElementByWnd(wnd, CTRL_TYPE_MAIN);
     CIMainCtrl* main = entry ? dynamic_cast<CIMainCtrl*>(entry->control) : nullptr;
     if (!main || !main->GetSafeHwnd())
         return;
+    CRect place;
+    main->GetPos(place);
     CString name;
-    main->GetMenu(name);
+    if (which == 1)
+        main->GetContextMenu(name);
+    else
+        main->GetMenu(name);
     CMenu* menu = name.IsEmpty() ? nullptr : BuildMenu(name, nullptr);
-    ::SetMenu(main->GetSafeHwnd(), menu ? menu->GetSafeHmenu() : nullptr);
+    if (menu && menu->GetMenuItemCount() <= 0)
+        menu = nullptr;
+    if (which != 0)
+        return;
+    HMENU now = ::GetMenu(main->GetSafeHwnd());
+    HMENU want = menu ? menu->GetSafeHmenu() : nullptr;
+    if (now == want)
+        return;
+    ::SetMenu(main->GetSafeHwnd(), want);
     ::DrawMenuBar(main->GetSafeHwnd());
+    main->SetPos(place);
 }
 
 IMacroInfo* CWclientDlg::BuildMacroSet(const char* name, const char* id)
@@ -467,14 +521,10 @@ int StatusTextCallback(CWnd* view, const char* text)
     return 1;
 }
 
-// Links are opened by the link part of the client; until it exists a
-// followed link is reported and goes no further.
+// Every link followed in an output view goes to OpenLink.
 int OutputLinkCallback(CWnd*, const char* link)
 {
-    if (g_clientDlg && link) {
-        CString line;
-        line.Format("%s: opening links is not available in this client yet.\n", link);
-        g_clientDlg->PutsDebug_CIO(line);
-    }
+    if (g_clientDlg)
+        g_clientDlg->OpenLink(link);
     return 1;
 }

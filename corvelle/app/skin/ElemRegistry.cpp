@@ -50,20 +50,6 @@ bool UsableWindow(CIWindowCtrl* control)
 
 } // namespace
 
-int MatchElementId(const char* registered, const char* wanted)
-{
-    if (!registered)
-        registered = "";
-    if (!wanted)
-        wanted = "";
-    if (_stricmp(registered, wanted) == 0)
-        return 2;
-    size_t r = strlen(registered), w = strlen(wanted);
-    if (r > w && registered[r - w - 1] == '.' && _stricmp(registered + (r - w), wanted) == 0)
-        return 1;
-    return 0;
-}
-
 ElemRegistry::ElemRegistry()
     : m_quitting(nullptr), m_teardown(nullptr), m_host(nullptr), m_windowKind(nullptr)
 {
@@ -134,6 +120,25 @@ void ElemRegistry::RemoveAbandonedPane(CWnd* wnd)
             m_abandonedPanes.erase(m_abandonedPanes.begin() + i);
             return;
         }
+}
+
+int ElemRegistry::DropDeadPanes()
+{
+    for (size_t i = m_abandonedPanes.size(); i-- > 0;)
+        if (!IsAlive(m_abandonedPanes[i].control))
+            m_abandonedPanes.erase(m_abandonedPanes.begin() + i);
+    int removed = 0;
+    for (size_t i = m_elements.size(); i-- > 0;) {
+        ElemEntry& e = *m_elements[i];
+        if (e.type != CTRL_TYPE_MAIN || IsAlive(e.control) || !m_windowKind ||
+            !m_windowKind->IsPane(e.control))
+            continue;
+        CIWindowCtrl* dead = e.control;
+        m_elements.erase(m_elements.begin() + i);
+        delete dead;
+        ++removed;
+    }
+    return removed;
 }
 
 int ElemRegistry::AddCtrlCommand(const char* command)
@@ -555,8 +560,20 @@ void ElemRegistry::Reset(void (*deleteSet)(IMacroInfo*))
         else
             delete m.set;
     }
-    for (auto& m : m_menus)
+    // A window showing a menu as its bar gives it up before the menu goes, and
+    // the entries forget the freed menus, so the windows' teardown reads none.
+    for (auto& m : m_menus) {
+        HMENU handle = m.menu ? m.menu->GetSafeHmenu() : nullptr;
+        for (auto& e : m_elements) {
+            HWND h = IsAlive(e->control) ? e->control->GetWnd()->GetSafeHwnd() : nullptr;
+            if (handle && h && !(::GetWindowLongPtrA(h, GWL_STYLE) & WS_CHILD) &&
+                ::GetMenu(h) == handle)
+                ::SetMenu(h, nullptr);
+        }
         delete m.top;
+        m.top = nullptr;
+        m.menu = nullptr;
+    }
     while (!m_elements.empty())
         DestroyElement(m_elements.front()->control->GetWnd());
     m_macroSets.clear();

@@ -11,6 +11,7 @@
 // (a pane's window dies with the window that showed it).
 //
 // GUI thread only.
+#include "app/skin/ElemIds.h"
 #include "classlib.h"
 
 #include "controls/base/IWindowCtrl.h"
@@ -48,9 +49,7 @@ struct MacroSetEntry {
     int runtime = 0;   // 1 for sets made by winclone
 };
 
-// 2 exact (without case), 1 the registered id ends in "." and the wanted id,
-// 0 no match. Null counts as empty.
-int MatchElementId(const char* registered, const char* wanted);
+// MatchElementId: app/skin/ElemIds.h.
 
 class ElemRegistry {
 public:
@@ -73,6 +72,9 @@ public:
     void AddMainWindow(CIWindowCtrl* window, const char* id);
     void AddAbandonedPane(const ElemEntry& entry);
     void RemoveAbandonedPane(CWnd* wnd);
+    // Panes whose window died with a parent leave the registry (and the
+    // abandoned list) and are deleted. The number removed.
+    int DropDeadPanes();
     // The control command list: appends, returns the command id 1000 + n.
     int AddCtrlCommand(const char* command);
     int NextCommandId() const { return 1000 + static_cast<int>(m_ctrlCommands.size()); }

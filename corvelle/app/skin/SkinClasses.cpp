@@ -5,10 +5,20 @@
 
 #include "app/skin/ControlFactory.h"
 #include "controls/mainwin/IMainCtrl.h"
+#include "controls/pane/IPaneCtrl.h"
 
 namespace {
 
 CIMainCtrl* AsMain(CIWindowCtrl* ctrl) { return dynamic_cast<CIMainCtrl*>(ctrl); }
+CIPaneCtrl* AsPane(CIWindowCtrl* ctrl) { return dynamic_cast<CIPaneCtrl*>(ctrl); }
+CIPaneKeeper* AsKeeper(CIWindowCtrl* ctrl) { return dynamic_cast<CIPaneKeeper*>(ctrl); }
+
+// The client's own class of the window library's pane: it derives and
+// overrides nothing, so the client allocates and frees it.
+class ClientPaneCtrl : public CIPaneCtrl {
+public:
+    using CIPaneCtrl::CIPaneCtrl;
+};
 
 // The resizable layout of a container that is a skin main window.
 CResizableLayout* LayoutOf(CWnd* container) { return dynamic_cast<CResizableLayout*>(container); }
@@ -19,8 +29,30 @@ public:
     {
         return new CIMainCtrl(0, parent, elem);
     }
-    // No pane class yet: panes are reported by the builders and not built.
-    CIWindowCtrl* MakePane(CWnd*, IMainElem*) override { return nullptr; }
+    CIWindowCtrl* MakePane(CWnd* parent, IMainElem* elem) override
+    {
+        return new ClientPaneCtrl(0, parent, elem);
+    }
+    CIWindowCtrl* GetKeeper(CIWindowCtrl* pane) override
+    {
+        CIPaneCtrl* p = AsPane(pane);
+        return p ? p->GetKeeper() : nullptr;
+    }
+    void SetKeeper(CIWindowCtrl* pane, CIWindowCtrl* keeper) override
+    {
+        if (CIPaneCtrl* p = AsPane(pane))
+            p->SetKeeper(AsKeeper(keeper));
+    }
+    int KeeperHolds(CIWindowCtrl* keeper, const char* name) override
+    {
+        CIPaneKeeper* k = AsKeeper(keeper);
+        return k && k->GetChild(name) ? 1 : 0;
+    }
+    void ChildAdopted(CIWindowCtrl* keeper, const char* name) override
+    {
+        if (CIPaneKeeper* k = AsKeeper(keeper))
+            k->ChildAdopted(name);
+    }
     void MakeTopWindow(CIWindowCtrl* main) override
     {
         if (CIMainCtrl* m = AsMain(main))
@@ -33,13 +65,15 @@ public:
     }
     int IsTranslucent(CIWindowCtrl* main) override
     {
-        CIMainCtrl* m = AsMain(main);
-        if (!m)
-            return 0;
         int alpha = 255, none = 1;
         unsigned long colour = 0;
-        m->GetAlpha(alpha);
-        m->GetTransparentCol(colour, none);
+        if (CIMainCtrl* m = AsMain(main)) {
+            m->GetAlpha(alpha);
+            m->GetTransparentCol(colour, none);
+        } else if (CIPaneCtrl* p = AsPane(main)) {
+            p->GetAlpha(alpha);
+            p->GetTransparentCol(colour, none);
+        }
         return alpha < 255 || !none;
     }
     int IsPane(CIWindowCtrl* ctrl) override

@@ -4,17 +4,21 @@
 // the build of the skin's windows.
 #include "app/WclientDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/skin/ControlFactory.h"
+#include "app/skin/SavedParams.h"
 #include "app/OptionsDlg.h"
 #include "controls/base/ICtrl.h"
 #include "controls/base/IWindowCtrl.h"
 #include "dialogs/VMessageBox.h"
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
+#include "views/util/FileUtil.h"
 
 namespace {
 
@@ -23,6 +27,106 @@ const char* const kDefaultKey = "ORVANE";
 
 // The question's answer when a test answers for the player.
 CWclientDlg::SkinQuestionHook s_questionHook = nullptr;
+
+int s_maxSkinFolders = 32;
+unsigned long long s_maxSkinBytes = 32ull << 20;
+
+// The bytes of a folder that holds only what the skin load writes there (the
+// copy, the environment file, saved parameters, the temporary copy); false
+// for a folder with anything else in it (an installed game, the player's
+// pictures), which is never trimmed.
+bool SkinCopyBytes(const CString& folder, unsigned long long& bytes)
+{
+    static const char* const ours[] = {"skin.tqf", "skin.tqe", "saved.txt", "tmp.tqf"};
+    bytes = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(folder + "*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool only = true;
+    do {
+        CString name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        bool known = !(fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        if (known) {
+            known = false;
+            for (const char* n : ours)
+                known |= name.CompareNoCase(n) == 0;
+        }
+        if (!known) {
+            only = false;
+            break;
+        }
+        bytes += (static_cast<unsigned long long>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return only;
+}
+
+// Marks a skin folder as used now (its last write time orders the trim).
+void TouchFolder(const char* folder)
+{
+    HANDLE h = CreateFileA(folder, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    SetFileTime(h, nullptr, nullptr, &now);
+    CloseHandle(h);
+}
+
+// Keeps the worlds' skin copies within the limits: the least recently used
+// go first; keep (the current world's folder), the default skin's and any
+// folder holding more than the skin files stay.
+void TrimSkinFolders(const CString& keep)
+{
+    CString root = GetSkinFile("", nullptr);   // the default skin's folder, in the skins folder
+    int cut = root.GetLength() - 1;
+    while (cut > 0 && root[cut - 1] != '\\')
+        --cut;
+    root = root.Left(cut);
+    struct Folder {
+        CString path;
+        ULONGLONG used;
+        unsigned long long bytes;
+    };
+    std::vector<Folder> folders;
+    unsigned long long total = 0;
+    int count = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(root + "*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        CString name = fd.cFileName;
+        if (name == "." || name == ".." || name == "~default" || !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        CString path = root + name + "\\";
+        unsigned long long bytes = 0;
+        if (!SkinCopyBytes(path, bytes))
+            continue;
+        total += bytes;
+        ++count;
+        if (path.CompareNoCase(keep) == 0)
+            continue;
+        ULONGLONG used = (static_cast<ULONGLONG>(fd.ftLastWriteTime.dwHighDateTime) << 32) |
+                         fd.ftLastWriteTime.dwLowDateTime;
+        folders.push_back({path, used, bytes});
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) { return a.used < b.used; });
+    for (const Folder& f : folders) {
+        if (count <= s_maxSkinFolders && total <= s_maxSkinBytes)
+            break;
+        if (removeFile(f.path.Left(f.path.GetLength() - 1))) {
+            --count;
+            total -= f.bytes;
+        }
+    }
+}
 
 // Reads a whole skin file into skin; false when it cannot be opened.
 bool ReadSkinFile(const char* path, IFace& skin)
@@ -86,6 +190,12 @@ CStringArray* SplitNames(const CString& list, CStringArray& out)
 
 void CWclientDlg::SetSkinQuestionHook(SkinQuestionHook hook) { s_questionHook = hook; }
 
+void CWclientDlg::SetSkinCopyLimits(int folders, unsigned long long bytes)
+{
+    s_maxSkinFolders = folders;
+    s_maxSkinBytes = bytes;
+}
+
 int CWclientDlg::LoadSystemSkin(IFace* skin)
 {
     const char* path = GetSystemConfigFile("orvane.tqf");
@@ -105,6 +215,7 @@ int CWclientDlg::PrepareSkin(const char* text, const char* world, unsigned short
 {
     // 1.
     m_skinWorld = world ? world : "";
+    SetPictureWorld(m_skinWorld);   // pictures the skin names come from this world's folders
     if (!m_skinWorld.IsEmpty())
         FindHubUpdate(m_skinWorld);
     // 2.
@@ -154,6 +265,11 @@ int CWclientDlg::PrepareSkin(const char* text, const char* world, unsigned short
     m_skinFolder = GetSkinFile("", hasWorld ? (const char*)m_skinWorld : nullptr);
     m_skinFolderDefault = !hasWorld;
     SetLocalSkinPath(m_skinFolder);
+    if (hasWorld) {
+        CreatePathTo(local);
+        TouchFolder(m_skinFolder);
+        TrimSkinFolders(m_skinFolder);
+    }
     int hasS = 0, sFromDefault = 0;
     uint32_t S = 0;
     const char* recorded = GetConfig(key, nullptr, kChecksumSet);
@@ -499,13 +615,10 @@ void CWclientDlg::SetupDefaultMap(ElemEntry*, CIWindowCtrl* ctrl, int loadParams
                 wnd->SetFocus();
         }
     }
-    // 4.
+    // 4. The world's title; a world that gave none leaves the skin's own.
     if (CWnd* wnd = ctrl->GetWnd())
-        if (wnd->m_hWnd && m_hWnd) {
-            CString title;
-            GetWindowText(title);
-            wnd->SetWindowText(title);
-        }
+        if (wnd->m_hWnd && !m_worldTitle.IsEmpty())
+            wnd->SetWindowText(m_worldTitle);
     // 5.
     if (loadParams)
         LoadWindowParams();
@@ -544,8 +657,8 @@ void CWclientDlg::SaveWindowParams()
         entry->control->GetParams(params, count);
         for (int p = 0; p < count; ++p)
             if (params[p].taken) {
-                fprintf(f, "%s.%s = %s\n", (const char*)entry->id, params[p].name.Get(),
-                        params[p].value.Get());
+                fputs(savedparams::Line((const char*)entry->id, params[p].name.Get(),
+                                        params[p].value.Get()).c_str(), f);
                 ++lines;
             }
         delete[] params;
@@ -572,11 +685,10 @@ void CWclientDlg::LoadWindowParams()
     IParam* pairs = nullptr;
     int count = IFace::StringToParams(text.c_str(), &pairs);
     for (int i = 0; i < count; ++i) {
-        CString name = pairs[i].name.Get();
-        int dot = name.ReverseFind('.');
-        if (dot < 0)
+        std::string idText, paramText;
+        if (!savedparams::Split(pairs[i].name.Get(), idText, paramText))
             continue;
-        CString id = name.Left(dot), param = name.Mid(dot + 1);
+        CString id = idText.c_str(), param = paramText.c_str();
         ElemEntry* entry = m_registry.FindElement(id, CTRL_TYPE_MAIN);
         if (entry && m_windowKind && m_windowKind->IsPane(entry->control) &&
             (param == "pos" || param == "size"))

@@ -7,6 +7,7 @@
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/MainWindowsRes.h"
 #include "controls/base/ModuleRes.h"
+#include "mirelith/paths.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/pixels.h"
 #include "views/util/Pixels.h"
@@ -103,7 +104,8 @@ WINDOWPLACEMENT Placement(HWND wnd)
 
 bool IsMinimisedShow(UINT show) { return show == SW_SHOWMINIMIZED || show == SW_MINIMIZE || show == SW_SHOWMINNOACTIVE; }
 
-// A 32 x 32 icon of 32 bits a pixel with an all-zero mask.
+}  // namespace
+
 HICON PixelsToIcon(const ColRGBA* px)
 {
     BITMAPINFO bi = {};
@@ -136,8 +138,6 @@ HICON PixelsToIcon(const ColRGBA* px)
     if (mask) ::DeleteObject(mask);
     return icon;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CIMainCommonCtrl
@@ -656,6 +656,16 @@ void CIMainCtrl::SetPlacement(WINDOWPLACEMENT& wp)
     if (!m_mainElem->isVisible) {
         if (wp.showCmd == SW_SHOWNORMAL) wp.showCmd = SW_SHOWNOACTIVATE;
         if (wp.showCmd == SW_SHOW) wp.showCmd = SW_SHOWNA;
+        // Maximising always activates: a hidden window only takes the
+        // maximised style, and maximises when it is shown.
+        // (A minimised window is restored by its placement, which the
+        // system only does showing it.)
+        if (wp.showCmd == SW_SHOWMAXIMIZED && !IsIconic()) {
+            wp.showCmd = SW_HIDE;
+            SetWindowPlacement(&wp);
+            ChangeStyle(WS_MAXIMIZE, 1);
+            return;
+        }
     }
     SetWindowPlacement(&wp);
 }
@@ -802,7 +812,7 @@ int CIMainCtrl::PutIcon(CString name)
     NamedLookup* lookup = new NamedLookup(&CIMainCtrl::PutIconCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {
         delete lookup;
-        if (FILE* f = std::fopen(name, "rb")) {
+        if (FILE* f = OpenPictureFile(name)) {
             PutIcon(f, name);
             std::fclose(f);
         }
@@ -855,7 +865,7 @@ int CIMainCtrl::PutFile(CString name)
     NamedLookup* lookup = new NamedLookup(&CIMainCtrl::PutFileCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {
         delete lookup;
-        if (FILE* f = std::fopen(name, "rb")) {
+        if (FILE* f = OpenPictureFile(name)) {
             PutFile(f, name);
             std::fclose(f);
         }

@@ -56,6 +56,10 @@ PANELOFT_API timeval FlashInterval(unsigned int blinkMs);
 // moved so that one pixel of it is inside. True when anything changed.
 PANELOFT_API bool FitRectToWorkArea(CRect& r, const CRect& work);
 
+// A 32 x 32 icon of 32 bits a pixel with an all-zero mask from 32 x 32
+// pixels; null when it cannot be made. The caller destroys it.
+PANELOFT_API HICON PixelsToIcon(const ColRGBA* px);
+
 class PANELOFT_API CIMainCtrl : public CDialogSK, public CIMainCommonCtrl {
 public:
     // id is ignored. parent null means the desktop (a top-level window with

@@ -15,7 +15,7 @@ CString StatusBarText(const char* text)
             out += ' ';
         else if (c == '\r')
             continue;
-        else if (c >= 0x20 || c == '\t' || c == '\v' || c == '\f')
+        else if ((c >= 0x20 && c != 0x7F) || c == '\t' || c == '\v' || c == '\f')
             out += static_cast<char>(c);
     }
     return out;
@@ -71,16 +71,14 @@ void CVStatusBar::SetDefault(const char* text, unsigned int id, unsigned int ela
         m_stack.RemoveAt(old);
     }
     if (text) {
-        Entry e = {id, 0, CString(text)};
+        Entry e = {id, 0, elapse, ::GetTickCount() + elapse, CString(text)};
         if (elapse) {
-            UINT_PTR timer = m_hWnd ? NewTimerId() : 0;
-            if (timer && SetTimer(timer, elapse)) e.timer = timer;
-            m_stack.Add(e);
+            m_stack.Add(e);   // its timer starts with the shown text
         } else {
             // Directly above the highest untimed entry.
             INT_PTR at = 0;
             for (INT_PTR i = m_stack.GetSize() - 1; i >= 0; --i)
-                if (!m_stack[i].timer) {
+                if (!m_stack[i].elapse) {
                     at = i + 1;
                     break;
                 }
@@ -90,8 +88,26 @@ void CVStatusBar::SetDefault(const char* text, unsigned int id, unsigned int ela
     SetText(nullptr);
 }
 
+void CVStatusBar::StartEntryTimers()
+{
+    if (!m_hWnd) return;
+    const DWORD now = ::GetTickCount();
+    for (INT_PTR i = m_stack.GetSize() - 1; i >= 0; --i) {
+        Entry& e = m_stack[i];
+        if (!e.elapse || e.timer) continue;
+        LONG left = static_cast<LONG>(e.due - now);
+        if (left <= 0) {
+            m_stack.RemoveAt(i);
+            continue;
+        }
+        UINT_PTR timer = NewTimerId();
+        if (timer && SetTimer(timer, static_cast<UINT>(left))) e.timer = timer;
+    }
+}
+
 void CVStatusBar::SetText(const char* text)
 {
+    StartEntryTimers();
     CString shown;
     if (text)
         shown = StatusBarText(text);
@@ -109,19 +125,19 @@ void CVStatusBar::OnTimer(UINT_PTR timer)
     for (INT_PTR i = 0; i < m_stack.GetSize(); ++i)
         if (m_stack[i].timer == timer) {
             SetDefault(nullptr, m_stack[i].id, 0);
-            return;
+            break;
         }
     CMultiPaneStatusBar::OnTimer(timer);
 }
 
 void CVStatusBar::OnDestroy()
 {
-    // Timed texts end with the window that times them; untimed ones stay for
-    // the next window of this bar.
-    for (INT_PTR i = m_stack.GetSize() - 1; i >= 0; --i)
+    // The timers end with the window; the timed texts keep their time for
+    // the bar's next window.
+    for (INT_PTR i = 0; i < m_stack.GetSize(); ++i)
         if (m_stack[i].timer) {
             KillTimer(m_stack[i].timer);
-            m_stack.RemoveAt(i);
+            m_stack[i].timer = 0;
         }
     CWnd::OnDestroy();
 }

@@ -2,7 +2,9 @@
 // The status bar of skin main windows and of the options window: a stack of
 // texts, each under a caller-chosen id and optionally timed. The most recent
 // text shows; removing or expiring one uncovers the one below. Timed entries
-// stay above untimed ones. Commands the bar receives go on to a message window.
+// stay above untimed ones, and keep their time when the bar's window is made
+// again (a timed text put up while the bar has no window waits for one).
+// Commands the bar receives go on to a message window.
 #include "classlib.h"
 #include "paneloft/api.h"
 #include "statusbar/MultiPaneStatusBar.h"
@@ -23,8 +25,9 @@ public:
     // for that long, elapse 0 puts it above the highest untimed entry.
     void SetDefault(const char* text, unsigned int id, unsigned int elapse);
     // Shows a text in pane 0; null shows the top entry's text (empty for an
-    // empty stack). Line feeds become blanks, carriage returns and other
-    // control characters are dropped.
+    // empty stack). Line feeds become blanks, carriage returns, DEL and other
+    // control characters are dropped. Timed entries without a running timer
+    // (the window was made again) get one for the time they have left.
     void SetText(const char* text);
     void SetMessageWnd(CWnd* wnd) { m_messageWnd = wnd; }
     CWnd* GetMessageWnd() const { return m_messageWnd; }
@@ -41,7 +44,9 @@ public:
 protected:
     struct Entry {
         unsigned int id;
-        UINT_PTR timer;
+        UINT_PTR timer;     // the running window timer, 0 for none
+        DWORD elapse;       // 0 for an untimed entry
+        DWORD due;          // GetTickCount() when a timed entry ends
         CString text;
     };
     CArray<Entry, const Entry&> m_stack;
@@ -49,6 +54,8 @@ protected:
     UINT_PTR m_nextTimer;
 
     int IndexOf(unsigned int id) const;
+    // Starts the timers of timed entries that have none; expired ones go.
+    void StartEntryTimers();
     UINT_PTR NewTimerId();
     void OnTimer(UINT_PTR id);
     void OnDestroy();
@@ -56,5 +63,6 @@ protected:
 };
 
 // The status bar's character filter: line feeds become blanks; printable
-// characters, bytes from 0x80 and white space other than carriage return pass.
+// characters, bytes from 0x80 and white space other than carriage return pass;
+// DEL and the other control characters are dropped.
 PANELOFT_API CString StatusBarText(const char* text);

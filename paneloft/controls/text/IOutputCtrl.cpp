@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mirelith/paths.h"
 #include "mirelith/orvanelib.h"
 #include "views/text/ElemFont.h"
 #include "views/util/Pixels.h"
@@ -47,6 +48,13 @@ CIOutputCtrl::~CIOutputCtrl() {}
 void CIOutputCtrl::Update(IElem* elem, int force)
 {
     if (!elem) return;
+    ++m_updating;
+    UpdateOutput(elem, force);
+    if (--m_updating == 0 && m_printerDirty) UpdatePrinter();
+}
+
+void CIOutputCtrl::UpdateOutput(IElem* elem, int force)
+{
     CIWindowCtrl::Update(elem, force);
     IOutputElem* n = dynamic_cast<IOutputElem*>(elem);
     IOutputElem* o = OutputElem();
@@ -62,6 +70,11 @@ void CIOutputCtrl::Update(IElem* elem, int force)
 
 void CIOutputCtrl::UpdatePrinter()
 {
+    if (m_updating) {
+        m_printerDirty = 1;
+        return;
+    }
+    m_printerDirty = 0;
     IOutputElem* e = OutputElem();
     if (!e) return;
     int bits = 0;
@@ -186,10 +199,11 @@ void CIOutputCtrl::SetImage(CString name)
     char* copy = _strdup(name);
     ClassyCallback* callback = new ClassyCallback(SetImageCallback, CleanupOwner(), copy);
     if (orvanelib.LookupUrlResource(name, callback)) return;
-    // Not the core's: the call-back and the name stay ours; open it as a file.
+    // Not the core's: the call-back and the name stay ours; a plain name is
+    // looked for in the world's folders (mirelith/paths.h, OpenPictureFile).
     std::free(copy);
     delete callback;
-    if (FILE* file = std::fopen(name, "rb")) {
+    if (FILE* file = OpenPictureFile(name)) {
         SetImage(file, name);
         std::fclose(file);
     }

@@ -68,7 +68,12 @@ public:
 protected:
     // Rebuilds the default style sheet from the element and applies it.
     void UpdatePrinter();
+    void UpdateOutput(IElem* elem, int force);
     IOutputElem* OutputElem() { return static_cast<IOutputElem*>(m_windowElem); }
 
     DECLARE_MESSAGE_MAP()
+    // Inside Update the style sheet is made once, at its end, however many
+    // setters asked for it.
+    int m_updating = 0;
+    int m_printerDirty = 0;
 };

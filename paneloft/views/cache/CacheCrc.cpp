@@ -1,5 +1,11 @@
 #include "views/cache/CacheCrc.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define CACHE_CRC_FOLD 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kPoly = 0x000000AFu;
@@ -73,7 +79,7 @@ inline uint32_t Step8(uint32_t crc, const unsigned char* p)
 
 } // namespace
 
-uint32_t CacheCrcUpdate(uint32_t crc, const void* data, size_t length)
+uint32_t CacheCrcUpdateTable(uint32_t crc, const void* data, size_t length)
 {
     const unsigned char* p = static_cast<const unsigned char*>(data);
 
@@ -105,4 +111,100 @@ uint32_t CacheCrcUpdate(uint32_t crc, const void* data, size_t length)
     while (length--)
         crc = (crc << 8) ^ t0[(crc >> 24) ^ *p++];
     return crc;
+}
+
+// ---------------------------------------------------------------------------
+// Folding with carry-less multiplication. A 16-byte block, byte-swapped so its
+// first byte is the top of a 128-bit register, is a polynomial of degree
+// below 128 (bit i the coefficient of x^i). The running value A stands for
+// everything read so far modulo P; moving it over d more bits is
+//   A * x^d = A_hi * x^(d+64) + A_lo * x^d = A_hi * (x^(d+64) mod P) + A_lo * (x^d mod P),
+// two 64 x 32-bit carry-less products. The register's start value joins the
+// first four bytes (crc * x^(8n) is those bytes' place). The folded 16 bytes
+// and the tail finish on the table path from 0.
+
+#ifdef CACHE_CRC_FOLD
+namespace {
+
+constexpr uint32_t XPow(unsigned bits) { return ZeroBytesFactor(bits / 8); }
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i a, __m128i k)
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_clmulepi64_si128(a, k, 0x00));
+}
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i Load(const unsigned char* p, __m128i swap)
+{
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), swap);
+}
+
+inline __m128i Constants(unsigned d)
+{
+    return _mm_set_epi64x(static_cast<long long>(XPow(d + 64)), static_cast<long long>(XPow(d)));
+}
+
+// length >= 64.
+__attribute__((target("pclmul,ssse3"))) uint32_t FoldUpdate(uint32_t crc, const unsigned char* p, size_t length)
+{
+    const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i k512 = Constants(512), k384 = Constants(384), k256 = Constants(256),
+                  k128 = Constants(128);
+    __m128i a0 = _mm_xor_si128(Load(p, swap), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0));
+    __m128i a1 = Load(p + 16, swap), a2 = Load(p + 32, swap), a3 = Load(p + 48, swap);
+    p += 64;
+    length -= 64;
+    // Four lanes of neighbouring blocks, each moved over 512 bits per step.
+    while (length >= 64) {
+        a0 = _mm_xor_si128(Fold(a0, k512), Load(p, swap));
+        a1 = _mm_xor_si128(Fold(a1, k512), Load(p + 16, swap));
+        a2 = _mm_xor_si128(Fold(a2, k512), Load(p + 32, swap));
+        a3 = _mm_xor_si128(Fold(a3, k512), Load(p + 48, swap));
+        p += 64;
+        length -= 64;
+    }
+    __m128i a = _mm_xor_si128(_mm_xor_si128(Fold(a0, k384), Fold(a1, k256)), _mm_xor_si128(Fold(a2, k128), a3));
+    while (length >= 16) {
+        a = _mm_xor_si128(Fold(a, k128), Load(p, swap));
+        p += 16;
+        length -= 16;
+    }
+    alignas(16) unsigned char rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(rest), _mm_shuffle_epi8(a, swap));
+    return CacheCrcUpdateTable(CacheCrcUpdateTable(0, rest, 16), p, length);
+}
+
+int DetectFold()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return 0;
+    return (c & (1u << 1)) && (c & (1u << 9)) ? 1 : 0;  // PCLMULQDQ, SSSE3
+}
+
+}  // namespace
+#endif
+
+int CacheCrcFoldAvailable()
+{
+#ifdef CACHE_CRC_FOLD
+    static const int available = DetectFold();
+    return available;
+#else
+    return 0;
+#endif
+}
+
+uint32_t CacheCrcUpdateFold(uint32_t crc, const void* data, size_t length)
+{
+#ifdef CACHE_CRC_FOLD
+    if (length >= 64 && CacheCrcFoldAvailable())
+        return FoldUpdate(crc, static_cast<const unsigned char*>(data), length);
+#endif
+    return CacheCrcUpdateTable(crc, data, length);
+}
+
+uint32_t CacheCrcUpdate(uint32_t crc, const void* data, size_t length)
+{
+    // Below a few blocks the table is as quick.
+    if (length >= 256) return CacheCrcUpdateFold(crc, data, length);
+    return CacheCrcUpdateTable(crc, data, length);
 }

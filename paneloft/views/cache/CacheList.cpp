@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -238,6 +239,7 @@ CString CacheList::AddFilePath(const char* source, const char* extension, unsign
     if (source)
         m_byName.SetAt(source, entry);
     NoteOwnFile(fileName);
+    Trim(fileName);
     return path;
 }
 
@@ -257,7 +259,82 @@ CString CacheList::AddBufPath(const char* text, const char* extension, unsigned 
     m_byCrc.SetAt(crc, entry);
     m_byName.SetAt(name, entry);
     NoteOwnFile(fileName);
+    Trim(fileName);
     return entry.path;
+}
+
+void CacheList::SetLimits(int files, unsigned long long bytes)
+{
+    m_maxFiles = files < 1 ? 1 : files;
+    m_maxBytes = bytes;
+}
+
+void CacheList::Trim(const CString& adding)
+{
+    if (!m_dirSet)
+        return;
+    struct File {
+        std::string name;
+        ULONGLONG written;
+        unsigned long long bytes;
+    };
+    const CString indexPath = PathOf(kCacheIndexName);
+    const std::string index = ReadWholeFile(indexPath);
+    std::vector<File> files;
+    int count = 0;
+    unsigned long long total = 0;
+    CMapStringToPtr seen;   // an index may list a name more than once
+    for (const std::string& name : ParseCacheIndex(index.data(), index.size())) {
+        CString lower = name.c_str();
+        lower.MakeLower();
+        void* v;
+        if (seen.Lookup(lower, v))
+            continue;
+        seen.SetAt(lower, nullptr);
+        WIN32_FILE_ATTRIBUTE_DATA d;
+        const CString path = PathOf(name.c_str());
+        if (!GetFileAttributesExA(path, GetFileExInfoStandard, &d) ||
+            (d.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        ++count;
+        const unsigned long long bytes = (static_cast<unsigned long long>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+        total += bytes;
+        if (adding.CompareNoCase(name.c_str()) == 0)
+            continue;
+        files.push_back({name, (static_cast<ULONGLONG>(d.ftLastWriteTime.dwHighDateTime) << 32) |
+                                   d.ftLastWriteTime.dwLowDateTime, bytes});
+    }
+    // The new file counts as one more when it has no content yet.
+    if (!FileStatus(PathOf(adding)))
+        ++count;
+    if (count <= m_maxFiles && total <= m_maxBytes)
+        return;
+    std::stable_sort(files.begin(), files.end(),
+                     [](const File& a, const File& b) { return a.written < b.written; });
+    bool removed = false;
+    for (const File& f : files) {
+        if (count <= m_maxFiles && total <= m_maxBytes)
+            break;
+        if (DeleteFileA(PathOf(f.name.c_str()))) {
+            --count;
+            total -= f.bytes;
+            m_noted.RemoveKey(f.name.c_str());
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    // The index keeps the names whose files are still there.
+    std::string keep;
+    for (const std::string& name : ParseCacheIndex(index.data(), index.size()))
+        if (FileStatus(PathOf(name.c_str())) || adding.CompareNoCase(name.c_str()) == 0) {
+            keep += name;
+            keep += '\n';
+        }
+    if (FILE* f = fopen(indexPath, "wb")) {
+        fwrite(keep.data(), 1, keep.size(), f);
+        fclose(f);
+    }
 }
 
 void CacheList::NoteOwnFile(const CString& fileName)

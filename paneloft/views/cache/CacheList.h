@@ -15,6 +15,10 @@
 // the folder are never touched, and a folder that was never set (the default,
 // the system's temporary folder) is never swept.
 //
+// The index's files stay within a count and a size (SetLimits; 512 files and
+// 128 MiB unless set): each time a file is added, the files last written
+// longest ago are deleted until the others (the new one included) fit.
+//
 // GUI thread only.
 #include <cstdio>
 
@@ -72,6 +76,9 @@ public:
     // returns the folder, the hex name and the extension.
     CString AddBufPath(const char* text, const char* extension, unsigned long crc, int temporary);
 
+    // The most files and bytes the index's files may hold.
+    void SetLimits(int files, unsigned long long bytes);
+
 private:
     using ByCrc = CMap<unsigned long, unsigned long, CacheEntry, const CacheEntry&>;
     using ByName = CMap<CString, LPCSTR, CacheEntry, const CacheEntry&>;
@@ -79,10 +86,13 @@ private:
     CString PathOf(const CString& fileName) const;
     void NoteOwnFile(const CString& fileName);
     void Sweep();
+    void Trim(const CString& adding);
 
     ByCrc m_byCrc;
     ByName m_byName;
     CString m_dir;
     int m_dirSet = 0;          // SetDir chose the folder
     CMapStringToPtr m_noted;   // names already listed in the index this run
+    int m_maxFiles = 512;
+    unsigned long long m_maxBytes = 128ull << 20;
 };

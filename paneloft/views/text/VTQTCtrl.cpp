@@ -6,6 +6,7 @@
 
 #include "views/text/ElemFont.h"
 #include "views/text/ElemFontParse.h"
+#include "views/text/TextBatch.h"
 
 namespace {
 
@@ -75,12 +76,26 @@ CVTQTCtrl::CVTQTCtrl()
       m_backgroundWidth(0),
       m_backgroundHeight(0),
       m_resized(0),
-      m_canvasColor(0xFFFFFF)
+      m_canvasColor(0xFFFFFF),
+      m_batch(new TextBatch),
+      m_committedChars(0),
+      m_committedLines(1),
+      m_cutChars(0),
+      m_cutLines(0),
+      m_maxChars(kDefaultMaxChars),
+      m_lineChars(0),
+      m_atLineStart(1),
+      m_flushing(0),
+      m_paintAsked(0),
+      m_flushMismatches(0)
 {
     std::memset(&m_cf, 0, sizeof m_cf);
     m_cf.cbSize = sizeof m_cf;
     std::memset(&m_pf, 0, sizeof m_pf);
     m_pf.cbSize = sizeof m_pf;
+    std::memset(&m_lastPf, 0, sizeof m_lastPf);
+    m_lastPf.cbSize = sizeof m_lastPf;
+    m_lastPf.wAlignment = PFA_LEFT;
     // Each run of text between markup arrives whole: one insertion per run
     // rather than one per word.
     SetSplitWords(0);
@@ -99,7 +114,10 @@ CVTQTCtrl::~CVTQTCtrl()
     m_logFile = nullptr;
     m_menu.DestroyMenu();
     // Pending call-backs aimed at the view go with ClassyCallbackCleanup.
+    m_batch->Clear();
+    m_cutChars = 0;
     if (GetSafeHwnd()) DestroyWindow();
+    delete m_batch;
 }
 
 int CVTQTCtrl::Create(unsigned long style, const RECT& rect, CWnd* parent, unsigned id)
@@ -132,6 +150,9 @@ void CVTQTCtrl::InitControl()
     // The control's own limit (32,767 characters) would stop the text long
     // before the line cap; the cap bounds the text instead.
     LimitText(0x7FFFFFFE);
+    // The text is only written by the view: no undo record is kept (Wine
+    // copies every cut and insertion into one otherwise).
+    ControlQuery(EM_SETUNDOLIMIT, 0, 0);
     SetBackgroundColor(FALSE, m_defaultBg);
     if (!FindFont(m_defaultFace)) {
         // The face the control starts with stands in for a missing default.
@@ -142,9 +163,14 @@ void CVTQTCtrl::InitControl()
         if (cf.szFaceName[0]) m_defaultFace = cf.szFaceName;
     }
     PutDefault();
+    m_committedChars = static_cast<long>(ControlQuery(EM_GETTEXTLENGTHEX, 0, 0));
+    m_committedLines = static_cast<long>(ControlQuery(EM_GETLINECOUNT, 0, 0));
 }
 
-long CVTQTCtrl::TextLength() { return GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE); }
+long CVTQTCtrl::TextLength()
+{
+    return m_committedChars - m_cutChars + static_cast<long>(m_batch->Size());
+}
 
 void CVTQTCtrl::HideCaretNow()
 {
@@ -179,11 +205,15 @@ void CVTQTCtrl::Clear()
     // A link left open would end up spanning text that is gone.
     m_linkState = 0;
     m_linkNewlines = 0;
-    if (GetSafeHwnd()) {
-        SetRedraw(0);
-        SetSel(0, -1);
-        ReplaceSel("", FALSE);
-        SetRedraw(1);
+    // Everything goes at the next flush; nothing pending is inserted.
+    m_batch->Clear();
+    m_cutChars = m_committedChars;
+    m_cutLines = m_committedLines;
+    m_atLineStart = 1;
+    m_lineChars = 0;
+    if (GetSafeHwnd() && HasPending() && !m_paintAsked) {
+        m_paintAsked = 1;
+        ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
     }
     PutDefault();
 }
@@ -245,72 +275,284 @@ void CVTQTCtrl::PutSimpleText(const char* text, int position)
 {
     if (!text || !GetSafeHwnd()) return;
     long len = TextLength();
-    if (position < 0 || position > len) position = len;
+    if (position < 0 || position >= len) {
+        Append(text);
+        return;
+    }
+    // Inside the text: written at once, after what is pending.
+    Flush();
+    m_flushing = 1;
+    SuspendPaint();
+    long selStart = 0, selEnd = 0;
+    GetSel(selStart, selEnd);
+    HideSelection(TRUE, FALSE);
+    SetSel(position, position);
+    SetSelectionCharFormat(m_cf);
+    ReplaceSel(text, FALSE);
+    long now = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+    long added = now - len;
+    MoveLinks(position, added);
+    if (selStart != selEnd && selStart > position) {
+        selStart += added;
+        selEnd += added;
+    }
+    m_committedChars = now;
+    m_committedLines = GetLineCount();
+    if (selStart != selEnd)
+        SetSel(selStart, selEnd);
+    else
+        SetSel(now, now);
+    HideSelection(FALSE, FALSE);
+    ResumePaint();
+    m_flushing = 0;
+    HideCaretNow();
+}
 
-    int follow = GetScroll();
+int CVTQTCtrl::HasPending() const { return m_cutChars > 0 || !m_batch->Empty(); }
+
+LRESULT CVTQTCtrl::ControlQuery(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!GetSafeHwnd()) return 0;
+    int was = m_flushing;
+    m_flushing = 1;
+    GETTEXTLENGTHEX how = {GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
+    if (message == EM_GETTEXTLENGTHEX && !wParam) wParam = reinterpret_cast<WPARAM>(&how);
+    LRESULT r = ::SendMessageA(GetSafeHwnd(), message, wParam, lParam);
+    m_flushing = was;
+    return r;
+}
+
+LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Whatever the view is asked to do or show, it sees the pending output.
+    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && HasPending()) Flush();
+    return CRichEditCtrl::WindowProc(message, wParam, lParam);
+}
+
+void CVTQTCtrl::Append(const char* text)
+{
+    // Line ends become "\n"; a line reaching kMaxLineChars is broken there,
+    // since the rich edit's work on one paragraph grows with its square.
+    std::string s;
+    s.reserve(std::strlen(text) + 1);
+    for (const char* p = text; *p; ++p) {
+        char c = *p;
+        if (c == '\r') {
+            if (p[1] == '\n') ++p;
+            c = '\n';
+        }
+        if (c == '\n') {
+            m_lineChars = 0;
+        } else if (++m_lineChars > kMaxLineChars) {
+            s += '\n';
+            m_lineChars = 1;
+        }
+        s += c;
+    }
+    if (!s.empty()) {
+        if (m_pf.dwMask) {
+            // The first line start the insertion makes: its position, or just
+            // after its leading newline (a held newline comes back that way, and
+            // the format would otherwise wait for a line that never starts a chunk).
+            if (m_atLineStart) {
+                m_batch->AddPara(m_pf, 0);
+                m_pf.dwMask = 0;
+            } else if (s[0] == '\n') {
+                m_batch->AddPara(m_pf, 1);
+                m_pf.dwMask = 0;
+            }
+        }
+        m_batch->Append(s, m_cf);
+        m_atLineStart = s.back() == '\n';
+        if (!m_paintAsked) {
+            // The next paint writes the batch.
+            m_paintAsked = 1;
+            ::InvalidateRect(GetSafeHwnd(), nullptr, FALSE);
+        }
+    }
+    TrimToCaps();
+}
+
+long CVTQTCtrl::ModelLines() const
+{
+    bool gone = m_cutChars >= m_committedChars;
+    return (gone ? 1 : m_committedLines - m_cutLines) + static_cast<long>(m_batch->Newlines());
+}
+
+long CVTQTCtrl::CutFrontLines(long n)
+{
+    if (n <= 0) return 0;
+    bool gone = m_cutChars >= m_committedChars;
+    long held = gone ? 1 : m_committedLines - m_cutLines;
+    if (!gone && n < held) {
+        long index = static_cast<long>(ControlQuery(EM_LINEINDEX, static_cast<WPARAM>(m_cutLines + n), 0));
+        if (index <= m_cutChars) return 0;
+        long chars = index - m_cutChars;
+        m_cutLines += n;
+        m_cutChars = index;
+        return chars;
+    }
+    // The control's last line goes on in the batch up to its first line end.
+    size_t k = static_cast<size_t>(n - held + 1);
+    if (k > m_batch->Newlines()) return 0;
+    size_t off = m_batch->AfterNewline(k);
+    long chars = (gone ? 0 : m_committedChars - m_cutChars) + static_cast<long>(off);
+    m_cutChars = m_committedChars;
+    m_cutLines = m_committedLines;
+    m_batch->DropFront(off);
+    return chars;
+}
+
+void CVTQTCtrl::TrimToCaps()
+{
+    long chars = 0;
+    if (m_maxLines > 0 && m_heldNewline) {
+        long lines = ModelLines();
+        if (lines - m_maxLines > m_maxLines / 20)
+            chars += CutFrontLines(std::max(lines - m_maxLines, static_cast<long>(m_minTrim)));
+    }
+    if (m_maxChars > 0 && TextLength() > m_maxChars) {
+        // Whole lines from the front until at most 95% of the cap is left.
+        long need = TextLength() - (m_maxChars - m_maxChars / 20);
+        bool gone = m_cutChars >= m_committedChars;
+        long held = gone ? 1 : m_committedLines - m_cutLines;
+        long inControl = gone ? 0 : m_committedChars - m_cutChars;
+        long lines = 0;
+        if (need < inControl) {
+            long line = static_cast<long>(ControlQuery(EM_EXLINEFROMCHAR, 0, m_cutChars + need));
+            if (ControlQuery(EM_LINEINDEX, static_cast<WPARAM>(line), 0) < m_cutChars + need) ++line;
+            lines = line - m_cutLines;
+        }
+        if (need >= inControl || lines >= held) {
+            size_t k = m_batch->FirstNewlineReaching(static_cast<size_t>(need - inControl));
+            lines = k <= m_batch->Newlines() ? held - 1 + static_cast<long>(k) : 0;
+        }
+        chars += CutFrontLines(lines);
+    }
+    if (chars > 0) {
+        ChopLinks(chars);
+        while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
+    }
+}
+
+void CVTQTCtrl::Flush()
+{
+    if (m_flushing || !GetSafeHwnd() || !HasPending()) return;
+    m_flushing = 1;
+    m_paintAsked = 0;
+
+    // A view whose text is all going has no place to keep: it follows.
+    int follow = m_cutChars >= m_committedChars ? 1 : GetScroll();
     // Wine's rich edit repaints the whole control synchronously after every
-    // change (a documented rich edit only invalidates), which makes each
-    // insertion cost a full paint. Drawing is held off for the insertion and
-    // the control repaints once, when the program next paints.
+    // change (a documented rich edit only invalidates): drawing is held off
+    // for the flush and the control repaints once, when the program next paints.
     SuspendPaint();
     // Wine's rich edit also scrolls the caret into view after every change,
     // which a documented one does not do for a hidden selection: a reader who
-    // scrolled back would be pulled to the end by each new line. The first
+    // scrolled back would be pulled to the end by each flush. The first
     // visible character is noted and brought back to the top afterwards.
     long anchor = follow ? -1 : LineIndex(GetFirstVisibleLine());
     long selStart = 0, selEnd = 0;
     GetSel(selStart, selEnd);
     bool hasSel = selStart != selEnd;
-
     HideSelection(TRUE, FALSE);
-    SetSel(position, position);
-    SetSelectionCharFormat(m_cf);
-    ReplaceSel(text, FALSE);
-    // The control's own count of what went in ("\r\n" is one character).
-    long added = TextLength() - len;
-    MoveLinks(position, added);
-    if (hasSel && selStart > position) {
-        selStart += added;
-        selEnd += added;
-    }
 
-    if (m_pf.dwMask && added > 0) {
-        // The first line start the insertion made: its position, or just
-        // after its leading newline (a held newline comes back that way, and
-        // the format would otherwise wait for a line that never starts a chunk).
-        long from = -1;
-        if (LineIndex(static_cast<int>(LineFromChar(position))) == position)
-            from = position;
-        else if (text[0] == '\n' || text[0] == '\r')
-            from = position + 1;
-        if (from >= 0) {
-            SetSel(from, -1);
-            SetParaFormat(m_pf);
-            m_pf.dwMask = 0;
-        }
+    long expected = TextLength();
+    long cut = m_cutChars;
+    if (cut > 0) {
+        SetSel(0, cut);
+        ReplaceSel("", FALSE);
     }
-
-    if (m_maxLines > 0 && m_heldNewline) {
-        int lines = GetLineCount();
-        if (lines - m_maxLines > m_maxLines / 20) {
-            int cut = std::max(lines - m_maxLines, m_minTrim);
-            int chars = LineIndex(cut);
-            if (chars > 0) {
-                SetSel(0, chars);
-                ReplaceSel("", FALSE);
-                ChopLinks(chars);
-                if (hasSel) {
-                    selStart = std::max(0L, selStart - chars);
-                    selEnd = std::max(0L, selEnd - chars);
-                }
-                if (anchor >= 0) anchor = std::max(0L, anchor - chars);
-                while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
+    long base = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+    // Paragraph formats: those at the start of the batch go to the paragraph
+    // it begins in; the stream carries the rest, so each paragraph it starts
+    // has the format in force there (a paragraph takes its predecessor's).
+    std::vector<TextBatch::Para> paras = m_batch->Paras();
+    size_t at0 = 0;
+    while (at0 < paras.size() && paras[at0].at == 0) TextBatch::MergePara(m_lastPf, paras[at0++].pf);
+    if (at0) {
+        SetSel(base, base);
+        SetParaFormat(m_lastPf);
+    }
+    paras.erase(paras.begin(), paras.begin() + static_cast<std::ptrdiff_t>(at0));
+    size_t trailing = 0, next = 0;
+    std::string rtf = m_batch->Rtf(paras, &m_lastPf, &next, &trailing);
+    if (!rtf.empty()) {
+        struct Source {
+            const std::string* text;
+            size_t at;
+            static DWORD CALLBACK Read(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got)
+            {
+                Source* src = reinterpret_cast<Source*>(cookie);
+                size_t n = std::min(static_cast<size_t>(want), src->text->size() - src->at);
+                std::memcpy(buf, src->text->data() + src->at, n);
+                src->at += n;
+                *got = static_cast<LONG>(n);
+                return 0;
             }
+        } src{&rtf, 0};
+        EDITSTREAM es = {};
+        es.dwCookie = reinterpret_cast<DWORD_PTR>(&src);
+        es.pfnCallback = &Source::Read;
+        SetSel(base, base);
+        StreamIn(SF_RTF | SFF_SELECTION, es);
+        if (next) {
+            // Wine gives a paragraph its properties at its end; the stream's
+            // last one has none.
+            long end = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+            SetSel(end, end);
+            SetParaFormat(m_lastPf);
+        }
+    }
+    if (trailing) {
+        long end = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+        SetSel(end, end);
+        CHARFORMATA cf = *m_batch->LastFormat();
+        SetSelectionCharFormat(cf);
+        ReplaceSel(std::string(trailing, '\n').c_str(), FALSE);
+        // Formats starting among those line ends.
+        for (size_t i = next; i < paras.size(); ++i) {
+            TextBatch::MergePara(m_lastPf, paras[i].pf);
+            SetSel(base + static_cast<long>(paras[i].at), -1);
+            SetParaFormat(m_lastPf);
+        }
+    }
+    m_batch->Clear();
+    m_cutChars = m_cutLines = 0;
+    m_committedChars = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+    m_committedLines = GetLineCount();
+    if (m_committedChars != expected) ++m_flushMismatches;
+    if (hasSel) {
+        selStart = std::max(0L, selStart - cut);
+        selEnd = std::max(0L, selEnd - cut);
+    }
+    if (anchor >= 0) anchor = std::max(0L, anchor - cut);
+
+    // Wrapped lines count as the control counts them: a batch whose lines
+    // wrapped can leave more lines than the batch's own count showed.
+    if (m_maxLines > 0 && m_heldNewline && m_committedLines - m_maxLines > m_maxLines / 20) {
+        long n = std::max(m_committedLines - m_maxLines, static_cast<long>(m_minTrim));
+        long chars = LineIndex(static_cast<int>(n));
+        if (chars > 0) {
+            SetSel(0, chars);
+            ReplaceSel("", FALSE);
+            ChopLinks(chars);
+            while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
+            if (hasSel) {
+                selStart = std::max(0L, selStart - chars);
+                selEnd = std::max(0L, selEnd - chars);
+            }
+            if (anchor >= 0) anchor = std::max(0L, anchor - chars);
+            m_committedChars = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+            m_committedLines = GetLineCount();
         }
     }
 
-    long end = TextLength();
+    long end = m_committedChars;
     SetSel(end, end);
+    // An empty replacement makes Wine lay out the streamed text, which
+    // scrolling to it needs.
+    ReplaceSel("", FALSE);
     if (follow) Send(EM_SCROLLCARET);
     if (hasSel) SetSel(selStart, selEnd);
     if (anchor >= 0) {
@@ -321,6 +563,7 @@ void CVTQTCtrl::PutSimpleText(const char* text, int position)
     HideSelection(FALSE, FALSE);
     ResumePaint();
     HideCaretNow();
+    m_flushing = 0;
 }
 
 void CVTQTCtrl::SuspendPaint()
@@ -386,6 +629,7 @@ void CVTQTCtrl::VisitLink(MessageLink* link, int spread)
     if (!link) return;
     link->visited = 1;
     if (GetSafeHwnd()) {
+        Flush();
         long selStart = 0, selEnd = 0;
         GetSel(selStart, selEnd);
         HideSelection(TRUE, FALSE);
@@ -590,8 +834,7 @@ void CVTQTCtrl::PutAlignment(int code)
     m_pf.dwMask |= PFM_ALIGNMENT;
     m_pf.wAlignment = code == 1 ? PFA_CENTER : code == 2 ? PFA_RIGHT : PFA_LEFT;
     if (!GetSafeHwnd()) return;
-    long len = TextLength();
-    if (LineIndex(GetLineCount() - 1) != len) {
+    if (!m_atLineStart) {
         PutSimpleText("\n", -1);
         m_skipLeadingNewline = 1;
         m_heldNewline = 0;
@@ -615,10 +858,8 @@ void CVTQTCtrl::SelectAll() { SetSel(0, -1); }
 void CVTQTCtrl::PrintText(const char* markup)
 {
     // The HTML log copy of the raw markup goes here (with the log).
-    // One paint for the whole text rather than one per run (see PutSimpleText).
-    SuspendPaint();
+    // The runs go into the batch; the control gets them at the next flush.
     TQTextPrinter::PrintText(markup);
-    ResumePaint();
 }
 
 void CVTQTCtrl::SetDefaultStyleSheet(const char* sheet)

@@ -5,9 +5,14 @@
 // fonts, colours, effects, alignment, margins and links.
 //
 // Text is only appended; a trailing newline is held back until more text
-// follows, so the control's text never ends with one. Past the line cap the
-// oldest lines are cut, so the view's size stays bounded however much text
-// arrives.
+// follows, so the control's text never ends with one. Past the line cap or
+// the character cap the oldest lines are cut, so the view's size stays
+// bounded however much text arrives.
+//
+// Output is coalesced: what the printer operations append goes into a
+// pending batch (TextBatch) and reaches the control in one stream when the
+// view next handles any message (its paint, a click, a read-back) or Flush is
+// called. Lines the caps cut before then are never inserted.
 #include <cstdio>
 
 #include "classlib.h"
@@ -49,6 +54,8 @@ enum {
     ID_TEXTVIEW_LOG = 32775,
 };
 
+class TextBatch;
+
 class PANELOFT_API CVTQTCtrl : public CRichEditCtrl, public TQTextPrinter, public ClassyCallbackCleanup {
 public:
     CVTQTCtrl();
@@ -67,6 +74,18 @@ public:
     // The line cap; 0 or less: none. Default 1000.
     void SetMaxLines(int lines) { m_maxLines = lines; }
     int GetMaxLines() const { return m_maxLines; }
+    // The character cap (a line end counts one); 0 or less: none. Default
+    // kDefaultMaxChars. Past it whole lines are cut from the front until at
+    // most 95% of it is left; the line being written is never cut.
+    enum { kDefaultMaxChars = 1 << 20, kMaxLineChars = 4096 };
+    void SetMaxChars(long chars) { m_maxChars = chars; }
+    long GetMaxChars() const { return m_maxChars; }
+
+    // Writes the pending output into the control now. Also done before the
+    // view handles any message, so whatever looks at the control sees it.
+    void Flush();
+    // 1 while output waits for Flush.
+    int HasPending() const;
 
     // Nested redraw switch: drawing resumes when every SetRedraw(0) has had
     // its SetRedraw(1); then the whole window repaints.
@@ -116,7 +135,20 @@ protected:
     void PutText(const char* text);
     // Inserts with the pending character format at position (-1 the end);
     // applies a pending paragraph format at a line start and trims at the cap.
+    // Text at the end goes into the pending batch (Append); a line longer
+    // than kMaxLineChars is broken into lines of that length.
     void PutSimpleText(const char* text, int position);
+    void Append(const char* text);
+    // The caps, applied to the text with the batch as if it were inserted.
+    void TrimToCaps();
+    // Cuts the first lines (the control's for what it holds, the batch's
+    // after it); the characters cut.
+    long CutFrontLines(long lines);
+    // The number of lines of the text with the batch.
+    long ModelLines() const;
+    // A message to the control that does not write the batch first.
+    LRESULT ControlQuery(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // 1 when the view shows the end of its text (it follows new text).
     int GetScroll();
     MessageLink* GetLink(CPoint pt);
@@ -181,8 +213,10 @@ protected:
     void OnUpdateEditLog(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
-    // The number of characters (a paragraph mark counts one).
+    // The number of characters (a paragraph mark counts one), the batch included.
     long TextLength();
+    // Flushes that found the control holding another length than expected.
+    int GetFlushMismatches() const { return m_flushMismatches; }
     // SetRedraw(0) and SetRedraw(1) for the view's own changes; resuming
     // invalidates without erasing.
     void SuspendPaint();
@@ -237,4 +271,18 @@ protected:
     int m_resized;
     COLORREF m_canvasColor;
     CArray<ImageId, const ImageId&> m_urlImages;
+    // Coalesced output: the batch, what the control held after the last
+    // flush, and how much of its front the caps have cut since.
+    TextBatch* m_batch;
+    long m_committedChars;
+    long m_committedLines;
+    long m_cutChars;
+    long m_cutLines;
+    long m_maxChars;
+    long m_lineChars;  // characters since the last line end
+    int m_atLineStart;
+    int m_flushing;
+    int m_paintAsked;
+    int m_flushMismatches;
+    PARAFORMAT m_lastPf;  // the format of the last paragraph
 };

@@ -13,6 +13,8 @@
 
 #include <paneloft/api.h>
 
+#include "views/util/VersionText.h"
+
 // Path texts. "\" and "/" both separate.
 // Splits at the last separator: folder keeps it, name is the rest (folder ""
 // when there is none).
@@ -72,9 +74,7 @@ PANELOFT_API int getDirectory(const char* title, char* folder);
 PANELOFT_API char* getVersion(const char* file);
 // The version as four numbers (static array), missing parts 0, or null.
 PANELOFT_API int* getVersionDigits(const char* file);
-// Parses a version text such as "6.00" or "1.2.3.4" into four numbers: each
-// part's leading digits, missing parts 0, parts after the fourth ignored.
-PANELOFT_API void ParseVersionDigits(const char* text, int digits[4]);
+// ParseVersionDigits: views/util/VersionText.h.
 
 // The path with every component that exists written as the folder lists it
 // (long name, letter case as stored); others stay as written. Null when the

@@ -37,6 +37,34 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 };
 
+// What a program was started to do, read from its command line by
+// CWinApp::ParseCommandLine: each argument goes to ParseParam, with a
+// leading "/" or "-" taken off and flag set. The flags "pt", "p", "dde",
+// "Embedding", "Automation", "Register"/"Regserver" and
+// "Unregister"/"Unregserver" (any case) choose the command; the first plain
+// argument is the file name (and makes the command FileOpen); after "pt" the
+// next three are the printer, driver and port.
+class CLASSLIB_API CCommandLineInfo : public CObject {
+public:
+    CCommandLineInfo();
+    ~CCommandLineInfo() override;
+
+    virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
+    int m_nShellCommand;
+    BOOL m_bShowSplash;
+    BOOL m_bRunEmbedded;
+    BOOL m_bRunAutomated;
+    CString m_strFileName;
+    CString m_strPrinterName;
+    CString m_strDriverName;
+    CString m_strPortName;
+
+private:
+    int m_nPrintToArgs = 0;
+};
+
 class CLASSLIB_API CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -69,6 +97,10 @@ public:
     void OnContextHelp();
 
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
+    // Hands every argument of the process's command line (after the
+    // program's name, split by the system's rules) to rCmdInfo.ParseParam.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
     HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
     HCURSOR LoadCursor(UINT nIDResource) const;

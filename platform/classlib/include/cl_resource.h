@@ -28,6 +28,10 @@
 #define ID_EDIT_SELECT_ALL 0xE12A
 #define ID_EDIT_UNDO 0xE12B
 #define ID_EDIT_CLEAR 0xE120
+// The wizard buttons of a property sheet, and DoModal's answer after Finish.
+#define ID_WIZBACK 0x3023
+#define ID_WIZNEXT 0x3024
+#define ID_WIZFINISH 0x3025
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -38,6 +38,9 @@
 #if __has_include("cl_imagelist.h")
 #include "cl_imagelist.h"
 #endif
+#if __has_include("cl_propsheet.h")
+#include "cl_propsheet.h"
+#endif
 #if __has_include("cl_commdlg.h")
 #include "cl_commdlg.h"
 #endif

@@ -1,18 +1,28 @@
-// World server: hostrel WORLD [port] [-log FILE] [-bind ADDRESS].
-// Runs one world file for any number of clients over the world protocol, logs
-// every message it receives, and stops cleanly on Ctrl+C, Ctrl+Break, console
-// close, or ".shutdown" from the host.
+// World server: hostrel WORLD [port] [-log FILE] [-bind ADDRESS] [-max N]
+// [-per-address N] [-login-timeout SECONDS].
+// Runs one world file for up to -max clients over the world protocol, logs an
+// excerpt of every message it receives within a per-connection budget, and
+// stops cleanly on Ctrl+C, Ctrl+Break, console close, or ".shutdown" from the
+// host.
+
+// The select set holds every connection the server admits and its listener
+// (settings.h: kConnectionCeiling).
+#define FD_SETSIZE 1024
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include "game.h"
 #include "mirelith/protocol.h"
+#include "settings.h"
 #include "world.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,8 +36,15 @@ namespace {
 volatile LONG g_stop = 0;
 HANDLE g_stopped = nullptr; // set once the world has shut down, for the console-close handler
 
-constexpr size_t kMaxConnections = 64;
+static_assert(hostrel::kConnectionCeiling + 1 <= FD_SETSIZE, "the select set holds every connection");
+
 constexpr size_t kMaxPending = 16u << 20; // unsent bytes before a client counts as stuck
+constexpr uint64_t kClosingMs = 5000;     // a refused client that does not read is dropped after this
+// Log lines: each connection may write kConnBurst at once, then kConnRate a
+// second; all connections together kWorldBurst, then kWorldRate a second.
+constexpr unsigned kConnBurst = 40, kConnRate = 10;
+constexpr unsigned kWorldBurst = 400, kWorldRate = 100;
+const char kTooLarge[] = "The world's answer was too large to send.\n";
 
 std::FILE* g_log = nullptr;
 
@@ -62,6 +79,11 @@ struct Conn {
     SOCKET sock = INVALID_SOCKET;
     int id = 0;
     std::string peer;
+    uint32_t addr = 0;
+    uint64_t since = 0;        // accepted at (GetTickCount64)
+    uint64_t closingSince = 0;
+    hostrel::LogBudget budget{kConnBurst, kConnRate};
+    uint64_t dropped = 0;      // lines the world's budget refused
     proto::FrameReader reader;
     proto::Session session{proto::Session::WORLD};
     std::string out;
@@ -71,11 +93,25 @@ struct Conn {
     std::string player;
     uint32_t nextRequest = 1;
     std::set<uint32_t> pending;
+    bool joined = false;           // walks the world's map
+    std::vector<std::string> prompts; // asked and not yet answered, oldest first
+    struct Download {
+        uint32_t id;
+        const hostrel::ResourceDef* file;
+        size_t sent;
+        bool accepted;
+    };
+    std::vector<Download> downloads;
+    uint32_t nextDownload = 1;
+    hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
 class Server {
 public:
-    Server(const hostrel::World& w, std::string hostToken) : world_(w), token_(std::move(hostToken)) {}
+    Server(const hostrel::World& w, const hostrel::Options& o, std::string hostToken)
+        : world_(w), opts_(o), token_(std::move(hostToken)), game_(w), lastTick_(GetTickCount())
+    {
+    }
 
     bool Listen(uint32_t addr, uint16_t port)
     {
@@ -122,6 +158,8 @@ public:
             }
             if (FD_ISSET(listen_, &rd))
                 Accept();
+            GameTick();
+            Transfers();
             for (size_t i = 0; i < conns_.size(); ++i) {
                 Conn& c = *conns_[i];
                 if (!c.dead && !c.closing && FD_ISSET(c.sock, &rd))
@@ -129,7 +167,9 @@ public:
                 if (!c.dead && !c.out.empty() && FD_ISSET(c.sock, &wr))
                     Write(c);
             }
+            Expire();
             Reap();
+            FlushDropped(false);
         }
         Shutdown(stopRequested_ ? "The host has shut the world down." : "The world is shutting down.");
     }
@@ -155,11 +195,96 @@ private:
             std::snprintf(peer, sizeof peer, "%u.%u.%u.%u:%u", a >> 24, (a >> 16) & 255,
                           (a >> 8) & 255, a & 255, unsigned(ntohs(sa.sin_port)));
             c->peer = peer;
-            Log("#" + std::to_string(c->id) + " connected from " + c->peer);
+            c->addr = a;
+            c->since = GetTickCount64();
+            NoteWorld("#" + std::to_string(c->id) + " connected from " + c->peer);
+            if (conns_.size() >= opts_.maxConnections) {
+                RefuseNow(*c, "The world is full.");
+                continue;
+            }
+            if (perAddress_[a] >= opts_.perAddress) {
+                RefuseNow(*c, "Too many connections from your address.");
+                continue;
+            }
+            ++perAddress_[a];
             Send(*c, Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("hostrel"));
-            if (conns_.size() >= kMaxConnections)
-                Refuse(*c, "The world is full.");
             conns_.push_back(std::move(c));
+        }
+    }
+
+    // A connection over the limits is greeted, told why and closed at once:
+    // it never enters the select set.
+    void RefuseNow(Conn& c, const std::string& why)
+    {
+        NoteWorld("#" + std::to_string(c.id) + " refused: " + why);
+        std::string out;
+        proto::Encode(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("hostrel"), out);
+        proto::Encode(Message(proto::MSG_REFUSE).S(why), out);
+        send(c.sock, out.data(), int(out.size()), 0);
+        shutdown(c.sock, SD_SEND);
+        closesocket(c.sock);
+    }
+
+    // Whether one more log line of this connection fits its budget and the
+    // world's; the first line after drops is preceded by their count.
+    bool MayLog(Conn& c)
+    {
+        uint64_t now = GetTickCount64();
+        if (!c.budget.Take(now))
+            return false;
+        if (!worldBudget_.Take(now)) {
+            ++c.dropped;
+            return false;
+        }
+        uint64_t d = c.budget.TakeDropped() + c.dropped;
+        c.dropped = 0;
+        worldBudget_.TakeDropped();
+        if (d)
+            Log("#" + std::to_string(c.id) + " " + std::to_string(d) + " lines dropped");
+        return true;
+    }
+
+    void Note(Conn& c, const std::string& line)
+    {
+        if (MayLog(c))
+            Log(line);
+    }
+
+    void NoteWorld(const std::string& line)
+    {
+        if (worldBudget_.Take(GetTickCount64()))
+            Log(line);
+        else
+            ++worldDropped_;
+    }
+
+    // Says how many lines were dropped for the world as a whole, at most once
+    // a second (or now, when stopping).
+    void FlushDropped(bool now)
+    {
+        worldDropped_ += worldBudget_.TakeDropped();
+        uint64_t t = GetTickCount64();
+        if (worldDropped_ && (now || t - lastDroppedNote_ >= 1000)) {
+            Log(std::to_string(worldDropped_) + " lines dropped");
+            worldDropped_ = 0;
+            lastDroppedNote_ = t;
+        }
+    }
+
+    // Drops clients that have not logged in within the log-in time, and
+    // refused ones that do not read their refusal.
+    void Expire()
+    {
+        uint64_t now = GetTickCount64();
+        for (auto& c : conns_) {
+            if (c->dead)
+                continue;
+            if (c->closing) {
+                if (c->closingSince && now - c->closingSince > kClosingMs)
+                    c->dead = true;
+            } else if (c->player.empty() && now - c->since > uint64_t(opts_.loginSeconds) * 1000) {
+                Refuse(*c, "The log-in took too long.");
+            }
         }
     }
 
@@ -168,21 +293,25 @@ private:
         if (c.closing || c.dead)
             return;
         if (!proto::Encode(m, c.out)) {
-            Log("#" + std::to_string(c.id) + " not sent (too large or invalid): " +
-                proto::TypeName(m.type));
+            Note(c, "#" + std::to_string(c.id) + " not sent (too large or invalid): " +
+                        proto::TypeName(m.type));
+            // The player learns that an answer is missing.
+            if (m.type != proto::MSG_REFUSE)
+                proto::Encode(Message(proto::MSG_SYSTEM).S(kTooLarge), c.out);
             return;
         }
         if (c.out.size() > kMaxPending) {
-            Log("#" + std::to_string(c.id) + " dropped: the client does not read");
+            Note(c, "#" + std::to_string(c.id) + " dropped: the client does not read");
             c.dead = true;
         }
     }
 
     void Refuse(Conn& c, const std::string& why)
     {
-        Log("#" + std::to_string(c.id) + " refused: " + why);
+        Note(c, "#" + std::to_string(c.id) + " refused: " + why);
         Send(c, Message(proto::MSG_REFUSE).S(why));
         c.closing = true;
+        c.closingSince = GetTickCount64();
     }
 
     void Read(Conn& c)
@@ -190,7 +319,7 @@ private:
         char buf[16384];
         int n = recv(c.sock, buf, sizeof buf, 0);
         if (n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)) {
-            Log("#" + std::to_string(c.id) + " closed by the client");
+            Note(c, "#" + std::to_string(c.id) + " closed by the client");
             c.dead = true;
             return;
         }
@@ -200,7 +329,8 @@ private:
         Message m;
         proto::FrameReader::Result r;
         while (!c.closing && !c.dead && (r = c.reader.Next(m)) == proto::FrameReader::MESSAGE) {
-            Log("#" + std::to_string(c.id) + " recv " + proto::Describe(m));
+            if (MayLog(c)) // described only when it is written
+                Log("#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
             std::string bad = c.session.Check(m);
             if (!bad.empty()) {
                 Refuse(c, bad);
@@ -217,7 +347,7 @@ private:
         int n = send(c.sock, c.out.data(), int(c.out.size() > 65536 ? 65536 : c.out.size()), 0);
         if (n == SOCKET_ERROR) {
             if (WSAGetLastError() != WSAEWOULDBLOCK) {
-                Log("#" + std::to_string(c.id) + " lost");
+                Note(c, "#" + std::to_string(c.id) + " lost");
                 c.dead = true;
             }
             return;
@@ -230,10 +360,16 @@ private:
         for (size_t i = 0; i < conns_.size();) {
             Conn& c = *conns_[i];
             if (c.dead || (c.closing && c.out.empty())) {
+                if (c.joined)
+                    game_.Leave(c.id);
                 shutdown(c.sock, SD_SEND);
                 closesocket(c.sock);
                 if (!c.dead)
-                    Log("#" + std::to_string(c.id) + " closed");
+                    Note(c, "#" + std::to_string(c.id) + " closed");
+                worldDropped_ += c.budget.TakeDropped() + c.dropped;
+                auto at = perAddress_.find(c.addr);
+                if (at != perAddress_.end() && --at->second == 0)
+                    perAddress_.erase(at);
                 conns_.erase(conns_.begin() + long(i));
             } else {
                 ++i;
@@ -252,6 +388,26 @@ private:
     void RunActions(Conn& c, const std::vector<hostrel::Action>& actions, const hostrel::Vars& v)
     {
         for (const hostrel::Action& a : actions) {
+            if (a.game != hostrel::GAME_NONE) {
+                hostrel::Messages out;
+                game_.Act(c.id, a, a.strings.empty() ? std::string() : hostrel::Substitute(a.strings[0], v, false), out);
+                for (const Message& m : out)
+                    Send(c, m);
+                continue;
+            }
+            if (a.type == proto::MSG_DOWNLOAD_OFFER) {
+                const hostrel::ResourceDef* r = world_.Resource(a.strings[0]);
+                if (!r || c.downloads.size() >= 16)
+                    continue;
+                c.downloads.push_back({c.nextDownload, r, 0, false});
+                Send(c, Message(proto::MSG_DOWNLOAD_OFFER).U(c.nextDownload++).S(r->name).U(uint32_t(r->bytes.size())));
+                continue;
+            }
+            if (a.type == proto::MSG_PROMPT) {
+                if (c.prompts.size() >= 16)
+                    continue; // a client that never answers gets no more prompts
+                c.prompts.push_back(a.prompt);
+            }
             uint32_t req = 0;
             if (a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) {
                 if (c.pending.size() >= 256)
@@ -269,10 +425,21 @@ private:
         case proto::MSG_LOGIN: {
             c.player = "Guest-" + std::to_string(c.id);
             c.host = !token_.empty() && m.Str(1).size() == token_.size() && SameToken(m.Str(1));
-            Log("#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
+            Note(c, "#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
             Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
+            for (const hostrel::ResourceDef& r : world_.resources)
+                Send(c, Message(proto::MSG_RESOURCE_OFFER).S(r.name).U(r.crc).U(uint32_t(r.bytes.size())).U(r.kind));
+            for (const hostrel::SoundDef& d : world_.sounds)
+                Send(c, Message(proto::MSG_SOUND_FILE).U(d.id).U(d.kind).S(d.resource));
+            if (game_.HasMap()) {
+                c.joined = true;
+                game_.Join(c.id, c.player);
+                for (const Message& w : game_.Welcome(c.id))
+                    Send(c, w);
+            }
             RunActions(c, world_.onConnect, VarsFor(c));
+            SyncGame(c);
             break;
         }
         case proto::MSG_COMMAND: Command(c, m.Str(0)); break;
@@ -295,13 +462,118 @@ private:
             RunActions(c, world_.onReply, v);
             break;
         }
-        case proto::MSG_MOUSE: break; // logged; this world has no map
+        case proto::MSG_MOUSE: {
+            // A click runs the object's first verb on it, as if typed.
+            std::string cmd = m.Int(0) == proto::MOUSE_CLICK && c.joined ? game_.ClickCommand(m.Str(0)) : std::string();
+            if (!cmd.empty())
+                Command(c, cmd);
+            break;
+        }
+        case proto::MSG_DRAG:
+            if (m.Int(0) == proto::MOUSE_DROP && c.joined) {
+                hostrel::Messages out;
+                game_.Drop(c.id, m.Str(0), m.Str(1), out);
+                for (const Message& o : out)
+                    Send(c, o);
+            }
+            break;
+        case proto::MSG_DOWNLOAD_ACCEPT: {
+            for (size_t i = 0; i < c.downloads.size(); ++i)
+                if (c.downloads[i].id == m.Int(0)) {
+                    Log("#" + std::to_string(c.id) + " download " + std::to_string(m.Int(0)) +
+                        (m.Int(1) ? " accepted" : " refused"));
+                    if (m.Int(1) && !c.downloads[i].accepted)
+                        c.downloads[i].accepted = true;
+                    else
+                        c.downloads.erase(c.downloads.begin() + long(i));
+                    break;
+                }
+            break;
+        }
+        case proto::MSG_PROMPT_ANSWER: {
+            if (c.prompts.empty()) {
+                Log("#" + std::to_string(c.id) + " answered no prompt");
+                break;
+            }
+            std::string name = c.prompts.front();
+            c.prompts.erase(c.prompts.begin());
+            hostrel::Vars v = VarsFor(c);
+            v.command = m.Str(0);
+            v.captures = {hostrel::DecodeAnswer(m.Str(0))};
+            Log("#" + std::to_string(c.id) + " answered " + name);
+            RunActions(c, world_.answers.at(name), v);
+            break;
+        }
+        case proto::MSG_RESOURCE_WANT: {
+            const hostrel::ResourceDef* r = world_.Resource(m.Str(0));
+            if (!r) {
+                Log("#" + std::to_string(c.id) + " asked for no resource of this world");
+                break;
+            }
+            Send(c, Message(proto::MSG_RESOURCE).S(r->name).U(r->crc).U(r->kind).S(r->bytes));
+            break;
+        }
         case proto::MSG_BYE:
             Send(c, Message(proto::MSG_QUIT));
             c.closing = true;
             break;
         default: break;
         }
+    }
+
+    // The world's tick: due every-blocks, then each player is sent what changed.
+    void GameTick()
+    {
+        if (!game_.HasMap())
+            return;
+        DWORD now = GetTickCount();
+        if (now - lastTick_ < world_.tick)
+            return;
+        lastTick_ = now;
+        for (const auto& due : game_.Tick())
+            for (auto& c : conns_)
+                if (c->id == due.first && c->joined && !c->closing && !c->dead)
+                    RunActions(*c, due.second->actions, VarsFor(*c));
+        for (auto& c : conns_)
+            SyncGame(*c);
+    }
+
+    // One piece of each accepted download per turn, while the client reads.
+    void Transfers()
+    {
+        const size_t piece = 16384;
+        for (auto& cp : conns_) {
+            Conn& c = *cp;
+            if (c.closing || c.dead || c.out.size() > (1u << 20))
+                continue;
+            for (size_t i = 0; i < c.downloads.size();) {
+                Conn::Download& d = c.downloads[i];
+                if (!d.accepted) {
+                    ++i;
+                    continue;
+                }
+                size_t n = std::min(piece, d.file->bytes.size() - d.sent);
+                Send(c, Message(proto::MSG_DOWNLOAD_DATA).U(d.id).U(uint32_t(d.sent)).S(d.file->bytes.substr(d.sent, n)));
+                d.sent += n;
+                if (d.sent < d.file->bytes.size()) {
+                    ++i;
+                    continue;
+                }
+                Send(c, Message(proto::MSG_DOWNLOAD_END).U(d.id).U(d.file->crc));
+                Log("#" + std::to_string(c.id) + " download " + std::to_string(d.id) + " sent");
+                c.downloads.erase(c.downloads.begin() + long(i));
+            }
+        }
+    }
+
+    void SyncGame(Conn& c)
+    {
+        if (!c.joined || c.closing || c.dead)
+            return;
+        hostrel::Messages out;
+        game_.Sync(c.id, c.sent, out);
+        for (const Message& m : out)
+            Send(c, m);
     }
 
     bool SameToken(const std::string& t) const
@@ -343,6 +615,7 @@ private:
 
     void Shutdown(const std::string& why)
     {
+        FlushDropped(true);
         Log("shutting down: " + why);
         for (auto& c : conns_) {
             if (!c->closing)
@@ -377,7 +650,14 @@ private:
     }
 
     const hostrel::World& world_;
+    hostrel::Options opts_;
     std::string token_;
+    std::map<uint32_t, size_t> perAddress_; // admitted connections by peer address
+    hostrel::LogBudget worldBudget_{kWorldBurst, kWorldRate};
+    uint64_t worldDropped_ = 0;
+    uint64_t lastDroppedNote_ = 0;
+    hostrel::Game game_;
+    DWORD lastTick_;
     SOCKET listen_ = INVALID_SOCKET;
     std::vector<std::unique_ptr<Conn>> conns_;
     int lastId_ = 0;
@@ -386,7 +666,8 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: hostrel WORLD [port] [-log FILE] [-bind ADDRESS]\n");
+    std::fprintf(stderr, "usage: hostrel WORLD [port] [-log FILE] [-bind ADDRESS] [-max N] "
+                         "[-per-address N] [-login-timeout SECONDS]\n");
     return 2;
 }
 
@@ -394,35 +675,16 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    std::string worldPath, logPath;
-    uint16_t port = 0;
-    uint32_t bindAddr = 0x7f000001; // 127.0.0.1 unless told otherwise
-    bool havePort = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "-log" && i + 1 < argc) {
-            logPath = argv[++i];
-        } else if (a == "-bind" && i + 1 < argc) {
-            if (!proto::ParseIPv4(argv[++i], bindAddr)) {
-                std::fprintf(stderr, "hostrel: bad bind address %s\n", argv[i]);
-                return 2;
-            }
-        } else if (!a.empty() && a[0] == '-') {
+    hostrel::Options opts;
+    std::string bad;
+    if (!hostrel::ParseArgs(std::vector<std::string>(argv + 1, argv + argc), opts, bad)) {
+        if (bad.empty())
             return Usage();
-        } else if (worldPath.empty()) {
-            worldPath = a;
-        } else if (!havePort) {
-            if (!proto::ParsePort(a, port)) {
-                std::fprintf(stderr, "hostrel: bad port %s\n", a.c_str());
-                return 2;
-            }
-            havePort = true;
-        } else {
-            return Usage();
-        }
+        std::fprintf(stderr, "hostrel: %s\n", bad.c_str());
+        return 2;
     }
-    if (worldPath.empty())
-        return Usage();
+    const std::string& worldPath = opts.world;
+    const std::string& logPath = opts.log;
     if (!logPath.empty()) {
         g_log = std::fopen(logPath.c_str(), "w");
         if (!g_log) {
@@ -448,6 +710,11 @@ int main(int argc, char** argv)
         Log("world file " + worldPath + ":" + err);
         return 1;
     }
+    size_t slash = worldPath.find_last_of("/\\");
+    if (!hostrel::LoadIcons(world, slash == std::string::npos ? std::string() : worldPath.substr(0, slash), err)) {
+        Log("world file " + worldPath + ":" + err);
+        return 1;
+    }
 
     // The hosting client passes its token through the environment, never on the
     // command line; it is not kept there for children.
@@ -470,9 +737,9 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    Server server(world, token);
-    if (!server.Listen(bindAddr, port)) {
-        Log("cannot listen on port " + std::to_string(port));
+    Server server(world, opts, token);
+    if (!server.Listen(opts.bind, opts.port)) {
+        Log("cannot listen on port " + std::to_string(opts.port));
         WSACleanup();
         return 1;
     }

@@ -138,6 +138,19 @@ bool ParseFlag(const std::string& s, uint32_t& v)
     return false;
 }
 
+bool ParseSigned(const std::string& s, int32_t lo, int32_t hi, int32_t& v)
+{
+    bool neg = !s.empty() && (s[0] == '-' || s[0] == '+');
+    uint32_t x = 0;
+    if (!ParseNumber(neg ? s.substr(1) : s, 0x7fffffff, x))
+        return false;
+    int64_t r = (!s.empty() && s[0] == '-') ? -int64_t(x) : int64_t(x);
+    if (r < lo || r > hi)
+        return false;
+    v = int32_t(r);
+    return true;
+}
+
 bool ValidName(const std::string& s)
 {
     if (s.empty() || s.size() > 64)
@@ -225,13 +238,22 @@ private:
             return num(0xffff, world_.mode);
         if (kw == "text")
             return TextBlock(tok);
+        if (kw == "on" && tok.size() == 3 && tok[1].text == "answer") {
+            if (!ValidName(tok[2].text))
+                return Fail(LineNo(), "on answer takes a name of letters, digits, _ and -");
+            if (world_.answers.count(tok[2].text))
+                return Fail(LineNo(), "on answer " + tok[2].text + " defined twice");
+            return Actions(world_.answers[tok[2].text]);
+        }
         if (kw == "on") {
             if (tok.size() != 2)
-                return Fail(LineNo(), "on takes connect or reply");
+                return Fail(LineNo(), "on takes connect, reply or answer NAME");
             if (tok[1].text == "connect")
                 return Actions(world_.onConnect);
             if (tok[1].text == "reply")
                 return Actions(world_.onReply);
+            if (tok[1].text == "answer")
+                return Fail(LineNo(), "on answer takes the prompt's name");
             return Fail(LineNo(), "unknown event " + tok[1].text);
         }
         if (kw == "command") {
@@ -249,7 +271,277 @@ private:
             world_.rules.push_back(std::move(r));
             return true;
         }
+        if (kw == "icons") {
+            if (!num(uint32_t(64 * 4), world_.iconSize) || world_.iconSize < 8)
+                return Fail(LineNo(), "icons takes an icon size of 8 to 256 pixels");
+            return true;
+        }
+        if (kw == "icon")
+            return IconLine(tok);
+        if (kw == "sound") {
+            SoundDef d;
+            if (tok.size() < 3 || tok.size() > 4 || !ParseNumber(tok[1].text, 0xfffe, d.id) || d.id == 0 ||
+                (tok.size() == 4 && (!ParseNumber(tok[3].text, 2, d.kind) || d.kind == 0)))
+                return Fail(LineNo(), "sound takes a number 1-65534, a resource and optionally a kind 1 (MIDI) or 2 (WAV)");
+            for (const SoundDef& o : world_.sounds)
+                if (o.id == d.id)
+                    return Fail(LineNo(), "sound " + tok[1].text + " defined twice");
+            if (world_.sounds.size() >= 1024)
+                return Fail(LineNo(), "too many sounds");
+            d.resource = tok[2].text;
+            d.line = LineNo();
+            resourceRefs_.emplace_back(d.resource, LineNo());
+            world_.sounds.push_back(d);
+            return true;
+        }
+        if (kw == "resource") {
+            ResourceDef r;
+            if (tok.size() < 3 || tok.size() > 4 || !proto::ValidResourceName(tok[1].text) ||
+                (tok.size() == 4 && !ParseNumber(tok[3].text, 255, r.kind)))
+                return Fail(LineNo(), "resource takes a plain file name, a file and optionally a kind 0-255");
+            if (!SafeRelativePath(tok[2].text))
+                return Fail(LineNo(), "resource file must be a relative name inside the world's folder");
+            if (world_.Resource(tok[1].text))
+                return Fail(LineNo(), "resource " + tok[1].text + " defined twice");
+            if (world_.resources.size() >= 1024)
+                return Fail(LineNo(), "too many resources");
+            r.name = tok[1].text;
+            r.file = tok[2].text;
+            r.line = LineNo();
+            world_.resources.push_back(std::move(r));
+            return true;
+        }
+        if (kw == "turf")
+            return TurfLine(tok);
+        if (kw == "map")
+            return MapBlock(tok);
+        if (kw == "object")
+            return ObjectBlock(tok);
+        if (kw == "player")
+            return PlayerBlock(tok);
+        if (kw == "counter") {
+            CounterDef c;
+            if (tok.size() != 5 || !ValidName(tok[1].text) || !ParseSigned(tok[2].text, -1000000000, 1000000000, c.start) ||
+                !ParseSigned(tok[3].text, -1000000000, 1000000000, c.min) ||
+                !ParseSigned(tok[4].text, -1000000000, 1000000000, c.max) || c.min > c.max || c.start < c.min ||
+                c.start > c.max)
+                return Fail(LineNo(), "counter takes a name, a start, a least and a most value");
+            c.name = tok[1].text;
+            for (const CounterDef& o : world_.counters)
+                if (o.name == c.name)
+                    return Fail(LineNo(), "counter " + c.name + " defined twice");
+            if (world_.counters.size() >= 32)
+                return Fail(LineNo(), "too many counters");
+            world_.counters.push_back(c);
+            return true;
+        }
+        if (kw == "panel")
+            return PanelBlock(tok);
+        if (kw == "verb") {
+            if (tok.size() < 3 || tok.size() > 4 || tok[1].text.empty())
+                return Fail(LineNo(), "verb takes a name, a panel and a help text");
+            if (world_.verbs.size() >= 256)
+                return Fail(LineNo(), "too many verbs");
+            world_.verbs.push_back({tok[1].text, tok[2].text, tok.size() == 4 ? tok[3].text : std::string()});
+            return true;
+        }
+        if (kw == "every") {
+            EveryDef e;
+            if (tok.size() != 2 || !ParseNumber(tok[1].text, 1000000, e.ticks) || e.ticks < 1)
+                return Fail(LineNo(), "every takes a number of ticks");
+            if (!Actions(e.actions))
+                return false;
+            world_.every.push_back(std::move(e));
+            return true;
+        }
         return Fail(LineNo(), "unknown directive " + kw);
+    }
+
+    bool IconLine(const std::vector<Token>& tok)
+    {
+        IconDef d;
+        if (tok.size() < 3 || tok.size() > 6 || !ValidName(tok[1].text))
+            return Fail(LineNo(), "icon takes a name, a file and optionally a frame width, height and delay");
+        if (!SafeRelativePath(tok[2].text))
+            return Fail(LineNo(), "icon file must be a relative name inside the world's folder");
+        if ((tok.size() >= 4 && !ParseNumber(tok[3].text, 1024, d.frameW)) ||
+            (tok.size() >= 5 && !ParseNumber(tok[4].text, 1024, d.frameH)) ||
+            (tok.size() >= 6 && !ParseNumber(tok[5].text, 100000, d.delay)))
+            return Fail(LineNo(), "icon: bad frame size or delay");
+        if (tok.size() == 4)
+            d.frameH = d.frameW;
+        if (world_.Icon(tok[1].text))
+            return Fail(LineNo(), "icon " + tok[1].text + " defined twice");
+        if (world_.icons.size() >= kMaxWorldIcons)
+            return Fail(LineNo(), "too many icons");
+        d.name = tok[1].text;
+        d.file = tok[2].text;
+        d.id = uint32_t(world_.icons.size() + 1);
+        d.line = LineNo();
+        world_.icons.push_back(std::move(d));
+        return true;
+    }
+
+    bool TurfLine(const std::vector<Token>& tok)
+    {
+        if (tok.size() < 4 || tok[1].text.size() != 1 || tok[1].text[0] == ' ')
+            return Fail(LineNo(), "turf takes one character, a name, an icon and then dense, a description or verbs");
+        TurfDef t;
+        t.glyph = tok[1].text[0];
+        t.name = tok[2].text;
+        t.icon = tok[3].text;
+        for (size_t i = 4; i < tok.size(); ++i) {
+            if (!tok[i].quoted && tok[i].text == "dense")
+                t.dense = true;
+            else if (tok[i].quoted)
+                t.desc = tok[i].text;
+            else
+                t.verbs.push_back(tok[i].text);
+        }
+        if (world_.turfs.count(t.glyph))
+            return Fail(LineNo(), std::string("turf ") + t.glyph + " defined twice");
+        world_.turfs[t.glyph] = t;
+        iconRefs_.emplace_back(t.icon, LineNo());
+        return true;
+    }
+
+    bool MapBlock(const std::vector<Token>& tok)
+    {
+        uint32_t w = 0, h = 0;
+        if (tok.size() != 3 || !ParseNumber(tok[1].text, kMaxMapSide, w) || !ParseNumber(tok[2].text, kMaxMapSide, h) ||
+            w < 1 || h < 1)
+            return Fail(LineNo(), "map takes a width and a height of 1 to " + std::to_string(kMaxMapSide));
+        if (world_.HasMap())
+            return Fail(LineNo(), "a second map");
+        int start = LineNo();
+        mapLine_ = start;
+        for (++idx_; idx_ < lines_.size(); ++idx_) {
+            std::string row = lines_[idx_];
+            while (!row.empty() && (row.back() == '\r' || row.back() == ' '))
+                row.pop_back();
+            if (row.empty() && idx_ + 1 == lines_.size())
+                break; // the file's last line feed
+            if (Trim(row) == "end") {
+                if (world_.map.size() != h)
+                    return Fail(start, "map has " + std::to_string(world_.map.size()) + " rows, not " + std::to_string(h));
+                world_.mapW = int(w);
+                world_.mapH = int(h);
+                return true;
+            }
+            if (row.size() != w)
+                return Fail(LineNo(), "map row is " + std::to_string(row.size()) + " wide, not " + std::to_string(w));
+            if (world_.map.size() >= h)
+                return Fail(LineNo(), "map has more than " + std::to_string(h) + " rows");
+            world_.map.push_back(row);
+        }
+        return Fail(start, "map has no end line");
+    }
+
+    // Lines of a block until "end": each line's tokens go to fn.
+    template <class Fn> bool Block(int start, const char* what, Fn fn)
+    {
+        for (++idx_; idx_ < lines_.size(); ++idx_) {
+            std::string t = Trim(lines_[idx_]);
+            if (t.empty() || t[0] == '#')
+                continue;
+            if (t == "end")
+                return true;
+            std::vector<Token> tok;
+            std::string why;
+            if (!Tokenize(t, tok, why))
+                return Fail(LineNo(), why);
+            if (!fn(tok))
+                return false;
+        }
+        return Fail(start, std::string(what) + " has no end line");
+    }
+
+    bool ObjectBlock(const std::vector<Token>& tok)
+    {
+        if (tok.size() != 2 || !ValidName(tok[1].text))
+            return Fail(LineNo(), "object takes a name of letters, digits, _ and -");
+        if (world_.objects.size() >= kMaxWorldObjects)
+            return Fail(LineNo(), "too many objects");
+        for (const ObjectDef& o : world_.objects)
+            if (o.key == tok[1].text)
+                return Fail(LineNo(), "object " + tok[1].text + " defined twice");
+        ObjectDef o;
+        o.key = tok[1].text;
+        o.name = o.key;
+        o.line = LineNo();
+        int start = LineNo();
+        bool placed = false;
+        if (!Block(start, "object", [&](const std::vector<Token>& t) {
+                const std::string& k = t[0].text;
+                uint32_t a = 0, b = 0;
+                if (k == "name" && t.size() == 2) o.name = t[1].text;
+                else if (k == "icon" && t.size() == 2) { o.icon = t[1].text; iconRefs_.emplace_back(o.icon, LineNo()); }
+                else if (k == "desc" && t.size() == 2) o.desc = t[1].text;
+                else if (k == "verb" && t.size() == 2 && o.verbs.size() < 64) o.verbs.push_back(t[1].text);
+                else if (k == "pickup" && t.size() == 1) o.pickup = true;
+                else if (k == "dropzone" && t.size() == 1) o.dropZone = true;
+                else if (k == "layer" && t.size() == 2 && ParseNumber(t[1].text, 100, a)) o.layer = int(a);
+                else if (k == "at" && t.size() == 3 && ParseNumber(t[1].text, kMaxMapSide, a) &&
+                         ParseNumber(t[2].text, kMaxMapSide, b) && a >= 1 && b >= 1) {
+                    o.x = int(a);
+                    o.y = int(b);
+                    placed = true;
+                } else return Fail(LineNo(), "object: unknown or malformed line " + k);
+                return true;
+            }))
+            return false;
+        if (!placed)
+            return Fail(start, "object " + o.key + " has no place (at X Y)");
+        world_.objects.push_back(std::move(o));
+        return true;
+    }
+
+    bool PlayerBlock(const std::vector<Token>& tok)
+    {
+        if (tok.size() != 1)
+            return Fail(LineNo(), "player takes no value");
+        PlayerDef& p = world_.player;
+        return Block(LineNo(), "player", [&](const std::vector<Token>& t) {
+            const std::string& k = t[0].text;
+            uint32_t a = 0, b = 0;
+            if (k == "icon" && t.size() == 2) { p.icon = t[1].text; iconRefs_.emplace_back(p.icon, LineNo()); }
+            else if (k == "verb" && t.size() == 2 && p.verbs.size() < 64) p.verbs.push_back(t[1].text);
+            else if (k == "at" && t.size() == 3 && ParseNumber(t[1].text, kMaxMapSide, a) &&
+                     ParseNumber(t[2].text, kMaxMapSide, b) && a >= 1 && b >= 1) {
+                p.x = int(a);
+                p.y = int(b);
+            } else if (k == "view" && t.size() == 3 && ParseNumber(t[1].text, 51, a) &&
+                       ParseNumber(t[2].text, 51, b) && a >= 1 && b >= 1) {
+                p.viewW = int(a);
+                p.viewH = int(b);
+            } else return Fail(LineNo(), "player: unknown or malformed line " + k);
+            return true;
+        });
+    }
+
+    bool PanelBlock(const std::vector<Token>& tok)
+    {
+        if (tok.size() != 2 || tok[1].text.empty())
+            return Fail(LineNo(), "panel takes a name");
+        if (world_.panels.size() >= 16)
+            return Fail(LineNo(), "too many panels");
+        for (const PanelDef& p : world_.panels)
+            if (p.name == tok[1].text)
+                return Fail(LineNo(), "panel " + tok[1].text + " defined twice");
+        PanelDef p;
+        p.name = tok[1].text;
+        if (!Block(LineNo(), "panel", [&](const std::vector<Token>& t) {
+                if (t[0].text == "line" && t.size() == 3 && p.lines.size() < 256)
+                    p.lines.push_back({t[1].text, t[2].text});
+                else if (t[0].text == "inventory" && t.size() == 1)
+                    p.inventory = true;
+                else
+                    return Fail(LineNo(), "panel: a line is line LEFT RIGHT or inventory");
+                return true;
+            }))
+            return false;
+        world_.panels.push_back(std::move(p));
+        return true;
     }
 
     bool TextBlock(const std::vector<Token>& tok)
@@ -341,6 +633,21 @@ private:
             return texts(proto::MSG_SPECIAL, 1, true);
         if (kw == "winclone")
             return texts(proto::MSG_WINCLONE, 2, false);
+        if (kw == "file" || kw == "page" || kw == "extract" || kw == "font") {
+            bool page = kw == "page";
+            if (!arity(kw == "file" ? 2 : 1, kw == "file" || page ? 2 : 1))
+                return false;
+            a.type = kw == "file" ? proto::MSG_FILE : page ? proto::MSG_BROWSE_FILE
+                                                          : kw == "extract" ? proto::MSG_EXTRACT : proto::MSG_FONT;
+            const Token& name = tok[kw == "file" ? 2 : 1];
+            if (kw == "file")
+                a.strings.push_back(tok[1].text);
+            a.strings.push_back(name.text);
+            if (page)
+                a.strings.push_back(n == 2 ? tok[2].text : std::string());
+            resourceRefs_.emplace_back(name.text, LineNo());
+            return true;
+        }
         if (kw == "browse") {
             if (!arity(1, 2))
                 return false;
@@ -452,6 +759,93 @@ private:
                                     : kw == "reset" ? proto::MSG_RESET : proto::MSG_QUIT;
             return true;
         }
+        if (kw == "ask") {
+            static const char* kinds[] = {"text", "password", "message", "color", "number", "list", "alert", "file"};
+            std::string k = tok.size() > 1 ? tok[1].text : std::string();
+            bool none = !k.empty() && k.back() == '?';
+            if (none)
+                k.pop_back();
+            uint32_t kind = 0;
+            for (uint32_t i = 0; i < 8; ++i)
+                if (k == kinds[i])
+                    kind = i + 1;
+            if (!kind || n < 3 || !ValidName(tok[2].text))
+                return Fail(LineNo(), "ask takes a kind, a name, a label and optionally a default, a help text and more");
+            a.type = proto::MSG_PROMPT;
+            a.prompt = tok[2].text;
+            a.ints = {kind, none ? 1u : 0u, 0};
+            a.strings = {".prompt ", tok[3].text, n >= 4 ? tok[4].text : std::string(),
+                         n >= 5 ? tok[5].text : std::string(), "0", "0"};
+            for (size_t i = 6; i < tok.size(); ++i) {
+                if (kind == proto::PROMPT_NUMBER && i < 8) {
+                    int32_t v = 0;
+                    if (!ParseSigned(tok[i].text, -1000000000, 1000000000, v))
+                        return Fail(LineNo(), "ask number: the least and most values are whole numbers");
+                    a.strings[i - 6 + 4] = tok[i].text;
+                } else if (kind == proto::PROMPT_FILE && (tok[i].text == "image" || tok[i].text == "sound")) {
+                    a.ints[2] |= tok[i].text == "image" ? 1u : 2u;
+                } else if (kind == proto::PROMPT_LIST || kind == proto::PROMPT_ALERT) {
+                    a.list.push_back(tok[i].text);
+                } else {
+                    return Fail(LineNo(), "ask: unexpected value " + tok[i].text);
+                }
+            }
+            answerRefs_.emplace_back(a.prompt, LineNo());
+            return true;
+        }
+        if (kw == "link") {
+            if (!arity(1, 1))
+                return false;
+            a.type = proto::MSG_LINK;
+            Text(a, tok[1]);
+            return true;
+        }
+        if (kw == "download" || kw == "open") {
+            if (!arity(1, 1))
+                return false;
+            a.type = kw == "download" ? proto::MSG_DOWNLOAD_OFFER : proto::MSG_RUN;
+            a.strings.push_back(tok[1].text);
+            resourceRefs_.emplace_back(tok[1].text, LineNo());
+            return true;
+        }
+        if (kw == "play") {
+            uint32_t id = 0, repeat = 0, channel = 0, volume = 255;
+            if (!arity(1, 4) || !ParseNumber(tok[1].text, 0xffff, id) ||
+                (n >= 2 && !ParseNumber(tok[2].text, 2, repeat)) || (n >= 3 && !ParseNumber(tok[3].text, 127, channel)) ||
+                (n >= 4 && !ParseNumber(tok[4].text, 255, volume)))
+                return Fail(LineNo(), "play takes a sound, and optionally a repeat 0-2, a channel 0-127 and a volume 0-255");
+            a.type = proto::MSG_SOUND;
+            const uint32_t one = 0x3f800000u; // 1.0f
+            a.ints = {id, repeat, 0, channel, 0, 0xffff, volume, 0, 128, 0xff, 0, 0, 0, one, 0};
+            return true;
+        }
+        if (kw == "stopsounds") {
+            if (!arity(0, 0))
+                return false;
+            a.type = proto::MSG_STOP_SOUNDS;
+            return true;
+        }
+        if (kw == "move") {
+            if (!arity(2, 2) || !ParseSigned(tok[1].text, -1, 1, a.dx) || !ParseSigned(tok[2].text, -1, 1, a.dy))
+                return Fail(LineNo(), "move takes two steps of -1, 0 or 1");
+            a.game = GAME_MOVE;
+            return true;
+        }
+        if (kw == "look" || kw == "get" || kw == "drop") {
+            if (!arity(kw == "look" ? 0 : 1, 1))
+                return false;
+            a.game = kw == "look" ? GAME_LOOK : kw == "get" ? GAME_GET : GAME_DROP;
+            a.strings.push_back(n ? tok[1].text : std::string());
+            return true;
+        }
+        if (kw == "count") {
+            if (!arity(2, 2) || !ParseSigned(tok[2].text, -1000000, 1000000, a.dx))
+                return Fail(LineNo(), "count takes a counter and a change");
+            a.game = GAME_COUNT;
+            a.strings.push_back(tok[1].text);
+            counterRefs_.emplace_back(tok[1].text, LineNo());
+            return true;
+        }
         return Fail(LineNo(), "unknown action " + kw);
     }
 
@@ -478,6 +872,42 @@ private:
         for (Rule& r : world_.rules)
             if (!ResolveList(r.actions))
                 return false;
+        for (EveryDef& e : world_.every)
+            if (!ResolveList(e.actions))
+                return false;
+        for (auto& e : world_.answers)
+            if (!ResolveList(e.second))
+                return false;
+        for (auto& r : answerRefs_)
+            if (!world_.answers.count(r.first))
+                return Fail(r.second, "no on answer " + r.first + " block");
+        for (auto& r : iconRefs_)
+            if (!world_.Icon(r.first))
+                return Fail(r.second, "no icon named " + r.first);
+        for (auto& r : resourceRefs_)
+            if (!world_.Resource(r.first))
+                return Fail(r.second, "no resource named " + r.first);
+        for (auto& r : counterRefs_) {
+            bool found = false;
+            for (const CounterDef& c : world_.counters)
+                found |= c.name == r.first;
+            if (!found)
+                return Fail(r.second, "no counter named " + r.first);
+        }
+        if (!world_.HasMap()) {
+            if (!world_.objects.empty())
+                return Fail(world_.objects[0].line, "objects need a map");
+            return true;
+        }
+        for (size_t y = 0; y < world_.map.size(); ++y)
+            for (char c : world_.map[y])
+                if (!world_.turfs.count(c))
+                    return Fail(mapLine_ + int(y) + 1, std::string("no turf for the character ") + c);
+        for (const ObjectDef& o : world_.objects)
+            if (o.x > world_.mapW || o.y > world_.mapH)
+                return Fail(o.line, "object " + o.key + " lies outside the map");
+        if (world_.player.x > world_.mapW || world_.player.y > world_.mapH)
+            return Fail(0, "the player starts outside the map");
         return true;
     }
 
@@ -486,9 +916,47 @@ private:
     std::vector<std::string> lines_;
     size_t idx_ = 0;
     size_t actions_ = 0;
+    int mapLine_ = 0;
+    std::vector<std::pair<std::string, int>> iconRefs_, counterRefs_, resourceRefs_, answerRefs_;
 };
 
 } // namespace
+
+const ResourceDef* World::Resource(const std::string& name) const
+{
+    for (const ResourceDef& r : resources)
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+const IconDef* World::Icon(const std::string& name) const
+{
+    for (const IconDef& d : icons)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+bool SafeRelativePath(const std::string& p)
+{
+    if (p.empty() || p.size() > 260 || p[0] == '/' || p[0] == '\\' || p.find(':') != std::string::npos)
+        return false;
+    for (unsigned char c : p)
+        if (c < 32 || c == 127)
+            return false;
+    size_t b = 0;
+    while (b <= p.size()) {
+        size_t e = p.find_first_of("/\\", b);
+        std::string part = p.substr(b, e == std::string::npos ? std::string::npos : e - b);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (e == std::string::npos)
+            break;
+        b = e + 1;
+    }
+    return true;
+}
 
 bool ParseWorld(const std::string& text, World& world, std::string& error)
 {
@@ -634,6 +1102,35 @@ std::string Substitute(const std::string& tmpl, const Vars& vars, bool markup)
         }
     }
     return out;
+}
+
+namespace {
+
+// One level of double quotes with \" \\ \t \n; the text as it is when unquoted.
+std::string Unquote(const std::string& s)
+{
+    if (s.size() < 2 || s.front() != '"' || s.back() != '"')
+        return s;
+    std::string o;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\' && i + 2 < s.size()) {
+            char e = s[++i];
+            o += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        } else {
+            o += c;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+std::string DecodeAnswer(const std::string& text)
+{
+    std::string s = Trim(text);
+    std::string once = Unquote(s);
+    return once != s ? Unquote(once) : once;
 }
 
 Message Expand(const Action& a, const Vars& vars, uint32_t request)

@@ -78,6 +78,15 @@ int ClientLink::ParseCommand(const char* text, int fromAnswer, int inputLine)
     return 0;
 }
 
+bool ClientLink::ExpandCommand(const char* line, int show)
+{
+    (void)show;
+    std::string expanded = line ? line : "";
+    expanded += ' ';
+    owner_->SetInputText_CIO(expanded.c_str());
+    return true;
+}
+
 bool ClientLink::HandleLink(const char* link)
 {
     if (!link)
@@ -292,6 +301,7 @@ void StartTicker(Ticker* t, VulkClient* c)
 void TickEvent(void* data)
 {
     VulkClient* c = static_cast<VulkClient*>(data);
+    c->Link()->OnTick();
     c->Tick_CIO();
     // The world may have changed its tick rate: follow it.
     Ticker* t = static_cast<Ticker*>(c->TickerForCore());
@@ -493,6 +503,17 @@ bool VulkClient::GenMouseDropCommand(Cid source, Cid target, const char* locatio
 {
     return link_->DragCommand(1, source, target, location, sourceLoc, sourceLocation, iconX, iconY,
                               bits, params, sourceControl, control);
+}
+
+// ---- sounds ----
+
+bool VulkClient::LookupSound(uint32_t id) { return link_->LookupSound(id); }
+
+// ---- map views ----
+
+int VulkClient::GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force)
+{
+    return link_->GetMapIcons(mapId, records, count, textMode, force);
 }
 
 // ---- objects ----

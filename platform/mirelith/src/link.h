@@ -61,11 +61,27 @@ public:
     }
     virtual int ParseCommand(const char* text, int fromAnswer, int inputLine);
     virtual bool ExecMacro(const char* command) { (void)command; return false; }
-    virtual bool FullExpandCommand(const char* line, int show) { (void)line; (void)show; return false; }
-    virtual bool ExpandCommand(const char* line, int show) { (void)line; (void)show; return false; }
+    // Completion and expansion of the input line. The core knows no verbs to
+    // complete, so Tab leaves the line as it is and Space gives it back with
+    // the blank (through SetInputText_CIO).
+    virtual bool FullExpandCommand(const char* line, int show) { (void)line; (void)show; return true; }
+    virtual bool ExpandCommand(const char* line, int show);
 
     // Seconds between ticks while a world runs; 0 means the configured rate.
     virtual double WorldTickLag() { return 0; }
+
+    virtual int GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force)
+    {
+        (void)mapId; (void)textMode; (void)force;
+        if (records)
+            *records = nullptr;
+        if (count)
+            *count = 0;
+        return 0;
+    }
+    virtual bool LookupSound(uint32_t id) { (void)id; return false; }
+    // Runs before every Tick_CIO.
+    virtual void OnTick() {}
 
     virtual void ResetIcons() {}
     virtual void RefreshScreens() {}

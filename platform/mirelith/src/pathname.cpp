@@ -50,6 +50,57 @@ void Encode(unsigned char c, std::string& out)
 
 } // namespace
 
+bool NameInside(const char* name)
+{
+    if (!name)
+        return true;
+    if (std::strchr(name, ':'))
+        return false;
+    if (name[0] == '\\' || name[0] == '/')
+        return false;
+    const char* p = name;
+    while (*p) {
+        const char* e = p;
+        while (*e && *e != '\\' && *e != '/')
+            ++e;
+        if (e - p == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p = *e ? e + 1 : e;
+    }
+    return true;
+}
+
+bool PlainResourceName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    size_t n = std::strlen(name);
+    if (n > kMaxResourceName)
+        return false;
+    if (name[0] == '\\' || name[0] == '/')
+        return false;
+    for (size_t k = 0; k < n; ++k) {
+        unsigned char c = static_cast<unsigned char>(name[k]);
+        if (c < 0x20 || c == 0x7f || std::strchr(":*?\"<>|", c))
+            return false;
+    }
+    // Every part is a real name: not empty, not "." or "..", not ending in a
+    // dot or blank (the file system would drop them) and no device.
+    const char* p = name;
+    for (;;) {
+        const char* e = p;
+        while (*e && *e != '\\' && *e != '/')
+            ++e;
+        std::string part(p, static_cast<size_t>(e - p));
+        if (part.empty() || part.back() == '.' || part.back() == ' ' || part[0] == ' ' ||
+            IsDeviceName(part))
+            return false;
+        if (!*e)
+            return true;
+        p = e + 1;
+    }
+}
+
 char* SafeFolderName(const char* text)
 {
     const char* t = text ? text : "";

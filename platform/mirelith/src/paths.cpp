@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,27 +62,6 @@ std::string UserRoot()
     return root;
 }
 
-// name must stay inside its folder: a name with a ".." part or a drive is refused.
-bool NameInside(const char* name)
-{
-    if (!name)
-        return true;
-    if (std::strchr(name, ':'))
-        return false;
-    if (name[0] == '\\' || name[0] == '/')
-        return false;
-    const char* p = name;
-    while (*p) {
-        const char* e = p;
-        while (*e && *e != '\\' && *e != '/')
-            ++e;
-        if (e - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *e ? e + 1 : e;
-    }
-    return true;
-}
-
 const char* InFolder(const std::string& folder, const char* name)
 {
     if (!NameInside(name))
@@ -127,6 +107,49 @@ const char* GetSkinFile(const char* name, const char* world)
 const char* GetRscFile(const char* name)
 {
     return InFolder(UserRoot() + "\\cache", name);
+}
+
+namespace {
+
+std::string g_pictureWorld;
+bool g_pictureWorldSet = false;
+
+// A plain file: not a folder, link, device or anything else the name might
+// reach through.
+bool PlainFileAt(const char* path)
+{
+    if (!path)
+        return false;
+    DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES &&
+           !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
+} // namespace
+
+void SetPictureWorld(const char* world)
+{
+    g_pictureWorldSet = world != nullptr;
+    g_pictureWorld = world ? world : "";
+}
+
+const char* FindPictureFile(const char* name)
+{
+    if (!PlainResourceName(name))
+        return nullptr;
+    if (g_pictureWorldSet) {
+        const char* p = GetSkinFile(name, g_pictureWorld.empty() ? nullptr : g_pictureWorld.c_str());
+        if (PlainFileAt(p))
+            return p;
+    }
+    const char* p = GetRscFile(name);
+    return PlainFileAt(p) ? p : nullptr;
+}
+
+FILE* OpenPictureFile(const char* name)
+{
+    const char* path = FindPictureFile(name);
+    return path ? std::fopen(path, "rb") : nullptr;
 }
 
 const char* GetHelpFile(const char* name)

@@ -179,13 +179,25 @@ int readPixels(FILE* file, IconType* type, ColRGBA** pixels, int* width, int* he
         if (bytes.size() > (256u << 20))
             return 0;
     }
-    if (bytes.empty())
+    return readPixelsFromMemory(bytes.data(), bytes.size(), type, pixels, width, height);
+}
+
+int readPixelsFromMemory(const void* data, size_t size, IconType* type, ColRGBA** pixels, int* width,
+                         int* height)
+{
+    if (type)
+        *type = ICON_UNKNOWN;
+    if (!pixels || !width || !height)
         return 0;
+    *pixels = nullptr;
+    if (!data || size == 0 || size > (256u << 20))
+        return 0;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
     ComScope com;
     IWICImagingFactory* f = Factory();
     if (!f)
         return 0;
-    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+    IStream* stream = SHCreateMemStream(bytes, static_cast<UINT>(size));
     IWICBitmapDecoder* dec = nullptr;
     IWICBitmapFrameDecode* frame = nullptr;
     IWICFormatConverter* conv = nullptr;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "mirelith/protocol.h"
+#include "args.h"
 
 #include <cstdio>
 #include <memory>
@@ -207,23 +208,13 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show)
 {
-    uint16_t port = proto::PagerPort();
-    std::string address, logPath;
-    for (int i = 1; i < __argc; ++i) {
-        std::string a = __argv[i];
-        if (a == "-minimize") {
-            g_minimize = true;
-        } else if (a == "-port" && i + 1 < __argc) {
-            if (!proto::ParsePort(__argv[++i], port) || port == 0)
-                return 2;
-        } else if (a == "-log" && i + 1 < __argc) {
-            logPath = __argv[++i];
-        } else if (!a.empty() && a[0] != '-' && address.empty()) {
-            address = a;
-        } else {
-            return 2;
-        }
-    }
+    orvane::Args args;
+    args.port = proto::PagerPort();
+    if (!orvane::ParseArgs(std::vector<std::string>(__argv + 1, __argv + __argc), args))
+        return 2;
+    g_minimize = args.minimize;
+    const uint16_t port = args.port;
+    const std::string& logPath = args.log;
     if (!logPath.empty())
         g_log = std::fopen(logPath.c_str(), "w");
 
@@ -260,8 +251,8 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show)
     WSAAsyncSelect(g_listen, g_wnd, WM_SOCKET, FD_ACCEPT);
     AcceptAll();
     Log("listening on 127.0.0.1:" + std::to_string(port));
-    if (!address.empty())
-        Log("world: " + address);
+    if (!args.address.empty())
+        Log("world: " + args.address);
     if (g_minimize)
         SetTimer(g_wnd, kIdleTimer, kIdleMs, nullptr);
     ShowWindow(g_wnd, g_minimize ? SW_SHOWMINNOACTIVE : show);

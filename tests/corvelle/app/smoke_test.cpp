@@ -178,6 +178,35 @@ TEST(CorvelleWorld, ClosingTheTaskbarOptionsWindowLeavesTheWorld)
     EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
 }
 
+// No world at the address: the options window shows why, in its message
+// view, and closing it ends the program.
+TEST(CorvelleWorld, NoWorldAtTheAddressSaysSo)
+{
+    UseScratchUser("corvelle-world-none");
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start(Client() + " 127.0.0.1:1"));
+    FindArgs a = {static_cast<DWORD>(client.Pid()), nullptr};
+    std::string shown;
+    for (int i = 0; i < 150; ++i, Sleep(100)) {
+        a.found = nullptr;
+        EnumWindows(FindOptions, reinterpret_cast<LPARAM>(&a));
+        if (!a.found || !IsWindowVisible(a.found))
+            continue;
+        char text[512] = "";
+        SendMessageA(GetDlgItem(a.found, 1006), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        shown = text;
+        if (shown.find("could not be reached") != std::string::npos)
+            break;
+    }
+    ASSERT_NE(a.found, nullptr);
+    EXPECT_TRUE(IsWindowVisible(a.found));
+    EXPECT_NE(shown.find("The world at 127.0.0.1:1 could not be reached."), std::string::npos) << shown;
+    PostMessageA(a.found, WM_CLOSE, 0, 0);
+    unsigned long code = 1;
+    ASSERT_TRUE(client.Wait(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+}
+
 // In pager mode, with the pager running: the pager lets the client connect,
 // and a client that never showed a skin tells the pager "<close>" on its way out.
 TEST(CorvelleWorld, PagerModeConnectsThroughThePagerAndClosesIt)

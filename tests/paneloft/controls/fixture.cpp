@@ -1,5 +1,10 @@
 #include "fixture.h"
 
+#include "background.h"
+#include "mirelith/paths.h"
+
+#include <cstdlib>
+
 #include <cstdio>
 
 void PrintTo(const CRect& r, std::ostream* os)
@@ -317,3 +322,32 @@ void RecEvents::RunCtrlCommand(CWnd*, const char* command) { Note(std::string("R
 const char* RecEvents::GetLogBaseName() { return "world"; }
 void RecEvents::LoadPageResources(ClassyCallback*) { Note("LoadPageResources"); }
 const char* RecEvents::MakeBrowserPage(const char*, CMapStringToString*, int) { return nullptr; }
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+std::string UsePictureFolders()
+{
+    static std::string cache;
+    if (cache.empty()) {
+        std::string user = testsupport::TempDir("picture_folders");
+        _putenv_s("MIRELITH_USER_DIR", user.c_str());
+        cache = GetRscFile(nullptr);
+        CreatePathTo(cache.c_str());
+    }
+    return cache;
+}
+
+bool OpensNamedPipe(const std::function<void(const char* name)>& open)
+{
+    const char* name = "\\\\.\\pipe\\paneloft-picture-probe";
+    HANDLE pipe = ::CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 512, 512, 0,
+                                     nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) return true;
+    open(name);
+    // Listening still: nobody connected; connected or closed again: opened.
+    BOOL connected = ::ConnectNamedPipe(pipe, nullptr);
+    DWORD error = ::GetLastError();
+    ::CloseHandle(pipe);
+    return connected || error != ERROR_PIPE_LISTENING;
+}

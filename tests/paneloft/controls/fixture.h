@@ -2,6 +2,7 @@
 // Real windows for the control tests: a top-level parent, a control in the
 // client's place (deriving from the exported bases across the library
 // boundary) that records which setters run, and a recording event handler.
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -135,3 +136,12 @@ private:
 
 // A label element with a place and size of its own.
 ILabelElem* NewLabel(const char* id, int x, int y, int w, int h);
+
+// Picture names a skin or world gives resolve in the user folder's cache and
+// the current world's skin folder: points the core at a fresh user folder for
+// this test program and returns the cache folder (ends in "\").
+std::string UsePictureFolders();
+
+// Whether open(name) opened a named pipe of that name: the probe for a
+// picture name that reaches past the world's folders.
+bool OpensNamedPipe(const std::function<void(const char* name)>& open);

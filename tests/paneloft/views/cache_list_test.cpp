@@ -205,6 +205,51 @@ TEST_F(CacheListTest, AddAndFind)
     EXPECT_EQ(cache.GetCachedCRC(hex), key);
 }
 
+// A world that sends page after page fills no disk: the index's files stay
+// within the count and size, those written longest ago going first.
+TEST_F(CacheListTest, FilesStayWithinTheLimitsOldestFirst)
+{
+    CacheList cache;
+    cache.SetDir(dir_.c_str());
+    cache.SetLimits(3, 1000);
+    std::vector<std::string> pages;
+    for (int i = 0; i < 3; ++i) {
+        const std::string p = cache.AddFilePath(("page" + std::to_string(i)).c_str(), ".htm", 0x100 + i, 0).GetString();
+        WriteText(p, std::string(100, 'x'));
+        SetAges(p, 0, (10 - i) * 60);   // page0 written longest ago
+        pages.push_back(p);
+    }
+    // A file of the folder the cache never named is not counted or touched.
+    WriteText(In("player.txt"), std::string(5000, 'p'));
+
+    const std::string fourth = cache.AddFilePath("page3", ".htm", 0x103, 0).GetString();
+    WriteText(fourth, std::string(100, 'x'));
+    EXPECT_FALSE(Exists(pages[0]));
+    EXPECT_TRUE(Exists(pages[1]) && Exists(pages[2]));
+    EXPECT_STREQ(cache.FindPath(0x100), "");
+    EXPECT_STREQ(cache.FindPath(0x103), fourth.c_str());
+
+    // Bytes: a large page pushes out the older ones, never itself.
+    SetAges(fourth, 0, 5);
+    const std::string big = cache.AddBufPath("big", ".htm", 0x200, 0).GetString();
+    WriteText(big, std::string(900, 'b'));
+    const std::string next = cache.AddBufPath("next", ".htm", 0x201, 0).GetString();
+    WriteText(next, "n");
+    EXPECT_TRUE(Exists(big)) << "the newer large page stays";
+    EXPECT_TRUE(Exists(next));
+    EXPECT_FALSE(Exists(pages[1]) || Exists(pages[2]));
+    EXPECT_TRUE(Exists(fourth)) << "only as many go as make the rest fit";
+    EXPECT_TRUE(Exists(In("player.txt")));
+
+    // Hundreds of pages leave the limit's worth.
+    cache.SetLimits(20, 1u << 20);
+    for (int i = 0; i < 300; ++i)
+        WriteText(cache.AddBufPath(("flood" + std::to_string(i)).c_str(), ".htm", 0x1000 + i, 0).GetString(),
+                  std::string(100, 'f'));
+    CStringArray names;
+    EXPECT_LE(FileList(dir_.c_str(), names), 20 + 2);   // with the index and the player's file
+}
+
 TEST_F(CacheListTest, SweepAtShutDown)
 {
     const __time64_t week = 7 * kDay;

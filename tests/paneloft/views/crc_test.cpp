@@ -85,3 +85,32 @@ TEST(CacheCrc, ContinuesAcrossPieces)
         EXPECT_EQ(c, whole) << "cut at " << cut;
     }
 }
+
+// The folding path (where the processor has it) and the table path agree
+// with the reference for every length around the fold's block sizes, at
+// every start offset within a block, and from any register value.
+TEST(CacheCrc, FoldingAndTablePathsAgree)
+{
+    std::mt19937 rng(20261227);
+    std::vector<unsigned char> buf(70000);
+    for (auto& b : buf)
+        b = static_cast<unsigned char>(rng());
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 300; ++n)
+        lengths.push_back(n);
+    for (size_t n : {511u, 512u, 513u, 4096u, 65535u, 65536u, 65537u, 69983u})
+        lengths.push_back(n);
+    for (size_t off = 0; off < 16; ++off)
+        for (size_t n : lengths) {
+            uint32_t want = BitwiseCrc(buf.data() + off, n);
+            ASSERT_EQ(CacheCrcUpdateTable(kCacheCrcStart, buf.data() + off, n), want) << off << " " << n;
+            ASSERT_EQ(CacheCrcUpdateFold(kCacheCrcStart, buf.data() + off, n), want) << off << " " << n;
+        }
+    for (uint32_t start : {0u, 1u, 0x80000000u, 0xDEADBEEFu}) {
+        uint32_t table = CacheCrcUpdateTable(start, buf.data(), 1000);
+        EXPECT_EQ(CacheCrcUpdateFold(start, buf.data(), 1000), table) << start;
+    }
+    // The build machines have the instructions; say so when a test ran without.
+    if (!CacheCrcFoldAvailable())
+        std::printf("note: no carry-less multiplication here; the folding path ran as the table path\n");
+}

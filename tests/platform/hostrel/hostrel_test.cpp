@@ -72,7 +72,8 @@ TEST(WorldFile, DemoWorldParses)
     for (int i = 0; i < skin.GetStatusCount(); ++i)
         status += skin.GetStatusLine(i);
     EXPECT_EQ(status, "");
-    EXPECT_EQ(skin.GetWindowCount(), 1); // FindWindow is a Win32 macro here
+    // The main window and its panes: story, side, notes and journal.
+    EXPECT_EQ(skin.GetWindowCount(), 5); // FindWindow is a Win32 macro here
     EXPECT_NE(skin.FindMenu("menu"), nullptr);
 }
 
@@ -118,6 +119,194 @@ TEST(WorldFile, BrokenFilesAreRefusedWithTheirLine)
     EXPECT_FALSE(hostrel::ParseWorld(std::string("world a\0b\n", 10), w, err));
     EXPECT_NE(err.find("NUL"), std::string::npos);
     EXPECT_FALSE(hostrel::ParseWorld(std::string(hostrel::kMaxWorldFile + 1, '#'), w, err));
+}
+
+TEST(WorldFile, GameSectionsParseAndBrokenOnesAreRefusedWithTheirLine)
+{
+    hostrel::World g;
+    std::string err;
+    ASSERT_TRUE(hostrel::ParseWorld(ReadFileText(SourceDir() + "tests\\platform\\hostrel\\game.world"), g, err))
+        << err;
+    EXPECT_TRUE(g.HasMap());
+    EXPECT_EQ(g.mapW, 6);
+    EXPECT_EQ(g.mapH, 4);
+    EXPECT_EQ(g.iconSize, 16u);
+    ASSERT_EQ(g.icons.size(), 4u);
+    EXPECT_EQ(g.icons[2].frameW, 8u);
+    EXPECT_EQ(g.icons[2].delay, 2u);
+    ASSERT_EQ(g.objects.size(), 3u);
+    EXPECT_EQ(g.objects[0].name, "brass key");
+    EXPECT_TRUE(g.objects[0].pickup);
+    EXPECT_TRUE(g.objects[2].dropZone);
+    EXPECT_TRUE(g.turfs.at('#').dense);
+    EXPECT_EQ(g.panels.size(), 2u);
+    EXPECT_TRUE(g.panels[1].inventory);
+    EXPECT_EQ(g.verbs.size(), 3u);
+
+    const std::string base = "icon a a.png\nturf . floor a\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"icon a ../a.png\n", "1: icon file must be a relative name"},
+        {"icon a C:/a.png\n", "1: icon file must be a relative name"},
+        {"icon a /etc/a.png\n", "1: icon file must be a relative name"},
+        {"icon a \\\\srv\\a.png\n", "1: icon file must be a relative name"},
+        {"icon a a.png\nicon a b.png\n", "2: icon a defined twice"},
+        {"icon a a.png 2000\n", "1: icon: bad frame size"},
+        {"turf . floor nothing\n", "1: no icon named nothing"},
+        {base + "map 2 1\n..\n..\nend\n", "5: map has more than 1 rows"},
+        {base + "map 3 1\n..\nend\n", "4: map row is 2 wide, not 3"},
+        {base + "map 2 2\n.x\n..\nend\n", "4: no turf for the character x"},
+        {base + "map 2 1\n..\n", "3: map has no end line"},
+        {base + "map 300 1\n", "3: map takes a width and a height"},
+        {base + "map 2 1\n..\nend\nobject o\n  at 5 1\nend\n", "6: object o lies outside the map"},
+        {base + "map 2 1\n..\nend\nobject o\n  icon a\nend\n", "6: object o has no place"},
+        {base + "map 2 1\n..\nend\nobject o\n  fly\nend\n", "7: object: unknown or malformed line fly"},
+        {"object o\n  at 1 1\nend\n", "1: objects need a map"},
+        {"counter c 5 0 3\n", "1: counter takes a name"},
+        {"command x\n  count nothing 1\nend\n", "2: no counter named nothing"},
+        {"command x\n  move 2 0\nend\n", "2: move takes two steps"},
+        {"command x\n  get\nend\n", "2: get takes 1 values"},
+        {"panel P\n  line only\nend\n", "2: panel: a line is line LEFT RIGHT"},
+        {"every 0\nend\n", "1: every takes a number of ticks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        hostrel::World w;
+        EXPECT_FALSE(hostrel::ParseWorld(c.text, w, err));
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    }
+}
+
+// Logs in to the test game and reads up to the first stat lines.
+std::vector<Message> JoinGame(Peer& p)
+{
+    std::vector<Message> got;
+    Message m;
+    EXPECT_EQ(Login(p), "Guest-1");
+    while (p.Next(m, 5000)) {
+        got.push_back(m);
+        if (m.type == proto::MSG_STAT && m.Str(0) == "Stats" && m.Int(0) == 1)
+            break;
+    }
+    return got;
+}
+
+// Everything the world sends within ms.
+std::vector<Message> Drain(Peer& p, unsigned ms)
+{
+    std::vector<Message> got;
+    Message m;
+    while (p.Next(m, ms))
+        got.push_back(m);
+    return got;
+}
+
+int CountOf(const std::vector<Message>& ms, uint16_t type)
+{
+    int n = 0;
+    for (const Message& m : ms)
+        n += m.type == type;
+    return n;
+}
+
+TEST(Hostrel, AGameSendsItsWorldOnceThenOnlyWhatChanges)
+{
+    HostrelServer w;
+    ASSERT_TRUE(w.Start("hostrel-game", std::string(), SourceDir() + "tests\\platform\\hostrel\\game.world"));
+    Peer p;
+    ASSERT_TRUE(p.Connect(w.port));
+    std::vector<Message> got = JoinGame(p);
+    ASSERT_FALSE(got.empty());
+    auto first = [&](uint16_t type) {
+        for (const Message& m : got)
+            if (m.type == type)
+                return m;
+        return Message();
+    };
+    EXPECT_EQ(proto::Describe(first(proto::MSG_ICONSIZE)), "ICONSIZE width=16 height=16 format=0 native=0");
+    ASSERT_EQ(CountOf(got, proto::MSG_ICON), 4);
+    EXPECT_EQ(first(proto::MSG_ICON).Str(0).compare(0, 4, "\x89PNG"), 0) << "the picture travels as it is";
+    EXPECT_EQ(CountOf(got, proto::MSG_RESOURCE_OFFER), 4);
+    EXPECT_EQ(CountOf(got, proto::MSG_SOUND_FILE), 1);
+    EXPECT_EQ(CountOf(got, proto::MSG_OBJECT), 24 + 3 + 1) << "turfs, things and the player";
+    EXPECT_EQ(CountOf(got, proto::MSG_MAPVIEW), 1);
+    for (const Message& m : got) {
+        if (m.type == proto::MSG_MAPVIEW)
+            EXPECT_EQ(proto::Describe(m), "MAPVIEW map=\"\" shown=1 view_width=4 view_height=3 x=0 y=0 width=4 "
+                                          "height=3 iso_a=0 iso_b=0 origin_x=1 origin_y=1");
+        if (m.type == proto::MSG_VERBS)
+            EXPECT_EQ(proto::Describe(m), "VERBS verbs=[\"look\",\"Commands\",\"Look around\",\"get\",\"Commands\","
+                                          "\"Pick a thing up\",\"gaze\",\"Commands\",\"Stare into space\"]");
+    }
+    // Quiet while nothing happens.
+    EXPECT_TRUE(Drain(p, 300).empty());
+
+    // A counter: one stat line, nothing else.
+    p.Send(Message(proto::MSG_COMMAND).S("count").U(0));
+    got = Drain(p, 400);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(proto::Describe(got[0]),
+              "STAT panel=\"Stats\" index=0 count=2 left=\"Moves\" middle=\"\" right=\"1\" id=0 type=65535");
+
+    // A step: the player object and the two changed lines; the view stays.
+    p.Send(Message(proto::MSG_COMMAND).S("east").U(0));
+    got = Drain(p, 400);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].Str(1), "You see here: brass key, gold coin.\n");
+    EXPECT_EQ(got[1].type, proto::MSG_OBJECT);
+    EXPECT_EQ(got[1].Int(1), 3u);
+    EXPECT_EQ(got[1].Int(5), 3u) << "x";
+    EXPECT_EQ(got[2].Int(0), 0u);
+    EXPECT_EQ(got[3].Str(3), "3,2");
+
+    // A wall stops the player; the counter still counts the try.
+    p.Send(Message(proto::MSG_COMMAND).S("north").U(0));
+    ASSERT_TRUE(p.Until(proto::MSG_OUTPUT, got.emplace_back()));
+    EXPECT_EQ(got.back().Str(1), "You can't go that way.\n");
+
+    // Taking the key moves it into the player's bag: the object and the bag's line.
+    p.Send(Message(proto::MSG_COMMAND).S("get brass key").U(0));
+    got = Drain(p, 400);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].Str(1), "You pick up the brass key.\n");
+    EXPECT_EQ(proto::Describe(got[1]).rfind("OBJECT id=1 type=2 name=\"brass key\" suffix=\"\" icon=3 loc_id=1 loc_type=3", 0),
+              0u) << proto::Describe(got[1]);
+    EXPECT_EQ(proto::Describe(got[2]),
+              "STAT panel=\"Bag\" index=0 count=1 left=\"\" middle=\"brass key\" right=\"\" id=1 type=2");
+
+    // A second player appears to the first, and goes away again.
+    {
+        Peer q;
+        ASSERT_TRUE(q.Connect(w.port));
+        ASSERT_EQ(Login(q), "Guest-2");
+        got = Drain(p, 400);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].Int(0), 2u);
+        EXPECT_EQ(got[0].Int(1), 3u);
+    }
+    got = Drain(p, 600);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(proto::Describe(got[0]), "OBJECT_GONE id=2 type=3");
+
+    // Clicks and drops: by reference, checked for reach.
+    p.Send(Message(proto::MSG_DRAG).U(proto::MOUSE_DROP).S("1:2").S("14:1").S("").S("").S("").S("").S(""));
+    ASSERT_TRUE(p.Until(proto::MSG_OUTPUT, got.emplace_back()));
+    EXPECT_EQ(got.back().Str(1), "You put the brass key down.\n");
+    p.Send(Message(proto::MSG_DRAG).U(proto::MOUSE_DROP).S("1:2").S("3:1").S("").S("").S("").S("").S(""));
+    ASSERT_TRUE(p.Until(proto::MSG_OUTPUT, got.emplace_back()));
+    EXPECT_EQ(got.back().Str(1), "You cannot put the brass key there.\n") << "a wall";
+    p.Send(Message(proto::MSG_DRAG).U(proto::MOUSE_DROP).S("1:2").S("11:1").S("").S("").S("").S("").S(""));
+    ASSERT_TRUE(p.Until(proto::MSG_OUTPUT, got.emplace_back()));
+    EXPECT_EQ(got.back().Str(1), "You cannot reach that far.\n");
+    p.Send(Message(proto::MSG_MOUSE).U(proto::MOUSE_CLICK).S("3:2").S("").S("").S(""));
+    ASSERT_TRUE(p.Until(proto::MSG_OUTPUT, got.emplace_back()));
+    EXPECT_EQ(got.back().Str(1), "A box that cannot be lifted.\n");
+    p.Send(Message(proto::MSG_MOUSE).U(proto::MOUSE_CLICK).S("junk").S("").S("").S(""));
+    p.Send(Message(proto::MSG_COMMAND).S("look #99:2").U(0));
+    ASSERT_TRUE(p.Until(proto::MSG_OUTPUT, got.emplace_back()));
+    EXPECT_EQ(got.back().Str(1), "You see no #99:2 here.\n") << "a click on nothing runs nothing";
 }
 
 TEST(WorldFile, PatternsCaptureWithoutCase)

@@ -196,6 +196,17 @@ public:
     double GetTickLag();   // seconds between ticks
     void SetTickLag(double seconds);
 
+    // ---- sounds ----
+    // Hands the sound's file to StoreSound_CIO now, when the world named one
+    // that is in the cache; false otherwise.
+    bool LookupSound(uint32_t id);
+
+    // ---- map views ----
+    // The records of a map view (null: the default map), owned by the core and
+    // valid until the next call; non-zero when they changed since the last
+    // call or force is set.
+    int GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force);
+
     // ---- skin and icons ----
     void ResetIcons();
     void RefreshScreens();

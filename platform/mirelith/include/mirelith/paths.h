@@ -13,6 +13,8 @@
 // return malloc'd text the caller frees.
 #include "mirelith/api.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <ctime>
 
 // The user folder, without a final "\" (created when missing).
@@ -48,6 +50,32 @@ MIRELITH_API char* ExtCat(const char* path, const char* exts, const char* ext);
 MIRELITH_API char* GetPathPart(const char* path);
 // Whether name ends (without case) with one of the "|"-separated extensions.
 MIRELITH_API bool ExtCmp(const char* name, const char* exts);
+
+// Whether name stays inside the folder it is joined to: no ":" (drive,
+// scheme or stream), no leading "\" or "/", no ".." part. Null counts as
+// inside (the folder itself). Portable.
+MIRELITH_API bool NameInside(const char* name);
+
+constexpr size_t kMaxResourceName = 255;
+// Whether a picture or icon name a skin or world gives is a plain relative
+// file name: at most kMaxResourceName bytes of parts separated by "\" or "/",
+// each part non-empty, not "." or "..", not beginning with a blank nor ending
+// with a dot or blank, no device name (CON, NUL, COM1 ...); no control
+// characters and none of : * ? " < > |; no leading separator. Portable.
+MIRELITH_API bool PlainResourceName(const char* name);
+
+// Picture and icon names a skin or world gives, for any control: the core's
+// resources are looked up first (OrvaneLib::LookupUrlResource); any other name
+// must be a PlainResourceName and is found in the current world's skin folder
+// (SetPictureWorld), else in the resource cache. Null for any other name, or
+// when no plain file of that name is there (folders, links and devices are
+// not opened).
+MIRELITH_API const char* FindPictureFile(const char* name);
+// FindPictureFile opened with "rb"; null when it finds nothing.
+MIRELITH_API FILE* OpenPictureFile(const char* name);
+// The world whose skin folder picture names resolve in: "" the default
+// skin's folder, null none (the cache only, as at start).
+MIRELITH_API void SetPictureWorld(const char* world);
 
 // A text made into one safe folder name: letters, digits and " -_.+(),'!@$&=;[]{}^#"
 // stay; every other byte (path separators, ":", "*", "?", quotes, control

@@ -13,6 +13,9 @@
 // system codecs and may be null and -1. Non-zero when read.
 MIRELITH_API int readPixels(FILE* file, IconType* type, ColRGBA** pixels, int* width, int* height,
                             const char* name, int widthHint, int heightHint);
+// The same for a picture held in memory.
+MIRELITH_API int readPixelsFromMemory(const void* data, size_t size, IconType* type, ColRGBA** pixels,
+                                      int* width, int* height);
 // Encodes pixels as BMP, PNG, GIF or JPEG into a file (replaced) or an open
 // file. Non-zero on success. GIF keeps 256 colours, JPEG drops alpha.
 MIRELITH_API int writePixels(const char* path, IconType type, const ColRGBA* pixels, int width,

@@ -38,7 +38,12 @@ enum MsgType : uint16_t {
     MSG_WINGET_REPLY = 17,  // u request, L name/value pairs
     MSG_ELEMTYPE_REPLY = 18,// u request, s type (empty: no such element)
     MSG_MOUSE = 19,         // u kind, s object, s location, s control, s params
-    // 20-63 reserved: verbs, prompt answers, transfers.
+    MSG_DRAG = 20,          // u kind, s source, s target, s location, s source location,
+                            // s control, s source control, s params
+    MSG_RESOURCE_WANT = 21, // s name: send this resource's file
+    MSG_PROMPT_ANSWER = 22, // s answer: what the player gave a world's prompt (".prompt " taken off)
+    MSG_DOWNLOAD_ACCEPT = 23, // u id, b ok: the player's answer to a download; 0 also cancels one under way
+    // 24-63 reserved: uploads.
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -60,7 +65,40 @@ enum MsgType : uint16_t {
     MSG_RESET = 80,      // none
     MSG_QUIT = 81,       // none
     MSG_TICK = 82,       // u tick lag (ms)
-    // 83-127 reserved: icons, map views, objects, stats, sounds, prompts, transfers.
+    MSG_ICON = 83,       // u id, u frame width, u frame height, u hot spot, u delay, x picture
+    MSG_ICON_FREE = 84,  // u id
+    MSG_ICONSIZE = 85,   // u width, u height, u format, b native sizes
+    MSG_MAPVIEW = 86,    // s map, b shown, u view w, u view h, u x, u y, u width, u height,
+                         // u iso a, u iso b, u origin x, u origin y
+    MSG_OBJECT = 87,     // u id, u type, s name, s suffix, u icon, u loc id, u loc type, u x, u y,
+                         // u layer, u bits, u pointer icon, L verbs
+    MSG_OBJECT_GONE = 88,// u id, u type
+    MSG_STATPANELS = 89, // u current, L names
+    MSG_STAT = 90,       // s panel, u index, u count, s left, s middle, s right, u id, u type
+    MSG_VERBS = 91,      // L verb, panel, help, ...
+    MSG_MOUSEMODE = 92,  // u mode
+    MSG_POINTER = 93,    // u override, u default, u over, u drag, u drop (icon ids, 0 none)
+    MSG_MAPGRAPHICS = 94,// u value
+    MSG_RESOURCE_OFFER = 95, // s name, u crc, u size, u kind: a file the world has
+    MSG_RESOURCE = 96,   // s name, u crc, u kind, x data: the file asked for
+    MSG_FILE = 97,       // s target, s name: a resource to a control
+    MSG_BROWSE_FILE = 98,// s name, s options: a resource shown in a browser
+    MSG_EXTRACT = 99,    // s name: a resource written into the cache
+    MSG_FONT = 100,      // s name: a resource installed as a font
+    MSG_PROMPT = 101,    // u kind, s command, s label, s default, s help, b allow none, u file kinds,
+                         // s minimum, s maximum, L values
+    MSG_PROMPT_CLOSE = 102, // none: the world's prompts are withdrawn
+    MSG_SOUND_FILE = 103,// u id, u kind, s resource: the file of a sound (1 MIDI, 2 WAV)
+    MSG_SOUND = 104,     // u id, u repeat, b wait, u channel, u frequency (float bits), u pan, u volume,
+                         // u flags, u priority, u environment, u x, u y, u z, u falloff (float bits),
+                         // u sound flags, L channel reverb and environment numbers
+    MSG_STOP_SOUNDS = 105, // none
+    MSG_LINK = 106,      // s link: HandleLink_CIO
+    MSG_DOWNLOAD_OFFER = 107, // u id, s file name, u size: a file to save, if the player wants it
+    MSG_DOWNLOAD_DATA = 108,  // u id, u offset, x bytes
+    MSG_DOWNLOAD_END = 109,   // u id, u crc
+    MSG_RUN = 110,       // s resource: a file the player may open
+    // 111-127 reserved: uploads.
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
@@ -71,6 +109,12 @@ enum MsgType : uint16_t {
 // Mouse command kinds of MSG_MOUSE.
 enum MouseKind : uint32_t {
     MOUSE_DOWN = 1, MOUSE_UP, MOUSE_CLICK, MOUSE_DBLCLICK, MOUSE_DRAG, MOUSE_DROP, MOUSE_OVER
+};
+
+// Prompt kinds of MSG_PROMPT.
+enum PromptKind : uint32_t {
+    PROMPT_TEXT = 1, PROMPT_PASSWORD, PROMPT_MESSAGE, PROMPT_COLOR, PROMPT_NUMBER, PROMPT_LIST, PROMPT_ALERT,
+    PROMPT_FILE
 };
 
 // Who sends a message type.
@@ -91,8 +135,9 @@ struct MIRELITH_API Message {
     const std::string& Str(size_t i) const;
 };
 
-// The schema of a type ('u' u32, 'b' byte 0 or 1, 's' string, 'L' string list,
-// last), or null for a type this version does not know.
+// The schema of a type ('u' u32, 'b' byte 0 or 1, 's' string, 'x' bytes (a
+// string that may hold NUL bytes, kept in strings), 'L' string list, last), or
+// null for a type this version does not know.
 MIRELITH_API const char* Schema(uint16_t type);
 MIRELITH_API const char* TypeName(uint16_t type);   // "COMMAND"; "?" when unknown
 MIRELITH_API Direction TypeDirection(uint16_t type);
@@ -146,6 +191,14 @@ private:
     bool greeted_ = false;
     bool loggedIn_ = false;
 };
+
+// The file cache's checksum of a resource (polynomial 0xAF, most significant
+// bit first, start 0xFFFFFFFF, no final XOR); pass the last value to go on.
+MIRELITH_API uint32_t ResourceCrc(const void* data, size_t size, uint32_t crc = 0xFFFFFFFFu);
+
+// A resource name: 1-128 letters, digits, '.', '_' and '-', not starting with
+// '.' and without "..", so it is a plain file name in the cache folder.
+MIRELITH_API bool ValidResourceName(const std::string& name);
 
 // Markup escaping of player text placed into world output: & < > ".
 MIRELITH_API std::string EscapeMarkup(const std::string& s);

@@ -168,7 +168,9 @@ public:
     // before the fault are returned and status, when given, receives a line.
     static int StringToParams(const char* text, IParam** params, IString* status = nullptr);
 
-    enum { MaxFileSize = 16 * 1024 * 1024, MaxStatusLines = 100 };
+    // MaxElements: elements of all windows, menus and macro sets together;
+    // past it every element is refused, with one status line.
+    enum { MaxFileSize = 16 * 1024 * 1024, MaxStatusLines = 100, MaxElements = 4096 };
 
 private:
     friend class SkinReader;

@@ -44,11 +44,16 @@ enum PointerModeEnum {
     POINTER_MODE_DROP = 2,
 };
 
-// The kind of pointer an object asks for.
+// The kind of pointer an object asks for (VulkClient::GetCidPointer).
 enum PointerEnum {
-    POINTER_DEFAULT = 0,   // the system arrow
-    POINTER_ICON = 1,      // the icon in the registry slot the call gives
-    POINTER_NONE = 2,      // hidden
+    POINTER_DEFAULT = 0,   // none of its own: the world's default pointer
+    POINTER_MODE = 1,      // the world's pointer of the mouse situation
+    POINTER_ICON = 2,      // the icon in the registry slot the call gives
+    POINTER_DRAG = 3,      // the program's drag pointer
+    POINTER_DROP = 4,      // the program's drop pointer
+    POINTER_ARROW = 5,     // the system arrow
+    POINTER_CROSS = 6,
+    POINTER_HAND = 7,
 };
 
 // Picture formats of readPixels and writePixels.
@@ -152,5 +157,6 @@ struct MIRELITH_API Sound {
     void Copy(const Sound& other);
 };
 
-// A world icon, owned by the client (declared with the icon model).
+// A world icon, owned by the client (mirelith/icons.h).
 class TQIcon;
+struct MapIcon;

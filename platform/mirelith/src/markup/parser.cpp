@@ -51,9 +51,39 @@ const TagDef kTags[] = {
     {"wbr", kVoid},
 };
 
+// Tags by length and first letter: a name is compared with the one or two
+// tags that share both, never with the whole list.
+struct TagIndex {
+    static constexpr size_t kLongest = 6;
+    static constexpr int kPerBucket = 4;
+    signed char bucket[kLongest + 1][26][kPerBucket];
+
+    TagIndex() {
+        for (auto& len : bucket)
+            for (auto& letter : len)
+                for (signed char& e : letter) e = -1;
+        for (size_t i = 0; i < sizeof kTags / sizeof kTags[0]; ++i) {
+            size_t len = std::strlen(kTags[i].name);
+            signed char* b = bucket[len][kTags[i].name[0] - 'a'];
+            int k = 0;
+            while (b[k] >= 0) ++k;   // the table is built so that no bucket overflows
+            b[k] = static_cast<signed char>(i);
+        }
+    }
+};
+
+const TagIndex& Tags() {
+    static const TagIndex index;
+    return index;
+}
+
+// name: lower case.
 const TagDef* FindTag(const std::string& name) {
-    for (const TagDef& t : kTags)
-        if (name == t.name) return &t;
+    size_t len = name.size();
+    if (len == 0 || len > TagIndex::kLongest || name[0] < 'a' || name[0] > 'z') return nullptr;
+    const signed char* b = Tags().bucket[len][name[0] - 'a'];
+    for (int k = 0; k < TagIndex::kPerBucket && b[k] >= 0; ++k)
+        if (std::memcmp(kTags[b[k]].name, name.data(), len) == 0) return &kTags[b[k]];
     return nullptr;
 }
 
@@ -428,7 +458,8 @@ void TQMarkupState::Cascade(const std::vector<const ElementInfo*>& chain, const 
 }
 
 void TQMarkupState::Compute(size_t index) {
-    std::vector<const ElementInfo*> chain;
+    std::vector<const ElementInfo*>& chain = chainScratch;
+    chain.clear();
     chain.push_back(&rootInfo);
     for (size_t k = 0; k <= index; ++k) chain.push_back(&stack[k].info);
     Frame& f = stack[index];
@@ -624,6 +655,7 @@ void TQMarkupState::Parse(const char* s, size_t n) {
     // for the rest of the text too; remembering that keeps the scan linear.
     bool noCommentEnd = false, noStyleEnd = false, noTitleEnd = false;
     size_t i = 0;
+    ScannedTag t;
     while (i < n) {
         char c = s[i];
         if (c == '&') {
@@ -670,7 +702,12 @@ void TQMarkupState::Parse(const char* s, size_t n) {
             }
             continue;
         }
-        ScannedTag t;
+        // One tag record for the whole text: its name and attribute list keep
+        // their storage from tag to tag.
+        t.name.clear();
+        t.attrs.clear();
+        t.end = t.selfClose = false;
+        t.length = 0;
         const TagDef* def = nullptr;
         if (ScanTag(s, n, i, t)) def = FindTag(t.name);
         if (!def) {

@@ -55,6 +55,7 @@ struct TQMarkupState {
     bool canvasEmitted = false;
     mirelith_markup::Color canvasEmittedColor;
     std::vector<Frame> stack;
+    std::vector<const mirelith_markup::ElementInfo*> chainScratch;  // Compute's, kept between tags
     size_t overflow = 0;        // openings ignored past kMaxDepth
     Style cur;                  // what the printer was brought to
     bool dirty = true;          // base and frames need computing again

@@ -30,6 +30,8 @@ const TypeInfo kTypes[] = {
     {MSG_WINGET_REPLY, "WINGET_REPLY", "uL", "request values", DIR_TO_WORLD},
     {MSG_ELEMTYPE_REPLY, "ELEMTYPE_REPLY", "us", "request type", DIR_TO_WORLD},
     {MSG_MOUSE, "MOUSE", "ussss", "kind object location control params", DIR_TO_WORLD},
+    {MSG_DRAG, "DRAG", "usssssss", "kind source target location source_location control source_control params",
+     DIR_TO_WORLD},
     {MSG_OUTPUT, "OUTPUT", "ss", "target text", DIR_TO_CLIENT},
     {MSG_BROWSE, "BROWSE", "ss", "text options", DIR_TO_CLIENT},
     {MSG_CLEAR, "CLEAR", "s", "target", DIR_TO_CLIENT},
@@ -49,6 +51,42 @@ const TypeInfo kTypes[] = {
     {MSG_RESET, "RESET", "", "", DIR_TO_CLIENT},
     {MSG_QUIT, "QUIT", "", "", DIR_TO_CLIENT},
     {MSG_TICK, "TICK", "u", "lag", DIR_TO_CLIENT},
+    {MSG_RESOURCE_WANT, "RESOURCE_WANT", "s", "name", DIR_TO_WORLD},
+    {MSG_PROMPT_ANSWER, "PROMPT_ANSWER", "s", "answer", DIR_TO_WORLD},
+    {MSG_PROMPT, "PROMPT", "ussssbussL", "kind command label default help none files minimum maximum values",
+     DIR_TO_CLIENT},
+    {MSG_PROMPT_CLOSE, "PROMPT_CLOSE", "", "", DIR_TO_CLIENT},
+    {MSG_DOWNLOAD_ACCEPT, "DOWNLOAD_ACCEPT", "ub", "id ok", DIR_TO_WORLD},
+    {MSG_LINK, "LINK", "s", "link", DIR_TO_CLIENT},
+    {MSG_DOWNLOAD_OFFER, "DOWNLOAD_OFFER", "usu", "id name size", DIR_TO_CLIENT},
+    {MSG_DOWNLOAD_DATA, "DOWNLOAD_DATA", "uux", "id offset bytes", DIR_TO_CLIENT},
+    {MSG_DOWNLOAD_END, "DOWNLOAD_END", "uu", "id crc", DIR_TO_CLIENT},
+    {MSG_RUN, "RUN", "s", "resource", DIR_TO_CLIENT},
+    {MSG_SOUND_FILE, "SOUND_FILE", "uus", "id kind resource", DIR_TO_CLIENT},
+    {MSG_SOUND, "SOUND", "uubuuuuuuuuuuuuL",
+     "id repeat wait channel frequency pan volume flags priority environment x y z falloff sound_flags numbers",
+     DIR_TO_CLIENT},
+    {MSG_STOP_SOUNDS, "STOP_SOUNDS", "", "", DIR_TO_CLIENT},
+    {MSG_RESOURCE_OFFER, "RESOURCE_OFFER", "suuu", "name crc size kind", DIR_TO_CLIENT},
+    {MSG_RESOURCE, "RESOURCE", "suux", "name crc kind data", DIR_TO_CLIENT},
+    {MSG_FILE, "FILE", "ss", "target name", DIR_TO_CLIENT},
+    {MSG_BROWSE_FILE, "BROWSE_FILE", "ss", "name options", DIR_TO_CLIENT},
+    {MSG_EXTRACT, "EXTRACT", "s", "name", DIR_TO_CLIENT},
+    {MSG_FONT, "FONT", "s", "name", DIR_TO_CLIENT},
+    {MSG_ICON, "ICON", "uuuuux", "id frame_width frame_height hotspot delay picture", DIR_TO_CLIENT},
+    {MSG_ICON_FREE, "ICON_FREE", "u", "id", DIR_TO_CLIENT},
+    {MSG_ICONSIZE, "ICONSIZE", "uuub", "width height format native", DIR_TO_CLIENT},
+    {MSG_MAPVIEW, "MAPVIEW", "sbuuuuuuuuuu",
+     "map shown view_width view_height x y width height iso_a iso_b origin_x origin_y", DIR_TO_CLIENT},
+    {MSG_OBJECT, "OBJECT", "uussuuuuuuuuL",
+     "id type name suffix icon loc_id loc_type x y layer bits pointer verbs", DIR_TO_CLIENT},
+    {MSG_OBJECT_GONE, "OBJECT_GONE", "uu", "id type", DIR_TO_CLIENT},
+    {MSG_STATPANELS, "STATPANELS", "uL", "current names", DIR_TO_CLIENT},
+    {MSG_STAT, "STAT", "suusssuu", "panel index count left middle right id type", DIR_TO_CLIENT},
+    {MSG_VERBS, "VERBS", "L", "verbs", DIR_TO_CLIENT},
+    {MSG_MOUSEMODE, "MOUSEMODE", "u", "mode", DIR_TO_CLIENT},
+    {MSG_POINTER, "POINTER", "uuuuu", "override default over drag drop", DIR_TO_CLIENT},
+    {MSG_MAPGRAPHICS, "MAPGRAPHICS", "u", "value", DIR_TO_CLIENT},
     {MSG_PAGER_STATE, "PAGER_STATE", "bs", "connect key", DIR_FROM_PAGER},
     {MSG_PAGER_TEXT, "PAGER_TEXT", "ssu", "text arg value", DIR_TO_PAGER},
     {MSG_PAGER_ACK, "PAGER_ACK", "s", "text", DIR_FROM_PAGER},
@@ -87,6 +125,7 @@ bool PayloadSize(const Message& m, const char* schema, size_t& size)
         case 'u': size += 4; ++ni; break;
         case 'b': size += 1; ++ni; break;
         case 's':
+        case 'x':
             if (ns >= m.strings.size())
                 return false;
             size += 4 + m.strings[ns++].size();
@@ -144,16 +183,17 @@ bool Valid(const Message& m)
     size_t size = 0;
     if (!PayloadSize(m, t->schema, size) || size > kMaxPayload)
         return false;
-    size_t ni = 0;
+    size_t ni = 0, ns = 0;
     for (const char* c = t->schema; *c; ++c) {
         if (*c == 'b' && m.ints[ni] > 1)
             return false;
         if (*c == 'u' || *c == 'b')
             ++ni;
-    }
-    for (const std::string& s : m.strings)
-        if (HasNul(s))
+        if (*c == 's' && HasNul(m.strings[ns]))
             return false;
+        if (*c == 's' || *c == 'x')
+            ++ns;
+    }
     for (const std::string& s : m.list)
         if (HasNul(s))
             return false;
@@ -177,6 +217,7 @@ bool Encode(const Message& m, std::string& out)
         case 'u': PutU32(out, m.ints[ni++]); break;
         case 'b': out += char(m.ints[ni++]); break;
         case 's':
+        case 'x':
             PutU32(out, uint32_t(m.strings[ns].size()));
             out += m.strings[ns++];
             break;
@@ -204,7 +245,7 @@ bool DecodePayload(uint16_t type, const unsigned char* p, size_t n, Message& out
         return fail("unknown message type");
     Message m(type);
     size_t pos = 0;
-    auto str = [&](std::string& s) {
+    auto str = [&](std::string& s, bool bytes = false) {
         if (n - pos < 4)
             return false;
         uint32_t len = GetU32(p + pos);
@@ -213,7 +254,7 @@ bool DecodePayload(uint16_t type, const unsigned char* p, size_t n, Message& out
             return false;
         s.assign(reinterpret_cast<const char*>(p + pos), len);
         pos += len;
-        return !HasNul(s);
+        return bytes || !HasNul(s);
     };
     for (const char* c = t->schema; *c; ++c) {
         switch (*c) {
@@ -230,9 +271,10 @@ bool DecodePayload(uint16_t type, const unsigned char* p, size_t n, Message& out
                 return fail("bad flag value");
             m.ints.push_back(p[pos++]);
             break;
-        case 's': {
+        case 's':
+        case 'x': {
             std::string s;
-            if (!str(s))
+            if (!str(s, *c == 'x'))
                 return fail("bad text field");
             m.strings.push_back(std::move(s));
             break;
@@ -352,6 +394,8 @@ std::string Describe(const Message& m)
         o += '=';
         if (*c == 'u' || *c == 'b') {
             o += std::to_string(m.Int(ni++));
+        } else if (*c == 'x') {
+            o += std::to_string(m.Str(ns++).size()) + " bytes";
         } else if (*c == 's') {
             const std::string& s = m.Str(ns++);
             if (m.type == MSG_LOGIN && name == "token")
@@ -390,6 +434,12 @@ std::string Session::Check(const Message& m)
         return "out of order: second HELLO";
     if ((m.type == MSG_WINSET || m.type == MSG_WINGET_REPLY) && m.list.size() % 2)
         return std::string(TypeName(m.type)) + ": a name without a value";
+    if (m.type == MSG_VERBS && m.list.size() % 3)
+        return "VERBS: a verb without its panel and help";
+    if (m.type == MSG_PROMPT && (m.Int(0) < PROMPT_TEXT || m.Int(0) > PROMPT_FILE))
+        return "PROMPT: unknown kind";
+    if (m.type == MSG_DRAG && m.Int(0) != MOUSE_DRAG && m.Int(0) != MOUSE_DROP)
+        return "DRAG: the kind is neither drag nor drop";
     if (m.type == MSG_WINDOWMODE && m.Int(0) > 0xffff)
         return "WINDOWMODE: bits out of range";
     if (m.type == MSG_SKIN && m.Int(0) > 0xffff)
@@ -432,6 +482,28 @@ std::string Session::Check(const Message& m)
         return std::string();
     }
     return "out of order";
+}
+
+uint32_t ResourceCrc(const void* data, size_t size, uint32_t crc)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t k = 0; k < size; ++k) {
+        crc ^= uint32_t(p[k]) << 24;
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0xAFu : crc << 1;
+    }
+    return crc;
+}
+
+bool ValidResourceName(const std::string& s)
+{
+    if (s.empty() || s.size() > 128 || s[0] == '.' || s.find("..") != std::string::npos)
+        return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
 }
 
 std::string EscapeMarkup(const std::string& s)

@@ -3,17 +3,24 @@
 // the GUI thread, inside SocketLib::Event_io / Event_nslookup and timer events.
 #include "../link.h"
 
+#include "../world/model.h"
+
 #include "mirelith/client.h"
 #include "mirelith/events.h"
+#include "mirelith/paths.h"
+#include "mirelith/pixels.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/protocol.h"
 #include "mirelith/values.h"
 
 #include <winsock2.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +33,12 @@ using proto::Message;
 constexpr int kPagerRetries = 40;        // tries, half a second apart, after a launch
 constexpr double kPagerRetrySeconds = 0.5;
 constexpr size_t kMaxUnsent = 16u << 20; // a world that never reads is dropped
+// The world's messages are handled in slices of at most this long; between
+// slices the message loop runs (input, paints, timers), so a burst never
+// stops the client from answering.
+constexpr double kSliceSeconds = 0.008;
+// Bytes read ahead of what the slices have handled.
+constexpr size_t kReadAhead = 256u << 10;
 
 std::string Trim(const char* text)
 {
@@ -125,14 +138,22 @@ public:
         Flush();
     }
 
-    // Reads what is there; false when the peer closed or the socket failed.
-    bool Read()
+    // Reads what is there, up to limit bytes (More() tells when it stopped
+    // there); false when the peer closed or the socket failed.
+    bool Read(size_t limit = size_t(-1))
     {
         char buf[16384];
+        size_t got = 0;
+        more_ = false;
         for (;;) {
+            if (got >= limit) {
+                more_ = true;
+                return true;
+            }
             int n = recv(sock_, buf, sizeof buf, 0);
             if (n > 0) {
                 reader_.Feed(buf, size_t(n));
+                got += size_t(n);
                 if (size_t(n) < sizeof buf)
                     return true;
                 continue;
@@ -142,25 +163,88 @@ public:
             return WSAGetLastError() == WSAEWOULDBLOCK;
         }
     }
+    bool More() const { return more_; }
 
     proto::FrameReader& Reader() { return reader_; }
 
 private:
     SOCKET sock_ = INVALID_SOCKET;
     bool connected_ = false;
+    bool more_ = false;
     std::string out_;
     proto::FrameReader reader_;
 };
 
+// The model's reach into the client: its icon and map call-backs.
+class ModelHost : public world::Host {
+public:
+    explicit ModelHost(VulkClient* c) : c_(c) {}
+    TQIcon* LoadIcon(uint32_t id) override { return c_->LoadIcon_CIO(id); }
+    void FreeIcon(uint32_t id) override { c_->FreeIcon_CIO(id); }
+    void PrepareIcon(uint32_t id) override { c_->PrepareIcon_CIO(id); }
+    void Debug(const std::string& line) override { c_->PutsDebug_CIO((line + "\n").c_str()); }
+    bool DecodePicture(const std::string& bytes, ColRGBA** pixels, int* w, int* h) override
+    {
+        return readPixelsFromMemory(bytes.data(), bytes.size(), nullptr, pixels, w, h) != 0;
+    }
+    void SetMapView(const char* mapId, int shown, int viewW, int viewH, int x, int y, int w, int h,
+                    int isoA, int isoB) override
+    {
+        c_->SetMapView_CIO(mapId, (signed char)shown, short(viewW), short(viewH), x, y, w, h, isoA, isoB);
+    }
+    void SetIconSize(int w, int h, int format) override
+    {
+        c_->SetIconSize_CIO((unsigned short)w, (unsigned short)h, (unsigned short)format);
+    }
+    void SetMapGraphics(int value) override { c_->SetMapGraphics_CIO((signed char)value); }
+    void SetMouseMode(int mode) override { c_->SetMouseMode_CIO((signed char)mode); }
+    void SetPointers(const unsigned short s[5]) override
+    {
+        c_->SetPointerState_CIO(s[0], s[1], s[2], s[3], s[4]);
+    }
+
+private:
+    VulkClient* c_;
+};
+
+bool StartsNoCase(const std::string& s, const std::string& prefix)
+{
+    if (prefix.size() > s.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower((unsigned char)s[i]) != std::tolower((unsigned char)prefix[i]))
+            return false;
+    return true;
+}
+
+// An argument as the command line takes it: quoted when it holds a blank or quote.
+std::string ArgForm(const std::string& a)
+{
+    if (!a.empty() && a.find_first_of(" \t\"\\") == std::string::npos)
+        return a;
+    std::string q = "\"";
+    for (char c : a) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
 class WorldLink : public ClientLink {
 public:
-    explicit WorldLink(VulkClient* owner) : ClientLink(owner) {}
+    explicit WorldLink(VulkClient* owner) : ClientLink(owner), host_(owner), model_(host_) {}
     ~WorldLink() override { Stop(); }
 
     void Stop() override
     {
+        model_.Reset();
+        AbortDownloads();
+        ForgetResources();
         ClassyCallback::DeletingObject(this);
         retryTimer_.Abort();
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         if (lookup_)
             SocketLib::CancelLookup(lookup_);
         lookup_ = 0;
@@ -271,11 +355,16 @@ public:
         }
         if (line.compare(0, 5, ".url ") == 0)
             return ConnectToServer(line.substr(5).c_str()) ? 1 : 0;
+        if (state_ == PLAYING && (line == ".prompt" || line.compare(0, 8, ".prompt ") == 0))
+            return world_.Send(Message(proto::MSG_PROMPT_ANSWER).S(line.size() > 8 ? line.substr(8) : std::string()))
+                       ? 1 : 0;
         if (state_ != PLAYING || line.empty())
             return 0;
         return world_.Send(Message(proto::MSG_COMMAND).S(line).U(source)) ? 1 : 0;
     }
 
+    // A link into the current world ("?topic", also written "orvane://?topic")
+    // goes to the world as a command; the rest as the connection-less core has it.
     double WorldTickLag() override { return state_ == PLAYING ? tickLag_ : 0; }
 
     bool MouseCommand(int kind, Cid object, const char* location, short tileX, short tileY,
@@ -296,13 +385,122 @@ public:
                      const char* sourceLocation, short iconX, short iconY, unsigned char bits,
                      const char* params, const char* sourceControl, const char* control) override
     {
-        (void)target; (void)sourceLoc; (void)sourceLocation; (void)iconX; (void)iconY;
-        (void)bits; (void)sourceControl;
+        (void)sourceLoc; (void)iconX; (void)iconY; (void)bits;
         if (state_ != PLAYING)
             return false;
-        return world_.Send(Message(proto::MSG_MOUSE).U(drop ? proto::MOUSE_DROP : proto::MOUSE_DRAG)
-                               .S(CidText(source)).S(location ? location : "")
-                               .S(control ? control : "").S(params ? params : ""));
+        return world_.Send(Message(proto::MSG_DRAG).U(drop ? proto::MOUSE_DROP : proto::MOUSE_DRAG)
+                               .S(CidText(source)).S(CidText(target)).S(location ? location : "")
+                               .S(sourceLocation ? sourceLocation : "").S(control ? control : "")
+                               .S(sourceControl ? sourceControl : "").S(params ? params : ""));
+    }
+
+    // ---- the world model ----
+
+    void OnTick() override
+    {
+        if (state_ != PLAYING)
+            return;
+        if (model_.Tick())
+            TellChanges();
+        else if (model_.StatsChanged())
+            owner_->RefreshStats_CIO();
+    }
+
+    int GetMapIcons(const char* mapId, MapIcon** records, int* count, int textMode, int force) override
+    {
+        return model_.MapIcons(mapId, records, count, textMode, force);
+    }
+
+    Cid GetCidLoc(Cid object) override { return model_.LocOf(object); }
+    const char* GetCidName(Cid object) override
+    {
+        const world::Object* o = model_.Find(object);
+        return o ? o->name.c_str() : nullptr;
+    }
+    const char* GetCidSuffix(Cid object) override
+    {
+        const world::Object* o = model_.Find(object);
+        return o ? o->suffix.c_str() : nullptr;
+    }
+    int GetCidIconList(Cid object, unsigned short* slots, int max) override
+    {
+        return model_.IconSlots(object, slots, max);
+    }
+    bool GetCidPointer(Cid object, PointerModeEnum mode, PointerEnum* kind, unsigned short* slot) override
+    {
+        return model_.Pointer(object, mode, kind, slot);
+    }
+    bool CidIsDropZone(Cid object) override { return model_.DropZone(object); }
+    int GetCidMouseOpacity(Cid object) override { return model_.Opacity(object); }
+
+    unsigned short GetVerbList(Cid object, const char** verbs, const char** second, int max) override
+    {
+        const world::Object* o = model_.Find(object);
+        int n = 0;
+        for (size_t i = 0; o && verbs && i < o->verbs.size() && n < max; ++i, ++n) {
+            verbs[n] = o->verbs[i].c_str();
+            if (second)
+                second[n] = nullptr;
+        }
+        return (unsigned short)n;
+    }
+    unsigned short GetPlayerVerbList(const char** verbs, const char** panels, int max) override
+    {
+        int n = 0;
+        for (const world::Verb& v : model_.Verbs()) {
+            if (n >= max || !verbs)
+                break;
+            verbs[n] = v.name.c_str();
+            if (panels)
+                panels[n] = v.panel.c_str();
+            ++n;
+        }
+        return (unsigned short)n;
+    }
+    const char* GenVerbText(const char* verb) override
+    {
+        if (!verb || state_ != PLAYING)
+            return nullptr;
+        verbText_ = world::Model::VerbCommand(verb);
+        return verbText_.c_str();
+    }
+    const char* ObjectArgText(Cid object) override
+    {
+        if (!model_.Find(object))
+            return nullptr;
+        argText_ = "#" + CidText(object);
+        return argText_.c_str();
+    }
+    const char* GetHelpStr(const char* command) override
+    {
+        const world::Verb* v = model_.VerbForCommand(command ? command : "");
+        return v && !v->help.empty() ? v->help.c_str() : nullptr;
+    }
+    RVStat* GetStats() override { return model_.Stats(); }
+
+    bool FullExpandCommand(const char* line, int show) override { return Complete(line, true, show); }
+    bool ExpandCommand(const char* line, int show) override { return Complete(line, false, show); }
+
+    bool GetCommandArgValuesList(const char* command) override
+    {
+        if (state_ != PLAYING)
+            return false;
+        std::string key = Trim(command);
+        auto pv = promptValues_.find(key);
+        std::vector<std::string> values;
+        if (pv != promptValues_.end()) {
+            values = pv->second;
+            promptValues_.erase(pv);
+        } else {
+            values = model_.ArgValues(FirstWord(command ? command : ""));
+        }
+        Later([this, values] {
+            std::vector<const char*> p;
+            for (const std::string& v : values)
+                p.push_back(v.c_str());
+            owner_->PromptListReady_CIO(p.empty() ? nullptr : p.data(), int(p.size()));
+        });
+        return true;
     }
 
 private:
@@ -317,6 +515,92 @@ private:
     }
 
     void Later(std::function<void()> fn) { (new Deferred(this, std::move(fn)))->Post(); }
+
+    static std::string FirstWord(const std::string& line)
+    {
+        size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos)
+            return std::string();
+        size_t e = line.find_first_of(" \t", b);
+        return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    }
+
+    // Completion of the line's last word from the world's verbs (first word) or
+    // the names of the objects near the player that have the line's verb. The
+    // answer comes later: the one completion replaces the word, several are
+    // offered as choices (full) or shortened to what they share, none adds the
+    // blank the key stood for (expand).
+    bool Complete(const char* text, bool full, int show)
+    {
+        (void)show;
+        if (state_ != PLAYING)
+            return false;
+        std::string line = text ? text : "";
+        size_t start = std::string::npos;
+        char quote = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            char c = line[i];
+            if (c == '\\' && i + 1 < line.size()) {
+                ++i;
+            } else if (quote) {
+                if (c == quote) {
+                    quote = 0;
+                    start = i + 1;
+                }
+            } else if (c == ' ') {
+                start = i + 1;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                start = i;
+            }
+        }
+        bool verb = start == std::string::npos;
+        std::string word = verb ? line : line.substr(start);
+        std::string prefix = !word.empty() && (word[0] == '"' || word[0] == '\'') ? word.substr(1) : word;
+        std::vector<std::string> found;
+        for (const std::string& c : verb ? model_.VerbCommands() : model_.ArgValues(FirstWord(line)))
+            if (StartsNoCase(c, prefix))
+                found.push_back(c);
+        if (found.size() == 1) {
+            std::string repl = (verb ? found[0] : ArgForm(found[0])) + " ";
+            Later([this, word, repl] { owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str()); });
+        } else if (found.size() > 1 && full) {
+            Later([this, found] {
+                std::vector<const char*> p;
+                for (const std::string& f : found)
+                    p.push_back(f.c_str());
+                owner_->ShowChoices_CIO(p.data(), int(p.size()));
+            });
+        } else if (!full) {
+            // What the candidates share, else the blank.
+            std::string common = found.empty() ? std::string() : found[0];
+            for (const std::string& f : found) {
+                size_t k = 0;
+                while (k < common.size() && k < f.size() &&
+                       std::tolower((unsigned char)common[k]) == std::tolower((unsigned char)f[k]))
+                    ++k;
+                common.resize(k);
+            }
+            if (common.size() > prefix.size() && quote == 0) {
+                std::string repl = (word.size() > prefix.size() ? word.substr(0, 1) : std::string()) + common;
+                Later([this, word, repl] { owner_->ReplaceInputText_CIO(word.c_str(), repl.c_str()); });
+            } else {
+                Later([this] { owner_->ReplaceInputText_CIO("", " "); });
+            }
+        }
+        return true;
+    }
+
+    // The model changed: the maps and panels are told once per batch.
+    void TellChanges()
+    {
+        if (model_.MapsChanged()) {
+            model_.ClearMapsChanged();
+            owner_->RefreshMaps_CIO();
+        }
+        if (model_.StatsChanged())
+            owner_->RefreshStats_CIO();
+    }
 
     VulkServer* Server() const { return dynamic_cast<VulkServer*>(owner_); }
 
@@ -461,9 +745,11 @@ private:
         session_ = proto::Session(proto::Session::CLIENT);
         ++gen_;
         quitAsked_ = quitDone_ = shutdown_ = false;
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         if (!world_.Connect(address, port_, &WorldLink::OnWorldSocket, this)) {
             state_ = IDLE;
-            owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+            owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
             owner_->ConnectionClosed_CIO();
             return;
         }
@@ -483,7 +769,7 @@ private:
             if (error) {
                 state_ = IDLE;
                 world_.Close();
-                owner_->PutsSystem_CIO(("Unable to connect to " + proto::EscapeMarkup(address_) + ".\n").c_str(), 0);
+                owner_->PutsSystem_CIO(("The world at " + proto::EscapeMarkup(address_) + " could not be reached.\n").c_str(), 0);
                 owner_->ConnectionClosed_CIO();
                 return;
             }
@@ -495,28 +781,72 @@ private:
         } else if (event == FD_WRITE) {
             world_.Flush();
         }
-        bool alive = !error && world_.Read() && event != FD_CLOSE;
-        Message m;
+        if (error)
+            closing_ = true;    // what was read before is still handled
+        if (event == FD_CLOSE)
+            peerClosed_ = true; // what is still to read is handled first
+        if (sliced_)
+            return;          // the next slice reads on
+        Work();
+    }
+
+    static void OnSlice(void* data) { static_cast<WorldLink*>(data)->Work(); }
+
+    // One slice: reads ahead (bounded) and handles messages until the slice's
+    // time is up; what is left waits for the next slice, which a timer starts
+    // once the message loop has had its turn.
+    void Work()
+    {
+        sliced_ = false;
+        if (state_ == IDLE || state_ == LOOKUP || !world_.Open())
+            return;
+        const double until = TimeLib::Now() + kSliceSeconds;
         const unsigned gen = gen_;
-        while (world_.Reader().Next(m) == proto::FrameReader::MESSAGE) {
-            std::string bad = session_.Check(m);
-            if (!bad.empty()) {
-                world_.Send(Message(proto::MSG_REFUSE).S(bad));
-                CloseWorld(CLOSE_REFUSED, bad);
+        bool outOfTime = false;
+        Message m;
+        for (;;) {
+            if (!closing_ && world_.Reader().Buffered() < kReadAhead &&
+                (!world_.Read(kReadAhead) || (peerClosed_ && !world_.More())))
+                closing_ = true;
+            bool handled = false;
+            int checked = 0;
+            while (world_.Reader().Next(m) == proto::FrameReader::MESSAGE) {
+                handled = true;
+                std::string bad = session_.Check(m);
+                if (!bad.empty()) {
+                    world_.Send(Message(proto::MSG_REFUSE).S(bad));
+                    CloseWorld(CLOSE_REFUSED, bad);
+                    return;
+                }
+                Dispatch(m);
+                // A call-back may have closed this connection or opened another.
+                if (gen != gen_ || state_ == IDLE)
+                    return;
+                if ((++checked & 7) == 0 && TimeLib::Now() >= until) {
+                    outOfTime = true;
+                    break;
+                }
+            }
+            if (world_.Reader().Failed()) {
+                std::string why = world_.Reader().Error();
+                world_.Send(Message(proto::MSG_REFUSE).S(why));
+                CloseWorld(CLOSE_REFUSED, why);
                 return;
             }
-            Dispatch(m);
-            // A call-back may have closed this connection or opened another.
-            if (gen != gen_ || state_ == IDLE)
-                return;
+            if (outOfTime || TimeLib::Now() >= until) {
+                outOfTime = true;
+                break;
+            }
+            if (!handled && !world_.More())
+                break;       // nothing more has arrived
         }
-        if (world_.Reader().Failed()) {
-            std::string why = world_.Reader().Error();
-            world_.Send(Message(proto::MSG_REFUSE).S(why));
-            CloseWorld(CLOSE_REFUSED, why);
+        TellChanges();
+        if (outOfTime && (world_.Reader().Buffered() > 0 || world_.More() || !closing_)) {
+            sliced_ = true;
+            sliceTimer_.Start(TimeLib::FracSeconds(0), 1, &WorldLink::OnSlice, this);
             return;
         }
-        if (!alive)
+        if (closing_)
             CloseWorld(CLOSE_LOST, std::string());
     }
 
@@ -524,10 +854,16 @@ private:
     {
         bool wasPlaying = state_ == PLAYING;
         ++gen_;
+        sliceTimer_.Abort();
+        sliced_ = closing_ = peerClosed_ = false;
         world_.Close();
         state_ = IDLE;
         if (wasPlaying && configuredLag_ > 0)
             owner_->SetTickLag(configuredLag_); // back to the rate without a world
+        model_.Reset(); // the world's icons go with it
+        AbortDownloads();
+        ForgetResources();
+        promptValues_.clear();
         if (kind == CLOSE_SILENT)
             return;
         if (quitAsked_) {
@@ -559,6 +895,7 @@ private:
             configuredLag_ = owner_->GetTickLag(); // not playing yet: the configured rate
             state_ = PLAYING;
             player_ = m.Str(0);
+            worldName_ = m.Str(1);
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
             return;
@@ -595,22 +932,473 @@ private:
         case proto::MSG_SHOW: c->ShowElement_CIO(m.Str(0).c_str(), (unsigned char)m.Int(0)); return;
         case proto::MSG_TITLE: c->SetTitle_CIO(m.Str(0).c_str(), int(m.Int(0))); return;
         case proto::MSG_WINDOWMODE: c->SetWindowMode_CIO((unsigned short)m.Int(0)); return;
-        case proto::MSG_SKIN:
+        case proto::MSG_SKIN: {
+            // A skin is kept for the world the client is logged into, under
+            // that world's name, whatever name the message gives: a world
+            // cannot fill the skins folder with copies for other names.
+            const std::string& world = m.Str(1).empty() ? m.Str(1) : worldName_;
             c->LoadSkin_CIO(m.Str(0).empty() ? nullptr : m.Str(0).c_str(),
-                            m.Str(1).empty() ? nullptr : m.Str(1).c_str(), (unsigned short)m.Int(0));
+                            world.empty() ? nullptr : world.c_str(), (unsigned short)m.Int(0));
             return;
+        }
         case proto::MSG_INITMACROS: c->InitMacros_CIO(); return;
-        case proto::MSG_RESET: c->ResetResources_CIO(); return;
-        case proto::MSG_QUIT:
+        case proto::MSG_RESET:
+            model_.Reset();
+            c->ResetResources_CIO();
+            return;
+        case proto::MSG_QUIT: {
+            // The answer to this client's BYE: the world closes the connection
+            // now, so the client need not wait for the close to be seen.
+            const bool answered = quitAsked_;
             quitDone_ = true;
             c->Quit_CIO();
+            if (answered && state_ == PLAYING)
+                CloseWorld(CLOSE_LOST, std::string());
             return;
+        }
         case proto::MSG_TICK:
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
             return;
-        default: return;
+        case proto::MSG_PROMPT: Prompt(m); return;
+        case proto::MSG_PROMPT_CLOSE:
+            promptValues_.clear();
+            c->DestroyPopups_CIO();
+            c->ResetPrompt_CIO();
+            return;
+        case proto::MSG_RESOURCE_OFFER: Offer(m); return;
+        case proto::MSG_RESOURCE: Arrived(m); return;
+        case proto::MSG_FILE:
+        case proto::MSG_BROWSE_FILE:
+        case proto::MSG_EXTRACT:
+        case proto::MSG_FONT: UseResource(m); return;
+        case proto::MSG_SOUND_FILE:
+            if (sounds_.size() >= kMaxResources && !sounds_.count(m.Int(0))) {
+                Debug("Sound " + std::to_string(m.Int(0)) + " refused: too many sounds.");
+                return;
+            }
+            sounds_[m.Int(0)] = {m.Str(0), m.Int(1)};
+            UseResource(m);
+            return;
+        case proto::MSG_SOUND: PlaySound(m); return;
+        case proto::MSG_LINK: c->HandleLink_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_DOWNLOAD_OFFER: DownloadOffer(m); return;
+        case proto::MSG_DOWNLOAD_DATA: DownloadData(m); return;
+        case proto::MSG_DOWNLOAD_END: DownloadEnd(m); return;
+        case proto::MSG_RUN: {
+            auto r = resources_.find(m.Str(0));
+            if (r == resources_.end()) {
+                Debug("Resource \"" + m.Str(0) + "\" to open is unknown.");
+                return;
+            }
+            uint32_t id = ++lastRun_;
+            runs_[id] = m.Str(0);
+            if (runs_.size() > 64)
+                runs_.erase(runs_.begin());
+            c->ConfirmRun_CIO(r->second.first.c_str(), 0, INT_PTR(id));
+            return;
         }
+        case proto::MSG_STOP_SOUNDS: c->StopSounds_CIO(); return;
+        default: model_.Apply(m); return;
+        }
+    }
+
+    // ---- prompts ----
+
+    // A world's prompt: the client's prompt call-back of its kind. The values of
+    // a list or alert wait for the client's GetCommandArgValuesList.
+    void Prompt(const Message& m)
+    {
+        VulkClient* c = owner_;
+        const char* cmd = m.Str(0).c_str();
+        const char* label = m.Str(1).c_str();
+        const char* def = m.Str(2).c_str();
+        const char* help = m.Str(3).c_str();
+        bool none = m.Int(1) != 0;
+        switch (m.Int(0)) {
+        case proto::PROMPT_TEXT: c->PromptText_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_PASSWORD: c->PromptCommandText_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_MESSAGE: c->PromptMessage_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_COLOR: c->PromptColor_CIO(cmd, label, def, help, none); break;
+        case proto::PROMPT_NUMBER: {
+            char* end = nullptr;
+            float lo = std::strtof(m.Str(4).c_str(), &end), hi = std::strtof(m.Str(5).c_str(), &end);
+            if (!(lo == lo) || !(hi == hi)) // NaN
+                lo = hi = 0;
+            c->PromptNum_CIO(cmd, label, def, help, none, lo, hi);
+            break;
+        }
+        case proto::PROMPT_LIST:
+        case proto::PROMPT_ALERT:
+            promptValues_[Trim(m.Str(0).c_str())] = m.list;
+            if (promptValues_.size() > 64)
+                promptValues_.erase(promptValues_.begin());
+            if (m.Int(0) == proto::PROMPT_LIST)
+                c->PromptList_CIO(cmd, label, def, help, none);
+            else
+                c->PromptAlert_CIO(cmd, label, def, help, none);
+            break;
+        case proto::PROMPT_FILE:
+            c->PromptFile_CIO(cmd, label, def, help, none, (m.Int(2) & 1) != 0, (m.Int(2) & 2) != 0, 0);
+            break;
+        }
+    }
+
+    // ---- resources ----
+
+    static constexpr size_t kMaxResources = 4096;
+    static constexpr size_t kMaxWaitingUses = 256;
+
+    void Debug(const std::string& line) { owner_->PutsDebug_CIO((line + "\n").c_str()); }
+
+    // The cache's checksum and size of a file, or false when it cannot be read.
+    static bool FileCrc(const char* path, uint32_t& crc, uint32_t& size)
+    {
+        FILE* f = path ? std::fopen(path, "rb") : nullptr;
+        if (!f)
+            return false;
+        crc = 0xFFFFFFFFu;
+        size = 0;
+        char buf[16384];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            crc = proto::ResourceCrc(buf, n, crc);
+            size += uint32_t(n);
+        }
+        std::fclose(f);
+        return true;
+    }
+
+    // A file the world has: known when the cache holds it with that checksum,
+    // else asked for.
+    void Offer(const Message& m)
+    {
+        const std::string& name = m.Str(0);
+        if (!proto::ValidResourceName(name)) {
+            Debug("Resource \"" + name + "\" refused: not a plain file name.");
+            return;
+        }
+        if (resources_.size() + wanted_.size() >= kMaxResources && !resources_.count(name)) {
+            Debug("Resource " + name + " refused: the world has " + std::to_string(kMaxResources) + " already.");
+            return;
+        }
+        const char* path = GetRscFile(name.c_str());
+        uint32_t crc = 0, size = 0;
+        if (path && FileCrc(path, crc, size) && crc == m.Int(0) && size == m.Int(1)) {
+            Known(name, path, (unsigned char)m.Int(2));
+            return;
+        }
+        wanted_[name] = {m.Int(0), m.Int(2)};
+        world_.Send(Message(proto::MSG_RESOURCE_WANT).S(name));
+    }
+
+    void Known(const std::string& name, const std::string& path, unsigned char kind)
+    {
+        orvanelib.AddResource(name.c_str(), path.c_str(), kind);
+        resources_[name] = {path, kind};
+        auto w = waiting_.find(name);
+        if (w == waiting_.end())
+            return;
+        std::vector<Message> uses = std::move(w->second);
+        waiting_.erase(w);
+        for (const Message& u : uses) {
+            if (u.type == proto::MSG_SOUND)
+                PlaySound(u);
+            else
+                UseResource(u);
+        }
+    }
+
+    // The file asked for: checked against its offer, written beside its place
+    // in the cache and then moved there.
+    void Arrived(const Message& m)
+    {
+        const std::string& name = m.Str(0);
+        auto w = wanted_.find(name);
+        if (w == wanted_.end()) {
+            Debug("Resource \"" + name + "\" was not asked for; dropped.");
+            return;
+        }
+        uint32_t crc = proto::ResourceCrc(m.Str(1).data(), m.Str(1).size());
+        uint32_t want = w->second.first;
+        unsigned char kind = (unsigned char)w->second.second;
+        wanted_.erase(w);
+        if (crc != want || crc != m.Int(0)) {
+            Debug("Resource " + name + " arrived damaged; dropped.");
+            waiting_.erase(name);
+            return;
+        }
+        const char* p = GetRscFile(name.c_str());
+        std::string path = p ? p : "";
+        std::string tmp = path + ".part";
+        FILE* f = path.empty() || !CreatePathTo(path.c_str()) ? nullptr : std::fopen(tmp.c_str(), "wb");
+        bool ok = f && std::fwrite(m.Str(1).data(), 1, m.Str(1).size(), f) == m.Str(1).size();
+        if (f)
+            ok = std::fclose(f) == 0 && ok;
+        if (!ok || !MoveFileExA(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            std::remove(tmp.c_str());
+            Debug("Resource " + name + " could not be written into the cache.");
+            waiting_.erase(name);
+            return;
+        }
+        Known(name, path, kind);
+    }
+
+    // A use of a resource; one still on its way waits for it.
+    void UseResource(const Message& m)
+    {
+        const std::string& name = m.type == proto::MSG_FILE ? m.Str(1) : m.Str(0);
+        if (m.type == proto::MSG_SOUND_FILE && (m.Int(0) == 0xffff || (m.Int(1) & 0xff) == 0))
+            return; // a control id or a kind without a file
+        auto r = resources_.find(name);
+        if (r == resources_.end()) {
+            if (wanted_.count(name) && waiting_[name].size() < kMaxWaitingUses) {
+                waiting_[name].push_back(m);
+                return;
+            }
+            Debug("Resource \"" + name + "\" is unknown.");
+            return;
+        }
+        uint32_t crc = 0, size = 0;
+        FILE* f = nullptr;
+        if (!FileCrc(r->second.first.c_str(), crc, size) || !(f = std::fopen(r->second.first.c_str(), "rb"))) {
+            Debug("Resource " + name + " is gone from the cache.");
+            return;
+        }
+        unsigned char kind = r->second.second;
+        VulkClient* c = owner_;
+        switch (m.type) {
+        case proto::MSG_FILE: c->PutsControlFile_CIO(f, long(size), crc, kind, name.c_str(), m.Str(0).c_str()); break;
+        case proto::MSG_BROWSE_FILE: c->BrowseResource_CIO(f, long(size), crc, kind, name.c_str(), m.Str(1).c_str()); break;
+        case proto::MSG_EXTRACT: c->ExtractResource_CIO(f, long(size), crc, kind, name.c_str()); break;
+        case proto::MSG_FONT: c->InstallFont_CIO(f, long(size), crc, kind, name.c_str()); break;
+        case proto::MSG_SOUND_FILE: c->StoreSound_CIO(m.Int(0), int(m.Int(1)), f, long(size)); break;
+        }
+        std::fclose(f);
+    }
+
+    // ---- links and downloads ----
+
+    bool HandleLink(const char* link) override
+    {
+        if (ClientLink::HandleLink(link))
+            return true;
+        std::string l = Trim(link);
+        auto starts = [&](const char* p) { return StartsNoCase(l, p); };
+        // Links into the world that plays: its commands.
+        std::string cmd;
+        if (starts("orvane://?") || starts("orvane://#"))
+            cmd = l.substr(9);
+        else if (starts("orvane:///"))
+            cmd = l.substr(10);
+        else if (!l.empty() && (l[0] == '?' || l[0] == '#'))
+            cmd = l;
+        if (!cmd.empty()) {
+            if (state_ != PLAYING)
+                return false;
+            return world_.Send(Message(proto::MSG_COMMAND).S(cmd).U(0));
+        }
+        if (starts("orvane://") || OrvaneLib::IsRemoteUrl(l.c_str()))
+            return ConnectToServer(l.c_str());
+        return false;
+    }
+
+    struct Download {
+        std::string name, path;
+        uint32_t total = 0, done = 0, crc = 0xFFFFFFFFu;
+        FILE* file = nullptr;
+    };
+    static constexpr size_t kMaxDownloads = 16;
+
+    void DownloadOffer(const Message& m)
+    {
+        uint32_t id = m.Int(0);
+        if (downloads_.count(id) || downloads_.size() >= kMaxDownloads) {
+            Debug("Download " + std::to_string(id) + " refused: " +
+                  (downloads_.count(id) ? "its number is in use." : "too many at once."));
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(id).U(0));
+            return;
+        }
+        // Only the file's own name is suggested: no folder of the world's choosing.
+        std::string name = m.Str(0);
+        size_t slash = name.find_last_of("/\\:");
+        if (slash != std::string::npos)
+            name = name.substr(slash + 1);
+        Download& d = downloads_[id];
+        d.name = name;
+        d.total = m.Int(1);
+        owner_->ConfirmDownload_CIO(name.c_str(), 0, INT_PTR(id));
+    }
+
+    void ContinueWithDownload(const char* path, int ok, INT_PTR opaque) override
+    {
+        uint32_t id = uint32_t(opaque);
+        auto it = downloads_.find(id);
+        if (it == downloads_.end() || it->second.file)
+            return;
+        if (ok && path && *path) {
+            it->second.path = path;
+            it->second.file = std::fopen((it->second.path + ".part").c_str(), "wb");
+            if (!it->second.file)
+                owner_->PutsStatus_CIO(("Unable to write " + proto::EscapeMarkup(path) + ".\n").c_str());
+        }
+        bool accepted = it->second.file != nullptr;
+        if (state_ == PLAYING)
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(id).U(accepted ? 1 : 0));
+        if (!accepted)
+            downloads_.erase(it);
+    }
+
+    void EndDownload(uint32_t id, bool keep, bool tell)
+    {
+        auto it = downloads_.find(id);
+        if (it == downloads_.end())
+            return;
+        Download& d = it->second;
+        if (d.file) {
+            std::fclose(d.file);
+            std::string part = d.path + ".part";
+            if (!keep || !MoveFileExA(part.c_str(), d.path.c_str(), MOVEFILE_REPLACE_EXISTING))
+                std::remove(part.c_str());
+        }
+        bool started = d.file != nullptr;
+        downloads_.erase(it);
+        if (tell && started)
+            owner_->DownloadDone_CIO();
+    }
+
+    void DownloadData(const Message& m)
+    {
+        auto it = downloads_.find(m.Int(0));
+        const std::string& bytes = m.Str(0);
+        if (it == downloads_.end() || !it->second.file || m.Int(1) != it->second.done ||
+            bytes.size() > it->second.total - it->second.done) {
+            Debug("Download " + std::to_string(m.Int(0)) + ": data out of place; the download stops.");
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(m.Int(0)).U(0));
+            EndDownload(m.Int(0), false, true);
+            return;
+        }
+        Download& d = it->second;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), d.file) != bytes.size()) {
+            owner_->PutsStatus_CIO(("Unable to write " + proto::EscapeMarkup(d.path) + ".\n").c_str());
+            world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(m.Int(0)).U(0));
+            EndDownload(m.Int(0), false, true);
+            return;
+        }
+        d.done += uint32_t(bytes.size());
+        d.crc = proto::ResourceCrc(bytes.data(), bytes.size(), d.crc);
+        owner_->DownloadProgress_CIO(d.name.c_str(), long(d.total), long(d.done));
+    }
+
+    void DownloadEnd(const Message& m)
+    {
+        auto it = downloads_.find(m.Int(0));
+        if (it == downloads_.end())
+            return;
+        bool good = it->second.file && it->second.done == it->second.total && it->second.crc == m.Int(1);
+        if (!good)
+            owner_->PutsStatus_CIO(("The download of " + proto::EscapeMarkup(it->second.name) +
+                                    " arrived damaged and was not kept.\n").c_str());
+        EndDownload(m.Int(0), good, true);
+    }
+
+    void CancelDownload() override
+    {
+        while (!downloads_.empty()) {
+            uint32_t id = downloads_.begin()->first;
+            if (state_ == PLAYING)
+                world_.Send(Message(proto::MSG_DOWNLOAD_ACCEPT).U(id).U(0));
+            EndDownload(id, false, true);
+        }
+    }
+
+    void AbortDownloads()
+    {
+        while (!downloads_.empty())
+            EndDownload(downloads_.begin()->first, false, false);
+        runs_.clear();
+    }
+
+    // The player agreed (or not) to open a file of the world's.
+    void ContinueWithRun(int ok, INT_PTR opaque) override
+    {
+        auto it = runs_.find(uint32_t(opaque));
+        if (it == runs_.end())
+            return;
+        std::string name = it->second;
+        runs_.erase(it);
+        auto r = resources_.find(name);
+        if (!ok || r == resources_.end())
+            return;
+        uint32_t crc = 0, size = 0;
+        FILE* f = nullptr;
+        if (!FileCrc(r->second.first.c_str(), crc, size) || !(f = std::fopen(r->second.first.c_str(), "rb")))
+            return;
+        owner_->RunLink_CIO(f, long(size), crc, r->second.second, r->second.first.c_str());
+        std::fclose(f);
+    }
+
+    // ---- sounds ----
+
+    static float FloatOf(uint32_t bits)
+    {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f == f ? f : 0.0f; // NaN reads as 0
+    }
+
+    void PlaySound(const Message& m)
+    {
+        // A sound whose file is still on its way plays when the file is in.
+        auto known = sounds_.find(m.Int(0));
+        if (known != sounds_.end() && wanted_.count(known->second.first)) {
+            std::vector<Message>& w = waiting_[known->second.first];
+            if (w.size() < kMaxWaitingUses)
+                w.push_back(m);
+            return;
+        }
+        Sound s;
+        s.id = m.Int(0);
+        s.repeat = m.Int(1) > 2 ? 0 : m.Int(1);
+        s.wait = (uint8_t)m.Int(2);
+        s.channel = (int8_t)(m.Int(3) & 0xff);
+        s.frequency = FloatOf(m.Int(4));
+        s.pan = (int16_t)(m.Int(5) & 0xffff);
+        s.volume = (uint16_t)(m.Int(6) > 255 ? 255 : m.Int(6));
+        s.flags = (uint8_t)m.Int(7);
+        s.priority = (uint8_t)m.Int(8);
+        s.environment = (int8_t)(m.Int(9) & 0xff);
+        if (s.environment > 25)
+            s.environment = -1;
+        s.x = FloatOf(m.Int(10));
+        s.y = FloatOf(m.Int(11));
+        s.z = FloatOf(m.Int(12));
+        s.falloff = FloatOf(m.Int(13));
+        s.soundFlags = (uint8_t)m.Int(14);
+        for (size_t i = 0; i < m.list.size() && i < 18 + 23; ++i) {
+            float v = std::strtof(m.list[i].c_str(), nullptr);
+            (i < 18 ? s.channelReverb[i] : s.environmentProps[i - 18]) = v == v ? v : 0.0f;
+        }
+        owner_->SoundCommand_CIO(&s);
+    }
+
+    bool LookupSound(uint32_t id) override
+    {
+        auto it = sounds_.find(id);
+        if (it == sounds_.end() || !resources_.count(it->second.first))
+            return false;
+        UseResource(Message(proto::MSG_SOUND_FILE).U(id).U(it->second.second).S(it->second.first));
+        return true;
+    }
+
+    void ForgetResources()
+    {
+        sounds_.clear();
+        for (const auto& r : resources_)
+            orvanelib.RemoveResource(r.first.c_str());
+        resources_.clear();
+        wanted_.clear();
+        waiting_.clear();
     }
 
     // The client fills the records; the answer holds every parameter found,
@@ -647,6 +1435,10 @@ private:
     proto::Session session_{proto::Session::CLIENT};
     proto::Session pagerSession_{proto::Session::PAGER_CLIENT};
     GlobalTimer retryTimer_;
+    GlobalTimer sliceTimer_;  // the next slice of the world's messages
+    bool sliced_ = false;     // a slice is due: reads wait for it
+    bool closing_ = false;    // the world closed or failed: handle what came, then close
+    bool peerClosed_ = false; // the world closed: read to the end
     int lookup_ = 0;
     unsigned gen_ = 0;
     int pagerRetries_ = 0;
@@ -662,9 +1454,22 @@ private:
     uint16_t port_ = 0;
     std::string key_;
     std::string player_;
+    std::string worldName_; // from WELCOME
     std::string hostToken_;
     double tickLag_ = 0;
     double configuredLag_ = 0;
+    ModelHost host_;
+    world::Model model_;
+    std::string verbText_;
+    std::string argText_;
+    std::map<std::string, std::pair<std::string, unsigned char>> resources_; // name -> path, kind
+    std::map<std::string, std::pair<uint32_t, uint32_t>> wanted_;           // name -> crc, kind
+    std::map<std::string, std::vector<Message>> waiting_;                   // uses of a wanted file
+    std::map<std::string, std::vector<std::string>> promptValues_;          // command -> list values
+    std::map<uint32_t, std::pair<std::string, uint32_t>> sounds_;           // sound id -> resource, kind
+    std::map<uint32_t, Download> downloads_;
+    std::map<uint32_t, std::string> runs_;                                  // asked to open -> resource
+    uint32_t lastRun_ = 0;
 };
 
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }

@@ -4,6 +4,7 @@
 #include "params.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -385,6 +386,17 @@ private:
                 return;
             }
         }
+        // Past the cap every element is refused, so a hostile skin cannot
+        // make the client build windows for minutes.
+        if (elements_ >= static_cast<size_t>(IFace::MaxElements)) {
+            if (!capped_)
+                Status(elemLine_, "the skin holds more than " + std::to_string(int(IFace::MaxElements)) +
+                                      " elements; \"" + Shown(elem->id.Get()) + "\" and the rest skipped");
+            capped_ = true;
+            delete elem;
+            return;
+        }
+        ++elements_;
         hasMain_ = hasMain_ || isMain;
         list_->elems_.push_back(elem);
     }
@@ -395,6 +407,8 @@ private:
     ISkinList* list_ = nullptr;
     bool refusedBlock_ = false;
     bool hasMain_ = false;
+    size_t elements_ = 0;  // in all windows, menus and macro sets
+    bool capped_ = false;
     std::unordered_set<std::string> ids_;
     std::set<std::string> windowNames_, menuNames_, macroNames_;
 
@@ -497,8 +511,16 @@ int IFace::WriteEnvironment(FILE* file, const char* world)
 {
     if (!file)
         return 0;
-    const char* name = (world && *world) ? world : "ORVANE";
-    int ok = std::fprintf(file, "// TQ environment file for %s: skin.tqe\n\n", name) >= 0;
+    // A name with control characters (or one that begins with a quote mark)
+    // is written in the quoted form, so it stays on its line and reads back.
+    IString name((world && *world) ? world : "ORVANE");
+    bool plain = name.Get()[0] != '"';
+    for (const char* c = name.Get(); *c && plain; ++c)
+        plain = static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f;
+    char* quoted = plain ? nullptr : name.Format();
+    int ok = std::fprintf(file, "// TQ environment file for %s: skin.tqe\n\n",
+                          quoted ? quoted : name.Get()) >= 0;
+    std::free(quoted);
     ok = ok && std::fputs("// BEGIN_INTERNALS\n/*\nFILE: skin.tqf\nDIR:\nMAP_ICON_TYPE: 0\n"
                           "AUTO_FILE_DIR: ON\n*/\n// END_INTERNALS\n\n", file) >= 0;
     ok = ok && std::fputs("// BEGIN_FILE_DIR\n#define FILE_DIR .\n// END_FILE_DIR\n\n", file) >= 0;

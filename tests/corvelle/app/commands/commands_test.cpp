@@ -249,6 +249,32 @@ TEST(CommandText, LineByLine)
     }
 }
 
+// Links to other worlds open in a new client; links into this world and web
+// links do not. The new client's command line keeps the link one argument.
+TEST(Links, WorldLinksAndTheirCommandLine)
+{
+    struct Case {
+        const char* link;
+        bool world;
+    } cases[] = {
+        {"orvane://host:7780", true}, {"ORVANE://Host", true},  {"telnet://host:23", true},
+        {"irc://chat/room", true},    {"orvane://?help", false}, {"orvane://#top", false},
+        {"orvane:///local", false},   {"?help", false},          {"http://host/", false},
+        {"orvane:", false},           {"", false},               {nullptr, false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(IsWorldLink(c.link), c.world) << (c.link ? c.link : "(null)");
+
+    EXPECT_EQ(WorldLinkCommandLine("C:\\bin\\corvelle.exe", "orvane://host:7780"),
+              "\"C:\\bin\\corvelle.exe\" \"orvane://host:7780\"");
+    // A quote cannot close the argument and add switches of its own; neither
+    // can a backslash before the closing quote.
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "orvane://h\" -trusted \"x"),
+              "\"c.exe\" \"orvane://h%22 -trusted %22x\"");
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "irc://h/\\"), "\"c.exe\" \"irc://h/%5C\"");
+    EXPECT_EQ(WorldLinkCommandLine("c.exe", "telnet://h/%41\n"), "\"c.exe\" \"telnet://h/%2541%0A\"");
+}
+
 // ---- the held-key state ----
 
 TEST(HeldKeys, RepeatSchedule)
@@ -414,6 +440,7 @@ public:
         return SendMessage(WM_CLIENT_COMMAND, id, (LPARAM)(container ? container->m_hWnd : nullptr));
     }
     using CWclientDlg::PreTranslateMessage;
+    void SetSkinLoaded(int on) { m_skinLoaded = on; }
 
     // The client actions' boxes and the command dialog are answered here.
     int ShowMessageBox(const char* text, const char* title, UINT) override
@@ -778,6 +805,7 @@ TEST_F(CommandDialog, TheTickReleasesARepeatKeyThatIsUp)
 #include "controls/text/IInputCtrl.h"
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/IMainCtrl.h"
+#include "controls/text/IOutputCtrl.h"
 namespace {
 
 CIWindowCtrl* MakeInput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
@@ -922,9 +950,26 @@ TEST_F(KeyDialog, EnterSubmitsAndClearsUpAndDownWalkEscapeClears)
     EXPECT_EQ(Text(), "typing");
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
     EXPECT_EQ(Text(), "");
-    // Without a world the core completes and expands nothing: Space and Tab
-    // go their normal way (the blank is typed).
+    // Space and Tab at the end of the line go to the core, never further: the
+    // core gives the line back with its blank; Tab leaves the line and the
+    // focus where they are.
     input->SetText("say");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 3, 3);
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_EQ(Text(), "say ");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_TAB));
+    EXPECT_EQ(Text(), "say ");
+    EXPECT_EQ(::GetFocus(), input->GetWnd()->GetSafeHwnd());
+    // With a command of its own the line comes back without it.
+    input->SetCommand("say");
+    input->SetText("hi");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 2, 2);
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_SPACE));
+    EXPECT_EQ(Text(), "hi ");
+    input->SetCommand("");
+    // Inside the line both keys go their normal way.
+    input->SetText("say");
+    ::SendMessageA(input->GetWnd()->GetSafeHwnd(), EM_SETSEL, 1, 1);
     EXPECT_FALSE(Key(WM_KEYDOWN, VK_SPACE));
     EXPECT_FALSE(Key(WM_KEYDOWN, VK_TAB));
     EXPECT_TRUE(Key(WM_KEYDOWN, VK_ESCAPE));
@@ -971,6 +1016,66 @@ TEST_F(KeyDialog, MacroKeysRunTheirCommands)
     EXPECT_EQ(Translate(WM_KEYDOWN, 'B'), 1);
     EXPECT_EQ(Count("k:altb=1"), 1);
     Translate(WM_KEYUP, 'B');
+    // A letter without an Alt macro types nothing there; "/" still reaches
+    // the line, and after the prefix the letters type again.
+    EXPECT_EQ(Translate(WM_KEYDOWN, 'C'), 0);
+    EXPECT_TRUE(Key(WM_KEYDOWN, 'C'));
+    Translate(WM_KEYUP, 'C');
+    EXPECT_FALSE(Key(WM_KEYDOWN, VK_OEM_2));
+    input->SetText(".alt x");
+    EXPECT_FALSE(Key(WM_KEYDOWN, 'C'));
+}
+
+// Resizing a skin window by its frame runs the on-size commands of the
+// window and of the controls inside it; a move alone runs none.
+TEST_F(KeyDialog, ResizingRunsTheOnSizeCommands)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    main->SetOnSize(".winset \"size.main=1\"");
+    input->SetOnSize(".winset \"size.input=1\"");
+    HWND h = main->GetWnd()->GetSafeHwnd();
+    RECT r;
+    ::GetWindowRect(h, &r);
+    ::SendMessageA(h, WM_ENTERSIZEMOVE, 0, 0);
+    ::SetWindowPos(h, nullptr, r.left + 10, r.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(Count("size:main=1"), 0);
+    ::SendMessageA(h, WM_ENTERSIZEMOVE, 0, 0);
+    ::SetWindowPos(h, nullptr, 0, 0, r.right - r.left + 40, r.bottom - r.top + 20,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(Count("size:main=1"), 1);
+    EXPECT_EQ(Count("size:input=1"), 1);
+}
+
+// New window-mode bits while a skin is built give the default main window's
+// system menu the client items those bits allow, each once.
+TEST_F(KeyDialog, WindowModeRebuildsTheSystemMenu)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    d.SetSkinLoaded(1);
+    HWND h = main->GetWnd()->GetSafeHwnd();
+    auto count = [&](UINT id) {
+        HMENU system = ::GetSystemMenu(h, FALSE);
+        int n = 0;
+        for (int i = 0; i < ::GetMenuItemCount(system); ++i)
+            n += ::GetMenuItemID(system, i) == id;
+        return n;
+    };
+    d.SetWindowMode_CIO(0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
+    d.SetWindowMode_CIO(1);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 0);
+    EXPECT_EQ(count(ID_OPTIONS_QUIT), 0);
+    EXPECT_EQ(count(SC_CLOSE), 1);
+    d.SetWindowMode_CIO(0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
+    EXPECT_EQ(count(ID_OPTIONS_QUIT), 1);
+    d.SetWindowMode_CIO(4);
+    EXPECT_EQ(count(ID_CLIENT_MACROS), 0);
+    EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
 }
 
 TEST_F(KeyDialog, ReleaseKeysRunsKeyUpMacrosWithoutFocus)
@@ -1036,7 +1141,7 @@ protected:
         std::string world = dir + "road.world";
         FILE* f = fopen(world.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        fputs("world \"Road\"\ncommand *\n  output \"\" \"ok\"\nend\n", f);
+        fputs(WorldText().c_str(), f);
         fclose(f);
         ASSERT_TRUE(host.Start("corvelle-commands-host", std::string(), world));
         log = host.log;
@@ -1062,6 +1167,8 @@ protected:
     {
         return log.find("\"" + text + "\"") != std::string::npos;
     }
+
+    virtual std::string WorldText() { return "world \"Road\"\ncommand *\n  output \"\" \"ok\"\nend\n"; }
 
     testsupport::HostrelServer host;
     std::string log, address;
@@ -1204,6 +1311,114 @@ TEST_F(WorldRoad, ALineTypedIntoTheInputLineReachesTheWorld)
     EXPECT_EQ(text, "");
     l = Settle();
     EXPECT_TRUE(Sent(l, "look") || Sent(l, "LOOK")) << l;
+    d.DestroyElement(main->GetWnd());
+}
+
+CIWindowCtrl* MakeOutput(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new CIOutputCtrl(ctrlId, parent, static_cast<IOutputElem*>(elem));
+}
+
+const char kFloodSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 400x300
+    elem "output"
+        type = output
+        is-default = true
+        size = 400x260
+    elem "input"
+        type = input
+        is-default = true
+        pos = 0,270
+        size = 400x20
+)";
+
+// A world that answers "flood" with 20,000 lines in 400 messages.
+class FloodRoad : public WorldRoad {
+protected:
+    std::string WorldText() override
+    {
+        std::string w = "world \"Flood\"\ntext block\n";
+        for (int i = 1; i <= 50; ++i)
+            w += "flood line " + std::to_string(i) + " of the block, <b>bold</b> and <i>italic</i> words\n";
+        w += "end\ncommand flood\n";
+        for (int i = 0; i < 400; ++i)
+            w += "  output \"\" @block\n";
+        w += "  output \"\" \"END-OF-FLOOD\"\nend\ncommand *\n  output \"\" \"ok\"\nend\n";
+        return w;
+    }
+};
+
+// The player types a line while a flood of output comes in: the keys wait
+// in the message queue like any input, and the line reaches the world before
+// the flood has been shown.
+TEST_F(FloodRoad, ALineTypedDuringAFloodReachesTheWorld)
+{
+    TestDlg& d = *dlg;
+    static MainWindowKind mainKind;
+    SetCtrlMaker(CTRL_TYPE_INPUT, MakeInput);
+    SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeOutput);
+    d.SetWindowKind(&mainKind);
+    IFace* skin = new IFace;
+    skin->Read(kFloodSkin);
+    ASSERT_EQ(skin->GetStatusCount(), 0);
+    d.SetSkinModel(skin);
+    CIMainCtrl* main = dynamic_cast<CIMainCtrl*>(d.BuildWindows(nullptr, nullptr));
+    ASSERT_NE(main, nullptr);
+    ElemEntry* in = d.FindElement("main.input", CTRL_TYPE_INPUT);
+    ElemEntry* out = d.FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ASSERT_TRUE(in && out);
+    CWnd* input = in->control->GetWnd();
+    CWnd* output = out->control->GetWnd();
+    main->GetWindowElem()->isVisible = 1;
+    main->GetWnd()->ShowWindow(SW_SHOWNA);
+    auto shown = [&] {
+        CString t;
+        output->GetWindowText(t);
+        return std::string(t);
+    };
+    // The thread's message loop, keys offered to the key handling first;
+    // done is asked every 50 ms.
+    auto pumpUntil = [&](const std::function<bool()>& done, DWORD ms) {
+        DWORD start = GetTickCount(), asked = start;
+        if (done())
+            return true;
+        for (;;) {
+            DWORD now = GetTickCount();
+            if (now - asked >= 50) {
+                asked = now;
+                if (done())
+                    return true;
+            }
+            if (now - start > ms)
+                return false;
+            MSG msg;
+            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                continue;
+            }
+            if (msg.message == WM_QUIT)
+                continue;
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    };
+    d.RunCommand("flood", 0, 0, 0, nullptr, 1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return Sent(testsupport::ReadFileText(log), "flood"); }, 30000));
+    input->SetFocus();
+    for (const char* c = "say in the flood"; *c; ++c)
+        input->PostMessage(WM_CHAR, (WPARAM)(unsigned char)*c, 1);
+    input->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(pumpUntil([&] { return Sent(testsupport::ReadFileText(log), "say in the flood"); }, 60000));
+    EXPECT_EQ(shown().find("END-OF-FLOOD"), std::string::npos);
+    // The rest of the flood is shown, the view within its cap.
+    ASSERT_TRUE(pumpUntil([&] { return shown().find("END-OF-FLOOD") != std::string::npos; }, 120000));
+    EXPECT_LE(static_cast<CRichEditCtrl*>(output)->GetLineCount(), 1050);
     d.DestroyElement(main->GetWnd());
 }
 #endif

@@ -437,6 +437,36 @@ TEST_F(LoopTest, MessagesNamingNoQueuedRequestAreIgnored)
     EXPECT_EQ(d.runs[0].text, "live");
 }
 
+// A file prompt's request is built outside the queue: its message still
+// reaches the prompt's work, once, also across a world close that found the
+// message already posted; a forged copy finds nothing.
+TEST_F(LoopTest, ARequestOutsideTheQueueIsTakenByItsMessage)
+{
+    LoopDlg& d = Make();
+    DeferredRequest* r = d.NewUnqueuedRequest();
+    r->text3 = "file prompt";
+    EXPECT_EQ(d.GetDeferredRequestCount(), 0);
+    ASSERT_EQ(r->Start(d.m_hWnd, WM_CLIENT_FILEPROMPT), 1);
+    DWORD start = GetTickCount();
+    while (!Queued(d.m_hWnd, WM_CLIENT_FILEPROMPT) && GetTickCount() - start < 3000) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Sleep(1);
+    }
+    ASSERT_TRUE(Queued(d.m_hWnd, WM_CLIENT_FILEPROMPT));
+    d.ResetResources_CIO();
+    PostMessageA(d.m_hWnd, WM_CLIENT_CONFIRMLINK, 0, (LPARAM)r);   // another kind
+    ASSERT_TRUE(PumpUntil([&] { return !d.runs.empty(); }, 3000));
+    PostMessageA(d.m_hWnd, WM_CLIENT_FILEPROMPT, 0, (LPARAM)r);    // a copy, after the delete
+    PumpFor(50);
+    ASSERT_EQ(d.runs.size(), 1u);
+    EXPECT_EQ(d.runs[0].message, (UINT)WM_CLIENT_FILEPROMPT);
+    EXPECT_EQ(d.runs[0].text, "file prompt");
+    EXPECT_EQ(d.GetUnqueuedRequestCount(), 0);
+    EXPECT_EQ(DeferredRequest::LiveCount(), liveBefore);
+}
+
 TEST_F(LoopTest, AWorldCloseDuringARequestsWorkLeavesThatRequestAlone)
 {
     LoopDlg& d = Make();
@@ -481,7 +511,7 @@ TEST_F(LoopTest, ReconnectTimerPrintsOnceAndReconnects)
     LoopDlg& d = Make();
     auto failed = [&] {
         for (auto& s : d.system)
-            if (s.find("Unable to") != std::string::npos)
+            if (s.find("could not be reached") != std::string::npos)
                 return true;
         return false;
     };

@@ -19,12 +19,16 @@
 #include "controls/text/IInputCtrl.h"
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/IMainCtrl.h"
+#include "controls/child/IChildCtrl.h"
+#include "controls/pane/IPaneCtrl.h"
+#include "controls/tab/ITabCtrl.h"
 #include "controls/text/IOutputCtrl.h"
 #include "controls/menu/MenuCtrl.h"
 
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
 #include "views/util/FileUtil.h"
+#include "guarded_heap.h"
 
 #include <cstdio>
 #include <string>
@@ -589,6 +593,236 @@ TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
     EXPECT_EQ(dlg->DestroyElement(paneObj), 2);
 }
 
+// ---- panes in child and tab controls ----
+
+// Two child controls whose ids name each other's panes (a cycle for the
+// keeper walk), two tab controls, a pane with a label, a free pane and a
+// second main window.
+const char kPaneSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 400x300
+    elem "A"
+        type = child
+        left = "B"
+        size = 100x100
+    elem "B"
+        type = child
+        left = "A"
+        pos = 100,0
+        size = 100x100
+    elem "split"
+        type = child
+        left = "left"
+        right = "right"
+        vertical = true
+        pos = 0,100
+        size = 400x100
+    elem "tabs1"
+        type = tab
+        tabs = "t"
+        pos = 0,200
+        size = 200x100
+    elem "tabs2"
+        type = tab
+        pos = 200,200
+        size = 200x100
+window "A"
+    elem "A"
+        type = pane
+window "B"
+    elem "B"
+        type = pane
+window "left"
+    elem "left"
+        type = pane
+window "right"
+    elem "right"
+        type = pane
+window "t"
+    elem "t"
+        type = pane
+        title = "Tee"
+    elem "label"
+        type = label
+window "free"
+    elem "free"
+        type = pane
+window "other"
+    elem "other"
+        type = main
+)";
+
+class PaneRuntimeTest : public SkinRuntimeTest {
+protected:
+    void SetUp() override
+    {
+        SkinRuntimeTest::SetUp();
+        SetCtrlMaker(CTRL_TYPE_CHILD, builtIn[CTRL_TYPE_CHILD]);
+        SetCtrlMaker(CTRL_TYPE_TAB, builtIn[CTRL_TYPE_TAB]);
+        InstallSkinClasses(dlg.get());
+        top = Build(kPaneSkin);
+        ASSERT_NE(top, nullptr);
+    }
+    template <class T>
+    T* Ctrl(const char* id, int kind)
+    {
+        ElemEntry* e = dlg->FindElement(id, kind);
+        return e ? dynamic_cast<T*>(e->control) : nullptr;
+    }
+    CIPaneCtrl* Pane(const char* id) { return Ctrl<CIPaneCtrl>(id, CTRL_TYPE_MAIN); }
+    int Abandoned(CIPaneCtrl* pane)
+    {
+        int n = 0;
+        for (int i = 0; i < dlg->GetRegistry().GetAbandonedCount(); ++i)
+            n += dlg->GetRegistry().GetAbandonedAt(i).control == pane;
+        return n;
+    }
+    int Ask(CIPaneKeeper* keeper, const char* name, CIPaneCtrl** out = nullptr)
+    {
+        PaneRequest request;
+        request.keeper = keeper;
+        request.name = name;
+        int r = dlg->FindPane(&request);
+        if (out)
+            *out = request.pane;
+        return r;
+    }
+    CIWindowCtrl* top = nullptr;
+};
+
+TEST_F(PaneRuntimeTest, AChildHoldsTwoPanesAndParametersMoveOneAcross)
+{
+    CIChildCtrl* split = Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD);
+    ASSERT_NE(split, nullptr);
+    CIPaneCtrl* left = Pane("left");
+    CIPaneCtrl* right = Pane("right");
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(split->GetLeftPane(), left);
+    EXPECT_EQ(split->GetRightPane(), right);
+    EXPECT_EQ(left->GetKeeper(), static_cast<CIPaneKeeper*>(split));
+    EXPECT_EQ(left->GetParent(), split);
+    EXPECT_EQ(dlg->FindPaneKeeper("LEFT"), split);
+    EXPECT_NE(split->GetSplitterBar(), nullptr);
+    // As winset does: the right pane named for the left moves across.
+    IParam params[] = {IParam("left", "right")};
+    split->SetParams(params, 1);
+    EXPECT_EQ(split->GetLeftPane(), right);
+    EXPECT_EQ(split->GetRightPane(), nullptr);
+    EXPECT_EQ(right->GetParent(), split);
+}
+
+TEST_F(PaneRuntimeTest, FindPaneStepsAndTheKeeperCycle)
+{
+    CIChildCtrl* a = Ctrl<CIChildCtrl>("main.A", CTRL_TYPE_CHILD);
+    CIChildCtrl* b = Ctrl<CIChildCtrl>("main.B", CTRL_TYPE_CHILD);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->GetLeftPane(), Pane("B"));
+    // B counts as inside pane "B", which A holds: pane "A" would hold itself.
+    EXPECT_EQ(b->GetLeftPane(), nullptr);
+    EXPECT_EQ(dlg->KeeperChainHas("B", "A"), 1);
+    EXPECT_EQ(dlg->KeeperChainHas("B", "free"), 0);
+    // Recorded by hand, A holds B and B holds A: the walk over keeper ids
+    // ends, refusing.
+    b->SetChild("A", Pane("A"));
+    EXPECT_EQ(dlg->KeeperChainHas("A", "nothing"), 1);
+    EXPECT_EQ(Ask(a, "nothing"), 0);
+    b->SetChild("A", nullptr);
+    // What the keeper holds already is the answer.
+    CIPaneCtrl* got = nullptr;
+    EXPECT_EQ(Ask(a, "b", &got), 1);
+    EXPECT_EQ(got, Pane("B"));
+    // A main window never becomes a pane, though the skin has a window of that name.
+    CIChildCtrl* split = Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD);
+    EXPECT_EQ(Ask(split, "other", &got), 0);
+    EXPECT_EQ(got, nullptr);
+    // A name the skin does not have.
+    EXPECT_EQ(Ask(split, "nowhere"), 0);
+    // The free pane comes from the abandoned panes and leaves them.
+    CIPaneCtrl* free = Pane("free");
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(Abandoned(free), 1);
+    EXPECT_EQ(Ask(split, "free", &got), 1);
+    EXPECT_EQ(got, free);
+    EXPECT_EQ(Abandoned(free), 0);
+    EXPECT_EQ(free->GetKeeper(), static_cast<CIPaneKeeper*>(split));
+    EXPECT_EQ(free->GetParent(), split);
+    EXPECT_FALSE(free->IsWindowVisible());
+}
+
+TEST_F(PaneRuntimeTest, ATabTakesAPaneFromAnotherWithItsControls)
+{
+    CITabCtrl* tabs1 = Ctrl<CITabCtrl>("main.tabs1", CTRL_TYPE_TAB);
+    CITabCtrl* tabs2 = Ctrl<CITabCtrl>("main.tabs2", CTRL_TYPE_TAB);
+    ASSERT_TRUE(tabs1 && tabs2);
+    CIPaneCtrl* t = Pane("t");
+    ASSERT_EQ(tabs1->GetPageCount(), 1);
+    EXPECT_EQ(tabs1->GetActivePage(), t);
+    tabs2->SetTabs("t", nullptr);
+    EXPECT_EQ(tabs1->GetPageCount(), 0);
+    CString tabs;
+    tabs1->GetTabs(tabs);
+    EXPECT_STREQ(tabs, "");
+    EXPECT_EQ(tabs2->GetActivePage(), t);
+    EXPECT_EQ(t->GetParent(), tabs2);
+    EXPECT_EQ(t->GetKeeper(), static_cast<CIPaneKeeper*>(tabs2));
+    ElemEntry* label = dlg->FindElement("t.label", CTRL_TYPE_LABEL);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(::IsChild(t->GetSafeHwnd(), label->control->GetWnd()->GetSafeHwnd()));
+
+    // A title change from inside the pane renames its tab.
+    dlg->TitleChanged(label->control->GetWnd(), "Renamed");
+    char text[64] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 63;
+    tabs2->GetItem(0, &item);
+    EXPECT_STREQ(text, "Renamed");
+}
+
+TEST_F(PaneRuntimeTest, GivenUpPanesWaitOnceAndDeadOnesAreNeverHandedOut)
+{
+    CIPaneCtrl* free = Pane("free");
+    ASSERT_NE(free, nullptr);
+    dlg->PaneAbandoned(free);
+    dlg->PaneAbandoned(free);
+    EXPECT_EQ(Abandoned(free), 1);
+    EXPECT_EQ(free->GetParent(), dlg.get());
+    EXPECT_EQ(free->GetKeeper(), nullptr);
+
+    // A pane whose window went leaves the registry; asking again builds a
+    // fresh one from the skin.
+    CIChildCtrl* split = Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD);
+    free->DestroyWindow();
+    CIPaneCtrl* got = nullptr;
+    EXPECT_EQ(Ask(split, "free", &got), 1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(ElemRegistry::IsAlive(got));
+    EXPECT_EQ(Pane("free"), got);
+    int records = 0;
+    for (int i = 0; i < dlg->GetRegistry().GetCount(); ++i)
+        records += dlg->GetRegistry().GetAt(i)->id == "free";
+    EXPECT_EQ(records, 1);
+}
+
+TEST_F(PaneRuntimeTest, DestroyingAKeeperGivesItsPanesBack)
+{
+    CIChildCtrl* split = Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD);
+    CIPaneCtrl* left = Pane("left");
+    EXPECT_GT(dlg->DestroyElement(split->GetWnd()), 0);
+    ASSERT_TRUE(ElemRegistry::IsAlive(left));
+    EXPECT_EQ(left->GetKeeper(), nullptr);
+    EXPECT_EQ(Abandoned(left), 1);
+    // Another keeper can take it.
+    CITabCtrl* tabs2 = Ctrl<CITabCtrl>("main.tabs2", CTRL_TYPE_TAB);
+    tabs2->SetTabs("+left", nullptr);
+    EXPECT_EQ(tabs2->GetActivePage(), left);
+    EXPECT_EQ(Abandoned(left), 0);
+}
+
 // ---- output routing ----
 
 TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
@@ -607,9 +841,7 @@ TEST_F(SkinRuntimeTest, RoutingFromARecordedSequence)
     EXPECT_NE(dlg->Log().Find("<span class=\"status\">status before\n</span>"), -1);
     EXPECT_TRUE(dlg->HasPendingOutput());
 
-    Build();
-    dlg->SetSkinLoaded(1);
-    dlg->DeliverPendingOutput();
+    dlg->LoadSkin_CIO(kSkin, "RoutingFromARecordedSequence", 0);
     EXPECT_FALSE(dlg->HasPendingOutput());
     EXPECT_EQ(Logged(),
               "main.output style .a{}\n"
@@ -724,10 +956,8 @@ TEST_F(SkinRuntimeTest, TheOutputControlOfTheFactory)
     SetCtrlMaker(CTRL_TYPE_OUTPUT, builtIn[CTRL_TYPE_OUTPUT]);
     SetOutputStyleHook(nullptr);
     dlg->PutsControl_CIO("early line\n", "main.output");
-    Build();
-    dlg->SetSkinLoaded(1);
     dlg->SetStyleSheet_CIO("<style>.x { color: red }</style>");
-    dlg->DeliverPendingOutput();
+    dlg->LoadSkin_CIO(kSkin, "TheOutputControlOfTheFactory", 0);
     ElemEntry* e = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
     ASSERT_NE(e, nullptr);
     CIOutputCtrl* output = dynamic_cast<CIOutputCtrl*>(e->control);
@@ -800,9 +1030,17 @@ macro "spare"
     EXPECT_EQ(main->GetCommandMessage(), 2027);
     EXPECT_NE(main->GetStatusCtrl(), nullptr);
     EXPECT_FALSE(main->IsWindowVisible());
-    // No pane class yet: the skin's pane is reported, not built.
-    EXPECT_EQ(dlg->FindElement("pane", CTRL_TYPE_MAIN), nullptr);
-    EXPECT_NE(dlg->Log().Find("PANE: Element pane not found.\n"), -1) << (const char*)dlg->Log();
+    // The skin's pane is built without a keeper and waits among the
+    // abandoned panes, hidden.
+    ElemEntry* pane = dlg->FindElement("pane", CTRL_TYPE_MAIN);
+    ASSERT_NE(pane, nullptr);
+    CIPaneCtrl* paneCtrl = dynamic_cast<CIPaneCtrl*>(pane->control);
+    ASSERT_NE(paneCtrl, nullptr);
+    EXPECT_EQ(paneCtrl->GetKeeper(), nullptr);
+    EXPECT_FALSE(paneCtrl->IsWindowVisible());
+    ASSERT_EQ(dlg->GetRegistry().GetAbandonedCount(), 1);
+    EXPECT_EQ(dlg->GetRegistry().GetAbandonedAt(0).control, pane->control);
+    EXPECT_EQ(dlg->Log().Find("PANE: Element pane not found.\n"), -1) << (const char*)dlg->Log();
 
     // Controls: real classes, command ids in order, children of the window.
     ElemEntry* output = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
@@ -1027,6 +1265,39 @@ menu "other"
     EXPECT_EQ(dlg->DestroyElement(main), 1);
     EXPECT_TRUE(::IsMenu(bar->GetSafeHmenu()));
     EXPECT_EQ(::GetMenuItemCount(bar->GetSafeHmenu()), 3);
+    dlg->SetWindowKind(&kind);
+}
+
+// The full reset of a skin whose window shows a menu bar, on a checked heap:
+// the menus go first, and nothing of them is read after they are freed.
+TEST_F(SkinRuntimeTest, ResetWithAMenuBarReadsNoFreedMenu)
+{
+    InstallSkinClasses(dlg.get());
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        menu = "bar"
+    elem "output"
+        type = output
+menu "bar"
+    elem "file"
+        name = "&File"
+    elem "quit"
+        name = "&Quit"
+        command = ".quit"
+        category = "&File"
+)";
+    testsupport::GuardedHeap guard;
+    ASSERT_TRUE(guard.Active());
+    CIWindowCtrl* top = Build(skin);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(::GetMenu(top->GetWnd()->GetSafeHwnd()), nullptr);
+    long freed = testsupport::GuardedHeap::FreedCount();
+    dlg->ResetSkin(1, 0, 0);
+    EXPECT_GT(testsupport::GuardedHeap::FreedCount(), freed);
+    EXPECT_EQ(dlg->GetMainWindow(nullptr), nullptr);
+    EXPECT_EQ(dlg->FindMenu("bar"), nullptr);
     dlg->SetWindowKind(&kind);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +45,7 @@ BOOL CALLBACK FindMain(HWND h, LPARAM lp)
 struct Children {
     HWND output = nullptr;
     HWND input = nullptr;
+    HWND tabs = nullptr;
 };
 
 BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
@@ -54,9 +56,17 @@ BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
     std::string name = cls;
     for (char& ch : name)
         ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (!c->output && name.find("richedit") != std::string::npos)
-        c->output = h;
-    else if (!c->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
+    if (name == "systabcontrol32")
+        c->tabs = h;
+    if (name.find("richedit") != std::string::npos) {
+        // The world's text goes to the largest output; the side panes hold smaller ones.
+        RECT r, o;
+        GetWindowRect(h, &r);
+        if (c->output)
+            GetWindowRect(c->output, &o);
+        if (!c->output || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))
+            c->output = h;
+    } else if (!c->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
         c->input = h;
     return TRUE;
 }
@@ -84,12 +94,19 @@ bool WaitFor(F condition, DWORD ms)
 
 // Types a line into the input control as posted characters, then the
 // Enter key (down, its character, up), all through the client's message loop.
+// A blank is its key, as the player presses it: the client hands the line to
+// the core's expansion, which gives it back with the blank.
 void TypeLine(HWND input, const std::string& line)
 {
     for (unsigned char ch : line) {
         SHORT vk = VkKeyScanA(static_cast<char>(ch));
         UINT code = MapVirtualKeyA(LOBYTE(vk), MAPVK_VK_TO_VSC);
-        PostMessageA(input, WM_CHAR, ch, 1 | (code << 16));
+        if (ch == ' ') {
+            PostMessageA(input, WM_KEYDOWN, VK_SPACE, 1 | (code << 16));
+            PostMessageA(input, WM_KEYUP, VK_SPACE, 1 | (code << 16) | 0xC0000000u);
+        } else {
+            PostMessageA(input, WM_CHAR, ch, 1 | (code << 16));
+        }
         Sleep(5);
     }
     UINT code = MapVirtualKeyA(VK_RETURN, MAPVK_VK_TO_VSC);
@@ -205,8 +222,16 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
     ASSERT_NE(c.output, nullptr);
     ASSERT_NE(c.input, nullptr);
-    EXPECT_TRUE(IsWindowVisible(c.output));
-    EXPECT_TRUE(IsWindowVisible(c.input));
+    // The main window may show a moment before its controls.
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(c.output) && IsWindowVisible(c.input); }, 10000));
+    // The output sits in a pane beside a pane of tabs, split by a child.
+    ASSERT_NE(c.tabs, nullptr);
+    EXPECT_TRUE(IsWindowVisible(c.tabs));
+    EXPECT_EQ(SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    RECT outRect, tabRect;
+    GetWindowRect(c.output, &outRect);
+    GetWindowRect(c.tabs, &tabRect);
+    EXPECT_LE(outRect.right, tabRect.left);
     // The welcome, styled, with its link.
     ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000))
         << WindowText(c.output);
@@ -224,10 +249,14 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
         return WindowText(c.output).find("You say, \"hello there\"") != std::string::npos;
     }, 15000)) << WindowText(c.output);
     TypeLine(c.input, "look");
-    EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("A door leads nowhere yet.") != std::string::npos; },
+    EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("Creaking floorboards.") != std::string::npos; },
                         15000))
         << WindowText(c.output);
     EXPECT_EQ(WindowText(c.input), "");
+    // The world renames the window.
+    TypeLine(c.input, "title Lantern Hall");
+    EXPECT_TRUE(WaitFor([&] { return WindowText(found.main) == "Lantern Hall"; }, 15000))
+        << WindowText(found.main);
 
     // Colours as the world's style sheet and the link rule give them. The
     // display is shared with other tests: the client is kept on top.
@@ -241,6 +270,25 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     std::string results = BinDir() + "..\\Testing\\";
     CreateDirectoryA(results.c_str(), nullptr);
     EXPECT_TRUE(shot.Save(results + "corvelle_play.bmp"));
+
+    // Following the welcome's link asks the world for its help text.
+    {
+        std::string shown = WindowText(c.output);
+        size_t at = shown.find("this link");
+        ASSERT_NE(at, std::string::npos);
+        long index = 0;   // the view counts a line end as one character
+        for (size_t i = 0; i < at + 3; ++i)
+            if (!(shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n'))
+                ++index;
+        LRESULT pos = SendMessageA(c.output, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+        LPARAM at_point = MAKELPARAM(LOWORD(pos) + 1, HIWORD(pos) + 3);
+        PostMessageA(c.output, WM_LBUTTONDOWN, MK_LBUTTON, at_point);
+        PostMessageA(c.output, WM_LBUTTONUP, 0, at_point);
+        EXPECT_TRUE(WaitForText(world.log, "?help", 15000)) << ReadFileText(world.log);
+        EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("dim lamp") != std::string::npos; },
+                            15000))
+            << WindowText(c.output);
+    }
 
     // ".quit" ends the program cleanly, long before the quit fallback.
     TypeLine(c.input, ".quit");

@@ -10,10 +10,12 @@
 #include "app/OptionsDlg.h"
 #include "app/WclientDlg.h"
 #include "app/resource.h"
+#include "controls/text/IOutputCtrl.h"
 
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
 #include "mirelith/skin.h"
+#include "views/util/FileUtil.h"
 #include "background.h"
 #include "hostrel_server.h"
 #include "process.h"
@@ -273,6 +275,8 @@ TEST_F(SkinLoadTest, ChangedSkinAsksAndBothAnswersRecord)
         dlg->LoadSkin_CIO(kSkinB, w.c_str(), 0);
         EXPECT_TRUE(dlg->IsSkinQuestionOpen());
         EXPECT_EQ(g_asked, 0);   // asked once the load has returned
+        dlg->SendMessage(2033);   // the completion pop-up's message asks nothing
+        EXPECT_EQ(g_asked, 0);
         // Nothing was rebuilt or recorded while the question is open.
         EXPECT_EQ(dlg->GetMainWindow("extra"), nullptr);
         EXPECT_EQ(Recorded(w.c_str()), Hex(StoredChecksum(kSkinA)));
@@ -462,6 +466,52 @@ TEST_F(SkinLoadTest, HostileWorldNameStaysInsideSkinsFolder)
     EXPECT_FALSE(Exists(std::string(GetUserPath()) + "\\escape"));
 }
 
+// Worlds' skin folders are kept within a count and a size: the least
+// recently used go first, the current world's and the default skin's stay.
+TEST_F(SkinLoadTest, SkinFoldersStayWithinTheirLimits)
+{
+    dlg->LoadSkin_CIO(nullptr, nullptr, 0);
+    std::string defaultFolder = SkinFile("", nullptr);
+    // Start from an empty skins folder but for the default skin's.
+    std::string skins = defaultFolder.substr(0, defaultFolder.size() - strlen("~default\\"));
+    CStringArray names;
+    FileList(skins.c_str(), names);
+    for (int i = 0; i < names.GetSize(); ++i)
+        if (names[i] != "~default")
+            removeFile((skins + (const char*)names[i]).c_str());
+    CWclientDlg::SetSkinCopyLimits(3, 1ull << 30);
+    auto load = [&](const char* tag) {
+        dlg->LoadSkin_CIO(kSkinA, World(tag).c_str(), 0);
+        Sleep(20);   // folder times apart
+    };
+    auto kept = [&](const char* tag) { return Exists(SkinFile("skin.tqf", World(tag).c_str())); };
+    // A world folder with more than the skin files in it (an installed game,
+    // the player's pictures) is never counted or removed.
+    load("Game");
+    WriteAll(SkinFile("art.png", World("Game").c_str()), "picture");
+    for (const char* t : {"A", "B", "C"})
+        load(t);
+    EXPECT_TRUE(kept("A") && kept("B") && kept("C"));
+    load("D");
+    EXPECT_FALSE(kept("A"));
+    EXPECT_TRUE(kept("B") && kept("C") && kept("D"));
+    load("B");   // used again: C is now the oldest
+    load("E");
+    EXPECT_FALSE(kept("C"));
+    EXPECT_TRUE(kept("B") && kept("D") && kept("E"));
+    // Over the byte limit everything but the current world goes.
+    CWclientDlg::SetSkinCopyLimits(3, 1);
+    load("F");
+    EXPECT_TRUE(kept("F"));
+    EXPECT_FALSE(kept("B") || kept("D") || kept("E"));
+    EXPECT_TRUE(Exists(defaultFolder + "skin.tqf"));
+    EXPECT_TRUE(kept("Game") && Exists(SkinFile("art.png", World("Game").c_str())));
+    // A world visited again gets its copy back.
+    CWclientDlg::SetSkinCopyLimits(32, 32ull << 20);
+    load("B");
+    EXPECT_TRUE(kept("B"));
+}
+
 // The saved window parameters are applied once per load, also on the reload
 // of an unchanged skin, and the reload keeps the windows it built.
 TEST_F(SkinLoadTest, ReloadAppliesSavedParametersOnce)
@@ -484,6 +534,83 @@ TEST_F(SkinLoadTest, ReloadAppliesSavedParametersOnce)
     EXPECT_EQ(dlg->GetParamsLoadCount(), before);   // a new copy deletes saved.txt
     EXPECT_FALSE(Exists(folder + "saved.txt"));
     EXPECT_NE(dlg->GetMainWindow("extra"), nullptr);
+}
+
+// What the world sent before its skin arrived reaches the skin's windows on
+// the first load: the text for an output control, the style sheet and the
+// world's title, which the main window keeps taking afterwards.
+TEST_F(SkinLoadTest, FirstLoadDeliversEarlyOutputAndTheWorldsTitle)
+{
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        title = "Skin Title"
+        is-default = true
+        size = 400x300
+    elem "output"
+        type = output
+        is-default = true
+)";
+    dlg->SetTitle_CIO("The World's Title", 3);
+    dlg->PutsControl_CIO("said before the skin\n", "output");
+    dlg->SetStyleSheet_CIO("<style>.early { color: #123456 }</style>");
+    dlg->LoadSkin_CIO(skin, World("").c_str(), 0);
+    CIWindowCtrl* main = dlg->GetMainWindow(nullptr);
+    ASSERT_NE(main, nullptr);
+    ElemEntry* output = dlg->FindElement("main.output", CTRL_TYPE_OUTPUT);
+    ASSERT_NE(output, nullptr);
+    CString text, caption;
+    output->control->GetWnd()->GetWindowText(text);
+    EXPECT_NE(text.Find("said before the skin"), -1) << (const char*)text;
+    CString style;
+    ASSERT_NE(dynamic_cast<CIOutputCtrl*>(output->control), nullptr);
+    dynamic_cast<CIOutputCtrl*>(output->control)->GetStyle(style);
+    EXPECT_NE(style.Find(".early { color: #123456 }"), -1) << (const char*)style;
+    EXPECT_FALSE(dlg->HasPendingOutput());
+    main->GetWnd()->GetWindowText(caption);
+    EXPECT_STREQ(caption, "The World's Title");
+
+    dlg->SetTitle_CIO("Renamed", 3);
+    main->GetWnd()->GetWindowText(caption);
+    EXPECT_STREQ(caption, "Renamed");
+}
+
+// Saved texts are written in the core's parameter format and read back as
+// they were: blanks, separators, quotes, line breaks and back-slashes.
+TEST_F(SkinLoadTest, SavedParametersReadBackAsWritten)
+{
+    const char skin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        saved-params = "on-size;size"
+)";
+    std::string w = World("");
+    dlg->LoadSkin_CIO(skin, w.c_str(), 0);
+    std::string folder = SkinFile("", w.c_str());
+    const char* values[] = {"Hello big; world = x", "say \"hi\"\nnext line", "a\\b\tc",
+                            "why?", "", "x=1:y", "plain"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        CIWindowCtrl* main = dlg->GetMainWindow(nullptr);
+        ASSERT_NE(main, nullptr);
+        IParam set[] = {IParam("on-size", v), IParam("size", "321x234")};
+        main->SetParams(set, 2);
+        dlg->LoadSkin_CIO(skin, w.c_str(), 0);   // unchanged: saves, then loads
+        main = dlg->GetMainWindow(nullptr);
+        ASSERT_NE(main, nullptr);
+        IParam got[] = {IParam("on-size", ""), IParam("size", "")};
+        main->GetParams(got, 2);
+        EXPECT_STREQ(got[0].value.Get(), v) << ReadAll(folder + "saved.txt");
+        EXPECT_STREQ(got[1].value.Get(), "321x234");
+        // One record a line, none of them stray.
+        IParam* read = nullptr;
+        int n = IFace::StringToParams(ReadAll(folder + "saved.txt").c_str(), &read);
+        EXPECT_EQ(n, 2) << ReadAll(folder + "saved.txt");
+        delete[] read;
+    }
 }
 
 // Without "orvane.tqf" the load reports it, builds nothing and the quit

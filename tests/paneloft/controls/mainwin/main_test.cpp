@@ -70,15 +70,14 @@ private:
     CWnd m_wnd;
 };
 
+// A picture in the resource cache; returns its plain name.
 std::string TempPng(const char* name, ColRGBA colour)
 {
-    char dir[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, dir);
-    std::string path = std::string(dir) + name;
+    std::string path = UsePictureFolders() + name;
     std::vector<ColRGBA> px(48 * 48, colour);
     for (int i = 0; i < 48; ++i) px[i * 48 + i] = ColRGBA{255, 255, 255, 255};
     writePixels(path.c_str(), ICON_PNG, px.data(), 48, 48);
-    return path;
+    return name;
 }
 
 IMainElem* NewMain(const char* id, int x, int y, int w, int h, bool visible = true)
@@ -183,7 +182,7 @@ TEST(MainWindow, BuiltFromAnElement)
     EXPECT_TRUE(macroCall);
 
     // An unreadable icon resets the window to the master icon.
-    std::string bad = icon + ".txt";
+    std::string bad = UsePictureFolders() + icon + ".txt";
     FILE* f = std::fopen(bad.c_str(), "wb");
     std::fputs("not a picture", f);
     std::fclose(f);
@@ -194,7 +193,7 @@ TEST(MainWindow, BuiltFromAnElement)
     EXPECT_EQ(1u, main.GetMainElem()->icon.kind);
     EXPECT_STREQ("", main.GetMainElem()->icon.Get());
     std::remove(bad.c_str());
-    std::remove(icon.c_str());
+    std::remove((UsePictureFolders() + icon).c_str());
 }
 
 TEST(MainWindow, CommandsAndCloseArePosted)
@@ -285,6 +284,42 @@ TEST(MainWindow, UpdateLeavesTheCallersElementAlone)
     EXPECT_FALSE(main.IsWindowVisible());
     main.GetMinimized(v);
     EXPECT_EQ(1, v);
+}
+
+// Making, placing and maximising a hidden window leaves the active window
+// and the focus where they are; shown later, it comes up maximised.
+TEST(MainWindow, AHiddenMaximisedWindowTakesNoFocus)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "STATIC", "other", WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                               CRect(10, 10, 200, 120), nullptr, 0));
+    HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20,
+                                  other.GetSafeHwnd(), nullptr, nullptr, nullptr);
+    ::SetActiveWindow(other.GetSafeHwnd());
+    ::SetFocus(edit);
+    PumpMessages();
+    ASSERT_EQ(::GetFocus(), edit);
+
+    std::unique_ptr<IMainElem> elem(NewMain("main", 50, 50, 200, 150, false));
+    elem->isMaximized = 1;
+    CIMainCtrl main(0, nullptr, elem.get());
+    PumpMessages();
+    main.SetPos(CRect(60, 60, 300, 240));
+    main.SetMaximized(1);
+    PumpMessages();
+    EXPECT_FALSE(main.IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetActiveWindow(), other.GetSafeHwnd());
+    int v = 0;
+    main.GetMaximized(v);
+    EXPECT_EQ(1, v);
+
+    main.SetVisibleFlag(1);
+    PumpMessages();
+    EXPECT_TRUE(main.IsWindowVisible());
+    EXPECT_TRUE(main.IsZoomed());
+    main.DestroyWindow();
+    other.DestroyWindow();
 }
 
 TEST(MainWindow, PlacedOntoTheWorkAreaOfItsMonitor)
@@ -471,7 +506,17 @@ TEST(MainWindow, BackgroundPictureAndModes)
     main.SetFile(CString());
     EXPECT_EQ(nullptr, main.GetBitmap());
     EXPECT_EQ(1u, main.GetMainElem()->image.kind);
-    std::remove(png.c_str());
+
+    // Names that reach past the world's folders open nothing, even when the
+    // file is there.
+    std::string full = UsePictureFolders() + png;
+    main.SetFile(CString(full.c_str()));
+    EXPECT_EQ(nullptr, main.GetBitmap());
+    main.PutIcon(CString(full.c_str()));
+    EXPECT_EQ(nullptr, main.GetOwnIcon());
+    EXPECT_FALSE(OpensNamedPipe([&](const char* name) { main.SetFile(CString(name)); }));
+    EXPECT_FALSE(OpensNamedPipe([&](const char* name) { main.PutIcon(CString(name)); }));
+    std::remove(full.c_str());
 }
 
 // With MAINWIN_SHOT set to a file name, shows a skin-like main window (title,
@@ -525,5 +570,5 @@ TEST(MainWindow, Screenshot)
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);
-    std::remove(icon.c_str());
+    std::remove((UsePictureFolders() + icon).c_str());
 }

@@ -1,11 +1,14 @@
 // The skin status bar's stack of timed and untimed texts, on a real bar.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "classlib.h"
 #include <commctrl.h>
 
+#include "controls/mainwin/IMainCtrl.h"
 #include "controls/mainwin/VStatusBar.h"
 #include "fixture.h"
 
@@ -74,8 +77,8 @@ TEST(SkinStatusBar, ReplacingRemovingAndFiltering)
     EXPECT_EQ(1, b.bar.Find(1));
     EXPECT_EQ(0, b.bar.Find(9));
 
-    b.bar.SetText("a\r\nb\x01" "c\td");
-    EXPECT_EQ("a bc\td", Shown(b.bar));
+    b.bar.SetText("a\r\nb\x01" "c\td\x7f" "e\x1b");
+    EXPECT_EQ("a bc\tde", Shown(b.bar));
     b.bar.SetText(nullptr);
     EXPECT_EQ("second", Shown(b.bar));
     EXPECT_EQ("x \xe9", std::string(StatusBarText("x\n\xe9")));
@@ -102,11 +105,59 @@ TEST(SkinStatusBar, EntryIdsNeverMeetTimerIds)
     EXPECT_EQ("kept", Shown(b.bar));
 }
 
+// A window that records the commands it receives.
+std::vector<std::pair<WPARAM, LPARAM>> g_commands;
+LRESULT CALLBACK RecordCommands(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND) g_commands.emplace_back(wParam, lParam);
+    return ::DefWindowProcA(h, message, wParam, lParam);
+}
+
 TEST(SkinStatusBar, CommandsGoToTheMessageWindow)
 {
     Bar b;
-    EXPECT_FALSE(b.bar.OnCommand(MAKEWPARAM(1234, 0), 0));
-    ParentWindow target(10, 10);
-    b.bar.SetMessageWnd(target.Wnd());
-    EXPECT_TRUE(b.bar.OnCommand(MAKEWPARAM(1234, 0), 0));
+    EXPECT_FALSE(b.bar.OnCommand(MAKEWPARAM(1234, 0), 0)) << "no message window: not handled";
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RecordCommands;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "StatusBarCommandTarget";
+    ::RegisterClassA(&wc);
+    CWnd target;
+    ASSERT_TRUE(target.CreateEx(0, "StatusBarCommandTarget", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    g_commands.clear();
+    b.bar.SetMessageWnd(&target);
+    // A command clicked on the bar: WM_COMMAND as the bar's window receives it.
+    b.bar.SendMessage(WM_COMMAND, MAKEWPARAM(1234, BN_CLICKED), 0x5678);
+    ASSERT_EQ(1u, g_commands.size());
+    EXPECT_EQ(MAKEWPARAM(1234, BN_CLICKED), g_commands[0].first);
+    EXPECT_EQ(0x5678, g_commands[0].second);
+    target.DestroyWindow();
+}
+
+// The main window makes its bar again when its frame changes: the timed text
+// keeps showing for the rest of its time, then the untimed one shows.
+TEST(SkinStatusBar, TimedTextsOutliveTheBarBeingMadeAgain)
+{
+    std::unique_ptr<IMainElem> elem(new IMainElem("main"));
+    elem->size = ISize(300, 200);
+    elem->statusBar = 1;
+    elem->canResize = 1;
+    CIMainCtrl main(0, nullptr, elem.get());
+    CVStatusBar* bar = main.GetStatusCtrl();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    bar->SetDefault("untimed", 1, 0);
+    bar->SetDefault("timed", 2, 800);
+    main.SetResize(0);   // the grip goes: the bar is made again
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    EXPECT_EQ(2, bar->GetEntryCount());
+    EXPECT_EQ("timed", Shown(*bar));
+    main.SetStatusbar(0);
+    main.SetStatusbar(1);
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    EXPECT_EQ("timed", Shown(*bar));
+    EXPECT_NE(0u, bar->GetEntryTimer(2));
+    ASSERT_TRUE(WaitGone(*bar, 2, 5000));
+    EXPECT_EQ("untimed", Shown(*bar));
+    main.DestroyWindow();
 }

@@ -325,6 +325,9 @@ TEST(OutputCtrl, FilesAndBackgroundPictures)
     std::string pic = dir + "tile.bmp";
     ColRGBA pixels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 0}};
     ASSERT_TRUE(writePixels(pic.c_str(), ICON_BMP, pixels, 2, 2));
+    // The same picture in the resource cache, where skin picture names resolve.
+    std::string cache = UsePictureFolders();
+    ASSERT_TRUE(writePixels((cache + "tile.bmp").c_str(), ICON_BMP, pixels, 2, 2));
 
     // Missing and empty names do nothing and still count as handled.
     EXPECT_EQ(1, out.PutFile(CString((dir + "missing.png").c_str()), nullptr));
@@ -332,12 +335,19 @@ TEST(OutputCtrl, FilesAndBackgroundPictures)
     EXPECT_EQ("", out.Text());
     EXPECT_EQ(1, out.PutFile(CString(pic.c_str()), nullptr));
 
-    // A picture file the core does not know is opened by name.
-    out.SetImage(CString(pic.c_str()));
+    // A picture the core does not know is opened by its plain name from the
+    // world's folders; any other name opens nothing.
+    for (const std::string& hostile : {pic, std::string("..\\picture_folders\\cache\\tile.bmp"),
+                                       std::string("C:tile.bmp")}) {
+        out.SetImage(CString(hostile.c_str()));
+        EXPECT_FALSE(out.Background()) << hostile;
+    }
+    EXPECT_FALSE(OpensNamedPipe([&](const char* name) { out.SetImage(CString(name)); }));
+    out.SetImage(CString("tile.bmp"));
     EXPECT_TRUE(out.Background());
     CString name;
     out.GetImage(name);
-    EXPECT_STREQ(pic.c_str(), name);
+    EXPECT_STREQ("tile.bmp", name);
     EXPECT_EQ(IString::KindPicture, out.OutputElemForTest()->image.kind);
     EXPECT_TRUE(::GetWindowLongA(out.GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 
@@ -355,7 +365,7 @@ TEST(OutputCtrl, FilesAndBackgroundPictures)
     ASSERT_TRUE(f);
     std::fputs("not a picture", f);
     std::fclose(f);
-    out.SetImage(CString(pic.c_str()));
+    out.SetImage(CString("tile.bmp"));
     EXPECT_TRUE(out.Background());
     f = std::fopen(junk.c_str(), "rb");
     out.SetImage(f, CString(junk.c_str()));

@@ -8,3 +8,5 @@
 #define IDC_COUNT 1102
 #define IDC_FLAG 1103
 #define IDC_CHOICE 1104
+#define IDD_PAGE_ONE 202
+#define IDD_PAGE_TWO 203

@@ -331,7 +331,7 @@ TEST_F(CoreNet, TheDemoWorldPlays)
     ASSERT_TRUE(client->GenConnectToServerCommand(w.Address().c_str()));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <div class=\"room\">"); }))
         << client->All();
-    EXPECT_TRUE(client->Has("LoadSkin Demo World 0 | menu \"menu\""));
+    EXPECT_TRUE(client->Has("LoadSkin Demo World 0 | macro \"macro\""));
     EXPECT_TRUE(client->Has("Style <style>"));
     EXPECT_TRUE(client->Has("Title Demo World 1"));
     bool link = false;
@@ -496,6 +496,44 @@ TEST_F(CoreNet, MalformedFramesFromAPeerCloseWithAStatusLine)
     EXPECT_EQ(client->outsideEvents, 0);
 }
 
+// A world's skin messages name any world they like; the skin is loaded for
+// the world the client logged into, so copies for other names are never made.
+TEST_F(CoreNet, SkinsAreKeptOnlyForTheWorldLoggedInto)
+{
+    testpeer::InitSockets();
+    SOCKET ls = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(0x7f000001);
+    ASSERT_EQ(bind(ls, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(ls, 4), 0);
+    int len = sizeof sa;
+    getsockname(ls, reinterpret_cast<sockaddr*>(&sa), &len);
+    ASSERT_TRUE(client->GenConnectToServerCommand(("127.0.0.1:" + std::to_string(ntohs(sa.sin_port))).c_str()));
+    SOCKET peer = INVALID_SOCKET;
+    ASSERT_TRUE(PumpUntil([&] {
+        fd_set rd;
+        FD_ZERO(&rd);
+        FD_SET(ls, &rd);
+        timeval tv = {0, 0};
+        if (select(0, &rd, nullptr, nullptr, &tv) > 0)
+            peer = accept(ls, nullptr, nullptr);
+        return peer != INVALID_SOCKET;
+    }));
+    std::string bytes;
+    proto::Encode(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("fake"), bytes);
+    proto::Encode(Message(proto::MSG_WELCOME).S("G").U(100).S("Home World"), bytes);
+    for (const char* other : {"Other 1", "Other 2", "..\\Home World", "Home World", ""})
+        proto::Encode(Message(proto::MSG_SKIN).S("window main\n").S(other).U(0), bytes);
+    send(peer, bytes.data(), int(bytes.size()), 0);
+    ASSERT_TRUE(PumpUntil([&] { return client->Count("LoadSkin ") == 5; })) << client->All();
+    EXPECT_EQ(client->Count("LoadSkin Home World 0 | window main"), 4) << client->All();
+    EXPECT_EQ(client->Count("LoadSkin (none) 0 | window main"), 1) << "no name: no world's copy";
+    EXPECT_FALSE(client->Has("LoadSkin Other")) << client->All();
+    closesocket(peer);
+    closesocket(ls);
+}
+
 TEST_F(CoreNet, AddressesAreParsedStrictlyBeforeAnyLookUp)
 {
     for (const char* bad : {"", "127.0.0.1", "127.0.0.1:0", "127.0.0.1:99999", "host name:80",
@@ -509,7 +547,7 @@ TEST_F(CoreNet, AddressesAreParsedStrictlyBeforeAnyLookUp)
     client->calls.clear();
     ASSERT_TRUE(client->GenConnectToServerCommand("127.0.0.1:1"));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("ConnectionClosed"); })) << client->All();
-    EXPECT_TRUE(client->Has("System Unable to connect to 127.0.0.1:1.\n")) << client->All();
+    EXPECT_TRUE(client->Has("System The world at 127.0.0.1:1 could not be reached.\n")) << client->All();
 }
 
 TEST_F(CoreNet, PagerContactedOrTheClientAskedToLaunchIt)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -170,6 +171,64 @@ TEST(PathsTest, HostileWorldNamesStayOneSafeFolder)
     std::free(a);
     std::free(b);
     std::free(c);
+}
+
+// Picture and icon names from a skin or world: plain relative names found in
+// the world's skin folder, then the cache; nothing else is opened.
+TEST(PathsTest, PictureNamesResolveOnlyInsideTheWorldsFolders)
+{
+    struct Case {
+        const char* name;
+        bool plain;
+    } names[] = {
+        {"tile.png", true},      {"art/tile.png", true},   {"art\\sub\\tile.png", true},
+        {"caf\xc3\xa9.png", true}, {"a b.png", true},       {"", false},
+        {"..\\tile.png", false}, {"art/../../x.png", false}, {"./tile.png", false},
+        {"C:\\tile.png", false}, {"c:tile.png", false},     {"\\\\host\\share\\x.png", false},
+        {"\\\\.\\pipe\\x", false}, {"/etc/passwd", false},    {"\\tile.png", false},
+        {"file:tile.png", false}, {"http://host/x.png", false}, {"tile.png:stream", false},
+        {"CON", false},           {"art/nul.png", false},     {"com1", false},
+        {"tile.png.", false},     {"tile.png ", false},       {" tile.png", false},
+        {"art//tile.png", false}, {"art/", false},            {"a\ttab.png", false},
+        {"a*.png", false},        {"a?.png", false},          {"a|b", false},
+        {"a\"b", false},          {"a<b>", false},            {"\x7f.png", false},
+    };
+    for (const Case& c : names)
+        EXPECT_EQ(PlainResourceName(c.name), c.plain) << c.name;
+    EXPECT_FALSE(PlainResourceName(nullptr));
+    EXPECT_TRUE(PlainResourceName(std::string(kMaxResourceName, 'a').c_str()));
+    EXPECT_FALSE(PlainResourceName(std::string(kMaxResourceName + 1, 'a').c_str()));
+
+    const char* world = "Picture World";
+    std::string cacheOnly = GetRscFile("only-cache.png");
+    std::string both = GetRscFile("both.png");
+    std::string mine = GetSkinFile("both.png", world);
+    std::string sub = GetSkinFile("art\\tile.png", world);
+    for (const std::string& p : {cacheOnly, both, mine, sub}) {
+        ASSERT_TRUE(CreatePathTo(p.c_str())) << p;
+        ASSERT_TRUE(testsupport::WriteFileText(p, p)) << p;
+    }
+    CreateDirectoryA(GetRscFile("folder.png"), nullptr);
+    std::string outside = std::string(GetUserPath()) + "\\outside.png";
+    ASSERT_TRUE(testsupport::WriteFileText(outside, "x"));
+
+    SetPictureWorld(nullptr);
+    EXPECT_STREQ(FindPictureFile("both.png"), both.c_str());
+    EXPECT_EQ(FindPictureFile("art/tile.png"), nullptr);
+    SetPictureWorld(world);
+    EXPECT_STREQ(FindPictureFile("both.png"), mine.c_str()) << "the world's own file comes first";
+    EXPECT_STREQ(FindPictureFile("only-cache.png"), cacheOnly.c_str());
+    EXPECT_STREQ(FindPictureFile("art/tile.png"), GetSkinFile("art/tile.png", world));
+    EXPECT_EQ(FindPictureFile("missing.png"), nullptr);
+    EXPECT_EQ(FindPictureFile("folder.png"), nullptr);
+    EXPECT_EQ(FindPictureFile(outside.c_str()), nullptr) << "an absolute path to a real file";
+    EXPECT_EQ(FindPictureFile("..\\..\\outside.png"), nullptr);
+    EXPECT_EQ(FindPictureFile("..\\outside.png"), nullptr);
+    FILE* f = OpenPictureFile("art\\tile.png");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+
+    SetPictureWorld(nullptr);
 }
 
 TEST(PathsTest, PathHelpers)

@@ -359,6 +359,26 @@ TEST(SkinFaceTest, HostileInputStaysBounded)
     EXPECT_STREQ(h.FindSkinWindow("main")->GetMainElem()->title.Get(),
                  "filler filler filler filler filler filler");
 
+    // Elements past the cap are refused with one line; the windows before it stay whole.
+    std::string many;
+    for (int w = 0; w < 50; ++w) {
+        many += "window w" + std::to_string(w) + "\n elem main\n  type = main\n";
+        for (int e = 0; e < 99; ++e)
+            many += " elem o" + std::to_string(e) + "\n  type = output\n";
+    }
+    IFace m;
+    m.Read(many.c_str());
+    int held = 0;
+    for (int w = 0; w < m.GetWindowCount(); ++w)
+        held += m.GetWindow(w)->GetCount();
+    EXPECT_EQ(held, IFace::MaxElements);
+    ASSERT_EQ(m.GetStatusCount(), 1);
+    EXPECT_NE(std::string(m.GetStatusLine(0)).find("more than 4096 elements; \"o95\" and the rest skipped"),
+              std::string::npos)
+        << m.GetStatusLine(0);
+    EXPECT_EQ(m.FindSkinWindow("w40")->GetCount(), 96);
+    EXPECT_EQ(m.FindSkinWindow("w41")->GetCount(), 0);
+
     // No text, no file.
     IFace n;
     EXPECT_EQ(n.Read(static_cast<const char*>(nullptr)), 0);
@@ -532,7 +552,12 @@ TEST(SkinFaceTest, EnvironmentFileIsWrittenAsGiven)
     };
     const Case cases[] = {{"Space Station", "// TQ environment file for Space Station: skin.tqe\n\n"},
                           {nullptr, "// TQ environment file for ORVANE: skin.tqe\n\n"},
-                          {"", "// TQ environment file for ORVANE: skin.tqe\n\n"}};
+                          {"", "// TQ environment file for ORVANE: skin.tqe\n\n"},
+                          // A name that would add lines is written in the quoted form.
+                          {"Evil\n#include \"x.tqf\"\r\n//", "// TQ environment file for "
+                           "\"Evil\\n#include \\\"x.tqf\\\"\\r\\n//\": skin.tqe\n\n"},
+                          {"\"quoted\"", "// TQ environment file for \"\\\"quoted\\\"\": skin.tqe\n\n"},
+                          {"a\\b", "// TQ environment file for a\\b: skin.tqe\n\n"}};
     for (const Case& c : cases) {
         FILE* f = std::tmpfile();
         ASSERT_TRUE(f);
@@ -545,6 +570,13 @@ TEST(SkinFaceTest, EnvironmentFileIsWrittenAsGiven)
             got.append(buf, n);
         std::fclose(f);
         EXPECT_EQ(got, std::string(c.first) + body);
+        // The stored text reads back as the name.
+        std::string line = got.substr(0, got.find('\n'));
+        const std::string lead = "// TQ environment file for ", tail = ": skin.tqe";
+        ASSERT_EQ(line.compare(0, lead.size(), lead), 0) << line;
+        std::string stored = line.substr(lead.size(), line.size() - lead.size() - tail.size());
+        EXPECT_STREQ(IString::Unformat(stored.data(), stored.size()).Get(),
+                     c.world && *c.world ? c.world : "ORVANE");
     }
     EXPECT_EQ(IFace::WriteEnvironment(nullptr, "x"), 0);
 }

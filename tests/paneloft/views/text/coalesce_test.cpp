@@ -1,0 +1,213 @@
+// Coalesced output: a sequence written in one pass (one flush at the end)
+// reads back exactly as the same sequence written with a flush after every
+// step (the text, every character's format, every paragraph's format and
+// the link ranges).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "views/text/VTQTCtrl.h"
+
+namespace {
+
+class BatchView : public CVTQTCtrl {
+public:
+    using CVTQTCtrl::GetFlushMismatches;
+    using CVTQTCtrl::GetLinkAt;
+    using CVTQTCtrl::GetLinkCount;
+    using CVTQTCtrl::PutText;
+    using CVTQTCtrl::TextLength;
+
+    explicit BatchView(CWnd* parent)
+    {
+        Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_AUTOVSCROLL | ES_MULTILINE | ES_READONLY,
+               CRect(0, 0, 3000, 300), parent, 2001);
+    }
+};
+
+// What the view shows, read back through the control.
+struct Shown {
+    std::string text;
+    std::vector<std::string> formats;     // one per character
+    std::vector<std::string> paragraphs;  // one per line
+    std::vector<std::string> links;
+
+    bool operator==(const Shown& o) const
+    {
+        return text == o.text && formats == o.formats && paragraphs == o.paragraphs && links == o.links;
+    }
+};
+
+Shown Read(BatchView& view)
+{
+    Shown s;
+    long len = view.GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+    CString t;
+    view.GetTextRange(0, static_cast<int>(len), t);
+    s.text = static_cast<const char*>(t);
+    for (char& c : s.text)
+        if (c == '\r') c = '\n';
+    char buf[160];
+    for (long i = 0; i < len; ++i) {
+        CHARFORMATA cf = {};
+        cf.cbSize = sizeof cf;
+        view.SetSel(i, i + 1);
+        view.GetSelectionCharFormat(cf);
+        std::snprintf(buf, sizeof buf, "%c %s %ld %06lx %lx", s.text[i], cf.szFaceName, static_cast<long>(cf.yHeight),
+                      static_cast<unsigned long>(cf.crTextColor),
+                      static_cast<unsigned long>(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT)));
+        s.formats.push_back(buf);
+    }
+    for (int line = 0; line < view.GetLineCount(); ++line) {
+        PARAFORMAT pf = {};
+        pf.cbSize = sizeof pf;
+        long at = view.LineIndex(line);
+        view.SetSel(at, at);
+        view.GetParaFormat(pf);
+        std::snprintf(buf, sizeof buf, "%d %ld %ld %ld", pf.wAlignment, static_cast<long>(pf.dxStartIndent),
+                      static_cast<long>(pf.dxRightIndent), static_cast<long>(pf.dxOffset));
+        s.paragraphs.push_back(buf);
+    }
+    for (int i = 0; i < view.GetLinkCount(); ++i) {
+        const MessageLink& l = view.GetLinkAt(i);
+        s.links.push_back(std::string(l.href) + " " + s.text.substr(l.start, l.end - l.start));
+    }
+    return s;
+}
+
+using Step = std::function<void(BatchView&)>;
+
+Step Print(const char* markup)
+{
+    return [markup](BatchView& v) { v.PrintText(markup); };
+}
+
+Step Lines(int from, int to, const char* form = "line %d\n")
+{
+    return [=](BatchView& v) {
+        for (int i = from; i <= to; ++i) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, form, i);
+            v.PrintText(buf);
+        }
+    };
+}
+
+struct Case {
+    const char* name;
+    int maxLines;
+    long maxChars;
+    std::vector<Step> steps;
+};
+
+std::string LongLine(size_t n, char c)
+{
+    return std::string(n, c);
+}
+
+const std::string kLong = LongLine(9000, 'w') + "\n";
+
+std::vector<Case> Cases()
+{
+    return {
+        {"plain text and held newlines", 1000, 0,
+         {Print("one\n"), Print("two"), Print("\n"), Print("\n"), Print("three\n")}},
+        {"styles change inside and across lines", 1000, 0,
+         {Print("<b>bold</b> <i>it</i> <u>under</u> <s>struck</s>\n"),
+          Print("<font color=#c03030>red <font face=\"Courier New\" size=5>big mono</font></font> plain\n"),
+          Print("<big>large</big><small>small</small>")}},
+        {"links, also around held newlines", 1000, 0,
+         {Print("see <a href=\"#one\">the first</a> then\n"), Print("<a href=\"#two\" title=\"T\">two\n</a>"),
+          Print("after\n"), Print("<a href=\"#one\">again</a>")}},
+        {"paragraph formats and rules", 1000, 0,
+         {Print("left\n<p align=center>centred\nstill centred</p>"), Print("<p align=right>right</p>\n"),
+          Print("<hr>"), Print("mid <p align=center>breaks the line</p>tail\n"), Lines(1, 3)}},
+        {"a clear in the middle of the pass", 1000, 0,
+         {Lines(1, 5), Print("<a href=\"#gone\">gone</a>\n"), [](BatchView& v) { v.Clear(); },
+          Print("<b>after the clear</b>\n"), Print("<a href=\"#kept\">kept</a>")}},
+        {"trims within one pass", 20, 0,
+         {Print("<a href=\"#early\">early</a>\n"), Lines(1, 30),
+          Print("<p align=center><a href=\"#late\">late</a></p>\n"), Lines(31, 75, "<i>line</i> %d\n")}},
+        {"more than a cap's worth in one pass", 10, 0,
+         {Lines(1, 200, "<b>%d</b> text\n"), Print("<a href=\"#end\">end</a>")}},
+        {"long lines are broken", 1000, 0, {Print("start\n"), Print(kLong.c_str()), Print("end")}},
+        {"the character cap cuts whole lines", 1000, 300,
+         {Lines(1, 40, "<u>a line of some length, number %d</u>\n"), Print("last")}},
+    };
+}
+
+Shown Write(CWnd* parent, const Case& c, bool flushEachStep)
+{
+    BatchView view(parent);
+    view.SetMaxLines(c.maxLines);
+    view.SetMaxChars(c.maxChars);
+    for (const Step& step : c.steps) {
+        step(view);
+        if (flushEachStep) view.Flush();
+    }
+    EXPECT_EQ(!flushEachStep, view.HasPending() != 0) << c.name;
+    view.Flush();
+    EXPECT_EQ(0, view.GetFlushMismatches()) << c.name;
+    EXPECT_EQ(view.TextLength(), view.GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE)) << c.name;
+    return Read(view);
+}
+
+TEST(TextViewCoalescing, OnePassReadsBackAsStepByStep)
+{
+    ParentWindow top(3000, 300);
+    for (const Case& c : Cases()) {
+        Shown stepwise = Write(top.Wnd(), c, true);
+        Shown batched = Write(top.Wnd(), c, false);
+        EXPECT_EQ(stepwise.text, batched.text) << c.name;
+        EXPECT_EQ(stepwise.formats, batched.formats) << c.name;
+        EXPECT_EQ(stepwise.paragraphs, batched.paragraphs) << c.name;
+        EXPECT_EQ(stepwise.links, batched.links) << c.name;
+        EXPECT_FALSE(stepwise.text.empty()) << c.name;
+    }
+}
+
+// What the caps leave, in words.
+TEST(TextViewCoalescing, CapsBoundTheText)
+{
+    ParentWindow top(3000, 300);
+    {
+        BatchView view(top.Wnd());
+        view.SetMaxLines(10);
+        for (int i = 1; i <= 200; ++i) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%d\n", i);
+            view.PrintText(buf);
+        }
+        // A cap of 10 leaves no room above it (10 / 20 is 0).
+        int lines = view.GetLineCount();
+        EXPECT_EQ(10, lines);
+        CString last;
+        view.GetTextRange(view.LineIndex(lines - 1), static_cast<int>(view.TextLength()), last);
+        EXPECT_STREQ("200", last);
+    }
+    {
+        BatchView view(top.Wnd());
+        view.PutText((LongLine(10000, 'x') + "\n").c_str());
+        view.PutText("y");
+        // Broken into lines of at most kMaxLineChars: 4096 + 4096 + 1808, then "y".
+        Shown s = Read(view);
+        EXPECT_EQ(LongLine(4096, 'x') + "\n" + LongLine(4096, 'x') + "\n" + LongLine(1808, 'x') + "\ny", s.text);
+    }
+    {
+        BatchView view(top.Wnd());
+        view.SetMaxChars(1000);
+        for (int i = 0; i < 100; ++i) view.PutText("0123456789012345678\n");  // 20 characters a line
+        view.PutText("end");
+        // Past the cap whole lines go until at most 95% of it is left.
+        std::string text = Read(view).text;
+        EXPECT_LE(text.size(), 1000u);
+        EXPECT_GE(text.size(), 900u);
+        EXPECT_EQ(0u, text.find("0123456789012345678\n"));
+        EXPECT_EQ(3u, text.size() % 20);
+    }
+}
+
+}  // namespace
