@@ -1057,13 +1057,18 @@ TEST_F(KeyDialog, WindowModeRebuildsTheSystemMenu)
     Build(d);
     d.SetSkinLoaded(1);
     HWND h = main->GetWnd()->GetSafeHwnd();
-    auto count = [&](UINT id) {
-        HMENU system = ::GetSystemMenu(h, FALSE);
+    // Items of the system menu and its sub-menus with the id.
+    std::function<int(HMENU, UINT)> countIn = [&](HMENU menu, UINT id) {
         int n = 0;
-        for (int i = 0; i < ::GetMenuItemCount(system); ++i)
-            n += ::GetMenuItemID(system, i) == id;
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = ::GetSubMenu(menu, i))
+                n += countIn(sub, id);
+            else
+                n += ::GetMenuItemID(menu, i) == id;
+        }
         return n;
     };
+    auto count = [&](UINT id) { return countIn(::GetSystemMenu(h, FALSE), id); };
     d.SetWindowMode_CIO(0);
     EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
     d.SetWindowMode_CIO(1);
