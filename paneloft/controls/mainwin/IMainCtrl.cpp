@@ -10,7 +10,7 @@
 #include "mirelith/paths.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/pixels.h"
-#include "views/util/Pixels.h"
+#include "views/picture/Pixels.h"
 
 // ---------------------------------------------------------------------------
 // Free helpers

@@ -6,7 +6,7 @@
 #include "mirelith/paths.h"
 #include "mirelith/orvanelib.h"
 #include "views/text/ElemFont.h"
-#include "views/util/Pixels.h"
+#include "views/picture/Pixels.h"
 
 namespace {
 

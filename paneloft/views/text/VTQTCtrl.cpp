@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CVTQTCtrl, CRichEditCtrl)
     ON_WM_SETFOCUS()
     ON_WM_SIZE()
     ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_INITMENUPOPUP()
@@ -108,6 +109,7 @@ CVTQTCtrl::~CVTQTCtrl()
     m_images.RemoveAll();
     m_links.RemoveAll();
     m_urlImages.RemoveAll();
+    DeleteImageRequests();
     if (m_background) ::DeleteObject(m_background);
     m_background = nullptr;
     if (m_logFile && m_logOwned) std::fclose(m_logFile);
@@ -201,6 +203,7 @@ void CVTQTCtrl::Clear()
         if (m_images[i].bitmap) ::DeleteObject(m_images[i].bitmap);
     m_images.RemoveAll();
     m_urlImages.RemoveAll();
+    DropImageRequests();
     m_links.RemoveAll();
     // A link left open would end up spanning text that is gone.
     m_linkState = 0;
@@ -672,6 +675,8 @@ MessageLink* CVTQTCtrl::GetLink(CPoint pt)
 
 void CVTQTCtrl::MoveLinks(int position, int length)
 {
+    // Picture requests waiting for the core move with the text too.
+    MoveImages(position, length);
     for (INT_PTR i = 0; i < m_links.GetSize(); ++i) {
         MessageLink& link = m_links.ElementAt(i);
         if (link.start > position) {
@@ -683,6 +688,7 @@ void CVTQTCtrl::MoveLinks(int position, int length)
 
 void CVTQTCtrl::ChopLinks(int count)
 {
+    ChopImages(count);
     for (INT_PTR i = m_links.GetSize() - 1; i >= 0; --i) {
         MessageLink& link = m_links.ElementAt(i);
         if (link.start < count) {
@@ -855,38 +861,8 @@ void CVTQTCtrl::SelectAll() { SetSel(0, -1); }
 // ---------------------------------------------------------------------------
 // Printer slots
 
-void CVTQTCtrl::PrintText(const char* markup)
-{
-    // The HTML log copy of the raw markup goes here (with the log).
-    // The runs go into the batch; the control gets them at the next flush.
-    TQTextPrinter::PrintText(markup);
-}
-
-void CVTQTCtrl::SetDefaultStyleSheet(const char* sheet)
-{
-    m_styleSheet = sheet ? sheet : "";
-    TQTextPrinter::SetDefaultStyleSheet(sheet);
-}
-
 void CVTQTCtrl::Puts(const char* text) { PutText(text); }
 void CVTQTCtrl::PutUnicode(int) {}
-
-void CVTQTCtrl::PutUrlImage(const char* url, int, int, const char*, VertAlignmentEnum, const char*,
-                            int, int)
-{
-    if (!url) return;
-    CString lower = url;
-    lower.MakeLower();
-    if (!m_httpImages && std::strncmp(lower, "http:", 5) == 0) return;
-    // The picture's place: a blank the picture replaces once it is loaded
-    // (loading comes with pictures in text).
-    if (m_heldNewline) {
-        m_heldNewline = 0;
-        PutSimpleText("\n ", -1);
-    } else {
-        PutSimpleText(" ", -1);
-    }
-}
 
 void CVTQTCtrl::HLine()
 {
@@ -934,104 +910,6 @@ void CVTQTCtrl::SetAlignment(AlignmentEnum alignment) { PutAlignment(alignment);
 void CVTQTCtrl::SetMargins(int indent, int left, int right, int top, int bottom)
 {
     PutMargins(indent, left, right, top, bottom);
-}
-
-// ---------------------------------------------------------------------------
-// Pictures. Until pictures in text are in, a picture keeps its blank place.
-
-int CVTQTCtrl::PutSimpleImage(HBITMAP, int position)
-{
-    long len = TextLength();
-    if (position < 0 || position == len) {
-        if (m_heldNewline) {
-            m_heldNewline = 0;
-            PutSimpleText(position < 0 ? "\n " : "\n", -1);
-        } else if (position < 0) {
-            PutSimpleText(" ", -1);
-        }
-    }
-    return 1;
-}
-
-int CVTQTCtrl::PutImage(unsigned long id, HBITMAP bitmap, int position)
-{
-    if (position < 0) position = static_cast<int>(TextLength());
-    if (bitmap) {
-        ImageEntry e = {id, bitmap};
-        m_images.Add(e);
-        return PutSimpleImage(bitmap, position);
-    }
-    for (INT_PTR i = 0; i < m_images.GetSize(); ++i)
-        if (m_images[i].id == id) return PutSimpleImage(m_images[i].bitmap, position);
-    return 0;
-}
-
-void CVTQTCtrl::PutImage(HICON icon)
-{
-    if (!icon || !GetSafeHwnd()) return;
-    ICONINFO info;
-    if (!::GetIconInfo(icon, &info)) return;
-    BITMAP bm;
-    std::memset(&bm, 0, sizeof bm);
-    HBITMAP source = info.hbmColor ? info.hbmColor : info.hbmMask;
-    ::GetObjectA(source, sizeof bm, &bm);
-    int w = std::abs(bm.bmWidth);
-    int h = std::abs(info.hbmColor ? bm.bmHeight : bm.bmHeight / 2);
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    if (info.hbmMask) ::DeleteObject(info.hbmMask);
-    if (w <= 0 || h <= 0) return;
-    HDC wdc = ::GetDC(GetSafeHwnd());
-    HDC mem = ::CreateCompatibleDC(wdc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(wdc, w, h);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    RECT r = {0, 0, w, h};
-    HBRUSH brush = ::CreateSolidBrush(m_defaultBg);
-    ::FillRect(mem, &r, brush);
-    ::DeleteObject(brush);
-    ::DrawIconEx(mem, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
-    ::ReleaseDC(GetSafeHwnd(), wdc);
-    PutSimpleImage(bitmap, -1);
-    ::DeleteObject(bitmap);
-}
-
-void CVTQTCtrl::PutImage(FILE*, ImageId*) {}
-
-void CVTQTCtrl::SetBackgroundImage(HBITMAP bitmap)
-{
-    if (m_background && m_background != bitmap) ::DeleteObject(m_background);
-    m_background = bitmap;
-    m_backgroundWidth = m_backgroundHeight = 0;
-    if (bitmap) {
-        BITMAP bm;
-        std::memset(&bm, 0, sizeof bm);
-        ::GetObjectA(bitmap, sizeof bm, &bm);
-        m_backgroundWidth = bm.bmWidth;
-        m_backgroundHeight = bm.bmHeight;
-    }
-    if (!GetSafeHwnd()) return;
-    if (bitmap)
-        ModifyStyleEx(0, WS_EX_TRANSPARENT);
-    else
-        ModifyStyleEx(WS_EX_TRANSPARENT, 0);
-    ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
-}
-
-void CVTQTCtrl::SetLog(FILE* file, int argument)
-{
-    m_logFile = file;
-    m_logArgument = argument;
-}
-
-void CVTQTCtrl::GetLogName(CString& name)
-{
-    SYSTEMTIME t;
-    ::GetLocalTime(&t);
-    int hour = t.wHour % 12;
-    if (hour == 0) hour = 12;
-    name.Format("log %d-%02d-%02d (%d %02d %s)", t.wYear, t.wMonth, t.wDay, hour, t.wMinute,
-                t.wHour < 12 ? "am" : "pm");
 }
 
 // ---------------------------------------------------------------------------
@@ -1141,14 +1019,6 @@ void CVTQTCtrl::OnSize(UINT type, int cx, int cy)
     HideSelection(FALSE, FALSE);
 }
 
-void CVTQTCtrl::OnPaint()
-{
-    // Painting over a background picture comes with the tiled background.
-    m_resized = 0;
-    Default();
-    HideCaretNow();
-}
-
 void CVTQTCtrl::OnEditCopy() { Send(WM_COPY); }
 
 void CVTQTCtrl::OnUpdateEditCopy(CCmdUI* ui)
@@ -1160,10 +1030,5 @@ void CVTQTCtrl::OnUpdateEditCopy(CCmdUI* ui)
 
 void CVTQTCtrl::OnEditSelectAll() { SelectAll(); }
 void CVTQTCtrl::OnUpdateEditSelectAll(CCmdUI* ui) { ui->Enable(TextLength() > 0); }
-
-void CVTQTCtrl::OnEditLog()
-{
-    // Starting and stopping a log from the menu comes with the HTML log.
-}
 
 void CVTQTCtrl::OnUpdateEditLog(CCmdUI* ui) { ui->SetCheck(m_logFile ? 1 : 0); }

@@ -17,6 +17,7 @@
 
 #include "classlib.h"
 #include "mirelith/callback_cleanup.h"
+#include "mirelith/orvanelib.h"
 #include "mirelith/textprinter.h"
 #include "paneloft/api.h"
 
@@ -189,9 +190,41 @@ protected:
     void InitControl();
     void PreSubclassWindow() override;
 
-    // Pictures (the picture work proper comes with pictures in text).
+    // Pictures. PutSimpleImage replaces the character before the target (a
+    // placeholder) with a static copy of the bitmap (the caller keeps it);
+    // -1 appends. PutImage stores the bitmap (the view takes it) under id and
+    // inserts it, or with no bitmap inserts the one stored under id (0 when
+    // none is).
     int PutSimpleImage(HBITMAP bitmap, int position);
     int PutImage(unsigned long id, HBITMAP bitmap, int position);
+    // The core's look-up result for a picture request.
+    static void PutImageCallback(ClassyCallback* callback);
+    // A bitmap of the pixels scaled to width x height (0: natural) and blended
+    // on the default background.
+    HBITMAP LoadImageA(ColRGBA* pixels, int w, int h, int width, int height);
+    // Requests waiting for their picture follow the text: a trim moves them
+    // back (dropping those whose place went), an insertion before them moves
+    // them on, a clear drops them all.
+    void ChopImages(int count);
+    void MoveImages(int position, int length);
+    void DropImageRequests();
+    void DeleteImageRequests();
+    // The raw markup, made inert, into the log or the pending log lines.
+    void LogMarkup(const char* markup);
+    void PaintBackground();
+    void TileBackground(HDC dc, const RECT& client);
+    BOOL OnEraseBkgnd(CDC* dc);
+    // "Log...": the save dialog (1 with a chosen path); starting a log at a
+    // chosen path (".htm" added unless it ends in .htm or .html; its folder
+    // becomes the next starting folder); "</html>" and the end of the log.
+    virtual int ChooseLogFile(CString& path);
+    int StartLog(const char* path);
+    void StopLog();
+    int IsLogging() const { return m_logFile ? 1 : 0; }
+    int GetImageCount() const { return static_cast<int>(m_images.GetSize()); }
+    int GetUrlImageCount() const { return static_cast<int>(m_urlImages.GetSize()); }
+    int GetPendingImageCount() const { return static_cast<int>(m_requests.GetSize()); }
+    const ImageId& GetPendingImage(int i) const { return *m_requests[i]; }
 
     // Message handlers.
     void OnLButtonDown(UINT flags, CPoint point);
@@ -271,6 +304,10 @@ protected:
     int m_resized;
     COLORREF m_canvasColor;
     CArray<ImageId, const ImageId&> m_urlImages;
+    // Picture requests the core has not answered: live ones still have their
+    // placeholder; stale ones lost it (trim, clear) and insert nothing.
+    CArray<ImageId*, ImageId*> m_requests;
+    CArray<ImageId*, ImageId*> m_staleRequests;
     // Coalesced output: the batch, what the control held after the last
     // flush, and how much of its front the caps have cut since.
     TextBatch* m_batch;

@@ -346,7 +346,7 @@ TEST_F(CoreNet, TheDemoWorldPlays)
     EXPECT_TRUE(client->Has("PutsControl  | <span class=\"say\">You say, \"&lt;i&gt;hi&lt;/i&gt;\"</span>"))
         << client->All();
     ASSERT_TRUE(Command("light lamp"));
-    ASSERT_TRUE(PumpUntil([&] { return client->Has("Winset main.output background-color=#fff8e0"); }))
+    ASSERT_TRUE(PumpUntil([&] { return client->Has("Winset story.output background-color=#fff8e0"); }))
         << client->All();
     ASSERT_TRUE(Command("dance"));
     ASSERT_TRUE(PumpUntil([&] { return client->Has("PutsControl  | <span class=\"hint\">Nothing happens."); }))
