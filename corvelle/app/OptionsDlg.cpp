@@ -86,7 +86,13 @@ COptionsDlg::~COptionsDlg()
         ::DestroyIcon(m_cancelIcon);
 }
 
-BOOL COptionsDlg::Create(CWnd* parent) { return CDialog::Create(IDD_OPTIONS, parent); }
+// The template's message view is a rich edit control: its window class is
+// registered first, so creation never depends on the caller having done it.
+BOOL COptionsDlg::Create(CWnd* parent)
+{
+    AfxInitRichEdit2();
+    return CDialog::Create(IDD_OPTIONS, parent);
+}
 
 const char* COptionsDlg::MessageStyleSheet() { return kStyleSheet; }
 
