@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     pass(0.5);
 
     const std::string typed = "say typed in the flood";
-    double start = Now(), returnAt = 0, logged = 0, end = 0;
+    double start = Now(), returnAt = 0, logged = 0, end = 0, lastLook = 0;
     flooding = true;
     lastPaint = 0;
     dlg->RunCommand("flood", 0, 0, 0, nullptr, 1, 0);
@@ -143,6 +143,9 @@ int main(int argc, char** argv)
             returnAt = Now();
         }
         if (returnAt && !logged && ReadAll(host.log).find("\"" + typed + "\"") != std::string::npos) logged = Now();
+        // Reading the text writes the view's pending output: only now and then.
+        if (Now() - lastLook < 0.25) continue;
+        lastLook = Now();
         CString text;
         ::GetWindowTextA(outputWnd, text.GetBuffer(1 << 20), 1 << 20);
         text.ReleaseBuffer();

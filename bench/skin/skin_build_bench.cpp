@@ -73,7 +73,8 @@ int main(int argc, char** argv)
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i) {
             const IOutputElem& e = *elems[i];
-            HWND w = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
+            // The output control's own style, shown as the element shows it.
+            HWND w = CreateWindowExA(0, "RichEdit20A", "", 0x44200844 | (e.isVisible ? WS_VISIBLE : 0),
                                      e.pos.x, e.pos.y, e.size.cx, e.size.cy, top, nullptr, nullptr, nullptr);
             made.push_back(w);
         }

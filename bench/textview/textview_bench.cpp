@@ -5,6 +5,9 @@
 // flush) after every that many lines; 0 (the default) pumps once per 16 ms
 // frame, as a loop whose world link yields every few milliseconds does.
 //   bench_textview show [SECONDS]   a sample page to look at (screenshots)
+//   bench_textview longline [KB] [LINE] [CAP]   one paragraph of that many KB of
+//       words (1024 by default) into a view with that line length and
+//       character cap (the view's defaults): the memory it adds
 // Prints lines per second and memory for both, and the memory of the output
 // control along the way (it stays flat once the cap is reached).
 #include <windows.h>
@@ -145,9 +148,45 @@ int Show(int seconds)
     return 0;
 }
 
+// One line of words without a line end, written in pieces of 4 KB as a world
+// would send it.
+int LongLine(int kb, int lineChars, long maxChars)
+{
+    CRichEditCtrl::InitLibrary();
+    HWND top = CreateWindowExA(0, "STATIC", "long line", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 820, 620,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(top, SW_SHOW);
+    Pump();
+    IOutputElem elem("output");
+    elem.pos = IPosition(0, 0);
+    elem.size = ISize(800, 580);
+    CIOutputCtrl out(1001, CWnd::FromHandle(top), &elem);
+    if (lineChars >= 0) out.SetMaxLineChars(lineChars);
+    if (maxChars >= 0) out.SetMaxChars(maxChars);
+    Pump();
+    Mem before = Memory();
+    double t = Now();
+    std::string piece;
+    while (piece.size() < 4096) piece += "word ";
+    for (size_t written = 0; written < static_cast<size_t>(kb) * 1024; written += piece.size()) {
+        out.PutText(CString(piece.c_str()), nullptr);
+        Pump();
+    }
+    Pump();
+    Mem after = Memory();
+    std::printf("one paragraph of %d KB (lines of %d, cap %ld): %.1f s, private memory %.1f MB -> %.1f MB "
+                "(+%.1f MB), %d lines shown\n",
+                kb, out.GetMaxLineChars(), out.GetMaxChars(), Now() - t, before.privateMb, after.privateMb,
+                after.privateMb - before.privateMb, out.GetLineCount());
+    DestroyWindow(top);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "show") return Show(argc > 2 ? std::atoi(argv[2]) : 10);
+    if (argc > 1 && std::string(argv[1]) == "longline") return LongLine(argc > 2 ? std::atoi(argv[2]) : 1024, argc > 3 ? std::atoi(argv[3]) : -1,
+                        argc > 4 ? std::atol(argv[4]) : -1);
     int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
     int pumpEvery = argc > 2 ? std::atoi(argv[2]) : 0;
     if (lines < 1) lines = 1;

@@ -29,18 +29,8 @@ void CWclientDlg::Reserved12_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 void CWclientDlg::Reserved13_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 // ConnectionClosed_CIO: WclientDlg.cpp.
 // StartReconnect_CIO: MessageLoop.cpp.
-void CWclientDlg::Winset_CIO(const char*, IParam*, int) { NotYetAvailable("winset"); }
-
-void CWclientDlg::Winget_CIO(const char*, IParam**, int*) { NotYetAvailable("winget"); }
-
-const char* CWclientDlg::GetElementType_CIO(const char*)
-{
-    NotYetAvailable("element types");
-    return nullptr;
-}
-
-void CWclientDlg::Winclone_CIO(const char*, const char*) { NotYetAvailable("winclone"); }
-void CWclientDlg::ShowElement_CIO(const char*, unsigned char) { NotYetAvailable("showing elements"); }
+// Winset_CIO, Winget_CIO, GetElementType_CIO, Winclone_CIO, ShowElement_CIO:
+// skin/Winset.cpp.
 
 void CWclientDlg::SetMapView_CIO(const char*, signed char, short, short, int, int, int, int, int,
                                  int)
@@ -258,7 +248,7 @@ bool CWclientDlg::PromptListReady_CIO(const char**, int)
     return false;
 }
 
-void CWclientDlg::ReplaceInputText_CIO(const char*, const char*) { NotYetAvailable("completion"); }
+// ReplaceInputText_CIO: CommandPath.cpp.
 void CWclientDlg::Reserved81_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
                                  INT_PTR)
 {

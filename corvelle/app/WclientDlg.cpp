@@ -194,6 +194,7 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
     m_smallRenderManager.Init(16, 16, m_dc);
     m_soundManager.SetCacheList(&m_cache);
     m_soundManager.worldVersion = [this] { return GetWorldVersion(); };
+    m_soundManager.lookupSound = [this](uint32_t id) { LookupSound(id); };
 
     // 11. The application icon.
     m_appIcon = ::LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON),
@@ -469,11 +470,17 @@ void CWclientDlg::ShowOptions_CIO(unsigned char show)
             fresh->SetStatus(old->GetStatusText(), nullptr);
             if (!old->GetMessageLog().IsEmpty())
                 fresh->AddMessage(old->GetMessageLog(), 1, 0);
+            delete old;
+            m_options = fresh;
+            fresh->SetPopupState(1);
+            VisibilityChanged(owner);
+        } else {
+            // A window that cannot be made leaves the old one in place (the
+            // rebuild would otherwise be tried again by every call, without end).
+            delete fresh;
+            if (old->m_hWnd && show)
+                old->ShowWindow(SW_SHOWNA);
         }
-        delete old;
-        m_options = fresh;
-        fresh->SetPopupState(1);
-        VisibilityChanged(owner);
     }
     if (owner == this)
         show = 1;

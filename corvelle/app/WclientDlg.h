@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The main dialog: never shown, it is at once the host of every long-lived
 // object of the client, the core's client and server object (VulkClientServer)
 // and the event handler of every skin control (ClientEvents).
@@ -152,6 +153,15 @@ public:
     // 1 when the pane of that name holds, at some depth, the keeper of that
     // id (a pane never goes inside itself); a cycle of keepers counts as 1.
     int KeeperChainHas(const char* keeperId, const char* paneName);
+    // winset, winget and winclone (Winset.cpp).
+    CICtrl* ResolveElement(const char* id);
+    int CollectElements(const char* prefix, std::vector<CICtrl*>& out);
+    int GetSkinKind(const char* name, const char* elemId);
+    CICtrl* InsertElement(const char* id, const char* parentId, IParam* params, int& count);
+    int DeleteElement(const char* id);
+    void DeleteMenuItem(CIMenuCtrl* item);
+    void RemoveMacro(IMacroInfo* set, CICtrl* macro);
+    int WinsetGuarded() const;
     // Re-applies the pane's anchors to its current size.
     void LayoutPane(CIWindowCtrl* pane, const char* name);
     // Set while the skin reset lays out panes: each pane handed out is laid out.
@@ -215,6 +225,9 @@ public:
     void SetupDefaultMap(ElemEntry* elem, CIWindowCtrl* ctrl, int loadParams = 1);
     // "saved.txt" of the skin folder.
     void SaveWindowParams();
+    // Destroys the hidden main windows and the unheld panes the skin does
+    // not define; how many.
+    int PruneStrayWindows();
     void LoadWindowParams();
     // The answer of the "Skin Update" question ("Yes" or "No"); with a hook
     // set (tests) the hook answers instead of the player.
@@ -575,6 +588,7 @@ protected:
     SkinWindowKind* m_windowKind = nullptr;
     int m_layered = 0;             // a translucent main window was built this world
     int m_paneLayout = 0;          // the skin reset lays out panes (FindPane lays out each)
+    int m_inVisibilityChanged = 0; // VisibilityChanged is showing the options window
     CStringArray m_pendingTexts;   // before the first skin load: control id, text, id, text ...
     CString m_pendingStyle;
     CString m_pendingBrowse;       // a page no browser could show yet

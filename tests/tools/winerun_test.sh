@@ -10,10 +10,14 @@ user=$(mktemp -d)
 trap 'rm -rf "$user"' EXIT
 export MIRELITH_USER_DIR="Z:$user" ORVANE_PAGER_PORT=7
 failed=0
+# A framed desktop sets the screen size for every program of its prefix's
+# server, so the desktop runs get a prefix of their own.
 check() {
   local want=$1
   shift
-  "$root/tools/winerun" --prefix "$build/wineprefix" "$@" >/dev/null 2>&1
+  local prefix="$build/wineprefix"
+  [ "$1" = --desktop ] && prefix="$build/wineprefix-desktop"
+  "$root/tools/winerun" --prefix "$prefix" "$@" >/dev/null 2>&1
   local got=$?
   if [ "$got" -ne "$want" ]; then
     echo "FAILED: winerun $* ended with $got, expected $want"

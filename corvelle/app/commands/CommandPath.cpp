@@ -226,6 +226,29 @@ void CWclientDlg::SetInputText_CIO(const char* text)
     SetInputText(line, input);
 }
 
+// The core replaces the end of the input line (its completion of the last
+// word, or the blank after it): the line with the control's command in front
+// must end with old; that end becomes new.
+void CWclientDlg::ReplaceInputText_CIO(const char* old, const char* replacement)
+{
+    CIInputCtrl* input = CurrentInputCtrl(this);
+    if (!input || !old || !replacement || !input->GetWnd())
+        return;
+    CString command, text;
+    input->GetCommand(command);
+    if (!command.IsEmpty() && command[0] == '!')
+        command.Empty();
+    input->GetWnd()->GetWindowText(text);
+    CString line = command + text;
+    const int n = static_cast<int>(strlen(old));
+    if (n > line.GetLength() || strcmp(static_cast<const char*>(line) + line.GetLength() - n, old) != 0)
+        return;
+    line = line.Left(line.GetLength() - n) + replacement;
+    if (!command.IsEmpty())
+        line = line.Mid(command.GetLength());
+    SetInputText(line, input);
+}
+
 int CWclientDlg::ExpandHistory(CString& text, CIInputCtrl* input)
 {
     // 1.

@@ -5,6 +5,7 @@
 
 #include "app/WclientDlg.h"
 
+#include "controls/bar/IBarCtrl.h"
 #include "controls/child/IChildCtrl.h"
 #include "controls/tab/ITabCtrl.h"
 #include "controls/text/IInputCtrl.h"
@@ -77,6 +78,16 @@ CIWindowCtrl* MakeTab(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* e
 
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
 // maker here, one line (see the README's "Skin runtime" section).
+class ClientBarCtrl : public CIBarCtrl {
+public:
+    using CIBarCtrl::CIBarCtrl;
+};
+
+CIWindowCtrl* MakeBar(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new ClientBarCtrl(ctrlId, parent, static_cast<IBarElem*>(elem));
+}
+
 CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr, nullptr,
     MakeChild,    // 2 child
@@ -89,7 +100,7 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     MakeInput,    // 9 input
     MakeTab,      // 10 tab
     nullptr,      // 11 grid
-    nullptr,      // 12 bar
+    MakeBar,      // 12 bar
 };
 
 const char* KindName(int kind)

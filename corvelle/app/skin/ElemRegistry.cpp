@@ -122,6 +122,16 @@ void ElemRegistry::RemoveAbandonedPane(CWnd* wnd)
         }
 }
 
+void ElemRegistry::RemoveMacroSet(IMacroInfo* set)
+{
+    for (size_t i = 0; i < m_macroSets.size(); ++i)
+        if (m_macroSets[i].set == set) {
+            m_macroSets.erase(m_macroSets.begin() + i);
+            delete set;
+            return;
+        }
+}
+
 int ElemRegistry::DropDeadPanes()
 {
     for (size_t i = m_abandonedPanes.size(); i-- > 0;)

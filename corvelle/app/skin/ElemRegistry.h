@@ -127,7 +127,11 @@ public:
     int GetAbandonedCount() const { return static_cast<int>(m_abandonedPanes.size()); }
     const ElemEntry& GetAbandonedAt(int i) const { return m_abandonedPanes[i]; }
     int GetMenuCount() const { return static_cast<int>(m_menus.size()); }
+    const MenuEntry& GetMenuAt(int i) const { return m_menus[i]; }
     int GetMacroSetCount() const { return static_cast<int>(m_macroSets.size()); }
+    const MacroSetEntry& GetMacroSetAt(int i) const { return m_macroSets[i]; }
+    // Deletes the set and takes it off the list.
+    void RemoveMacroSet(IMacroInfo* set);
     int GetCtrlCommandCount() const { return static_cast<int>(m_ctrlCommands.size()); }
 
     // A control whose window still exists (and is still that control's).

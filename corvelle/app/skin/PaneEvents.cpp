@@ -210,8 +210,13 @@ void CWclientDlg::VisibilityChanged(CWnd* wnd)
             return;
         }
     }
-    // 3.
+    // 3. ShowOptions_CIO may rebuild the options window and report back
+    // here: once is enough.
+    if (m_inVisibilityChanged)
+        return;
+    m_inVisibilityChanged = 1;
     ShowOptions_CIO(1);
+    m_inVisibilityChanged = 0;
     if (m_options && m_options->GetSafeHwnd())
         m_options->ModifyStyleEx(0, WS_EX_APPWINDOW);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/OptionsDlg.h"
 #include "controls/base/ICtrl.h"
 #include "controls/base/IWindowCtrl.h"
+#include "controls/menu/MenuCtrl.h"
 #include "dialogs/VMessageBox.h"
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
@@ -626,16 +628,102 @@ void CWclientDlg::SetupDefaultMap(ElemEntry*, CIWindowCtrl* ctrl, int loadParams
 
 // ---- saved window parameters ----
 
+int CWclientDlg::PruneStrayWindows()
+{
+    if (!m_skin)
+        return 0;
+    auto inSkin = [&](const char* id) {
+        for (int w = 0; w < m_skin->GetWindowCount(); ++w)
+            if (std::strcmp(m_skin->GetWindow(w)->name.Get(), id ? id : "") == 0)
+                return true;
+        return false;
+    };
+    const int was = m_skinTeardown;
+    m_skinTeardown = 1;
+    int destroyed = 0;
+    // 1. Hidden main windows the skin does not define.
+    for (int i = m_registry.GetMainWindowCount(); i-- > 0;) {
+        const MainWindowEntry& m = m_registry.GetMainWindowAt(i);
+        CWnd* w = ElemRegistry::IsAlive(m.window) ? m.window->GetWnd() : nullptr;
+        if (w && !inSkin(m.id) && !w->IsWindowVisible())
+            destroyed += m_registry.DestroyElement(w) > 0;
+    }
+    // 2. Panes the skin does not define that no window holds (a pane waiting
+    // for a container is parked under the main dialog), until none is left.
+    for (bool again = true; again;) {
+        again = false;
+        for (int i = m_registry.GetCount(); i-- > 0 && !again;) {
+            ElemEntry* e = m_registry.GetAt(i);
+            if (e->type != CTRL_TYPE_MAIN || !m_windowKind || !m_windowKind->IsPane(e->control) ||
+                !ElemRegistry::IsAlive(e->control) || inSkin(e->id))
+                continue;
+            HWND parent = ::GetParent(e->control->GetWnd()->GetSafeHwnd());
+            if (parent && parent != m_hWnd && parent != ::GetDesktopWindow())
+                continue;
+            destroyed += m_registry.DestroyElement(e->control->GetWnd()) > 0;
+            again = true;
+        }
+    }
+    m_skinTeardown = was;
+    return destroyed;
+}
+
 void CWclientDlg::SaveWindowParams()
 {
+    // 1.
     if (m_paramsSaved || m_skinFolder.IsEmpty())
         return;
-    m_paramsSaved = 1;
+    // 2.
+    PruneStrayWindows();
+    // 3.
     CString path = m_skinFolder + "saved.txt";
     FILE* f = fopen(path, "w");
     if (!f)
         return;
     int lines = 0;
+    auto save = [&](CICtrl* ctrl, const CString& id, const CString& names, bool checkable) {
+        CStringArray list;
+        SplitNames(names, list);
+        int count = static_cast<int>(list.GetSize());
+        if (!count)
+            return;
+        IParam* params = new IParam[count];
+        for (int p = 0; p < count; ++p)
+            params[p].name = (const char*)list[p];
+        ctrl->GetParams(params, count);
+        for (int p = 0; p < count; ++p) {
+            if (!params[p].taken)
+                continue;
+            if (!checkable && _stricmp(params[p].name.Get(), "is-checked") == 0)
+                continue;
+            fputs(savedparams::Line((const char*)id, params[p].name.Get(), params[p].value.Get()).c_str(), f);
+            ++lines;
+        }
+        delete[] params;
+    };
+    // 4. Menu items under their full ids; "is-checked" only for checkable ones.
+    for (int m = 0; m < m_registry.GetMenuCount(); ++m) {
+        CIMenuCtrl* top = dynamic_cast<CIMenuCtrl*>(m_registry.GetMenuAt(m).top);
+        if (!top)
+            continue;
+        CIMenuCtrlArray items;
+        top->EnumItems(items);
+        for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+            CIMenuCtrl* item = items[i];
+            CString id, names;
+            item->GetID(id);
+            item->GetSavedParams(names);
+            if (id.IsEmpty() || names.IsEmpty())
+                continue;
+            item->Sync();
+            CString full;
+            item->GetFullID(full);
+            int checkable = 0;
+            item->GetCheckable(checkable);
+            save(item, full, names, checkable != 0);
+        }
+    }
+    // 5. Windows and controls from the skin, under their registered ids.
     for (int i = 0; i < m_registry.GetCount(); ++i) {
         ElemEntry* entry = m_registry.GetAt(i);
         if (!ElemRegistry::IsAlive(entry->control))
@@ -646,26 +734,15 @@ void CWclientDlg::SaveWindowParams()
             continue;
         CString names;
         entry->control->GetSavedParams(names);
-        if (names.IsEmpty())
-            continue;
-        CStringArray list;
-        SplitNames(names, list);
-        int count = static_cast<int>(list.GetSize());
-        IParam* params = new IParam[count];
-        for (int p = 0; p < count; ++p)
-            params[p].name = (const char*)list[p];
-        entry->control->GetParams(params, count);
-        for (int p = 0; p < count; ++p)
-            if (params[p].taken) {
-                fputs(savedparams::Line((const char*)entry->id, params[p].name.Get(),
-                                        params[p].value.Get()).c_str(), f);
-                ++lines;
-            }
-        delete[] params;
+        if (!names.IsEmpty())
+            save(entry->control, entry->id, names, true);
     }
-    fclose(f);
+    // 6. Marked saved only once the file is written.
+    const bool written = fclose(f) == 0;
     if (!lines)
         remove(path);
+    if (written)
+        m_paramsSaved = 1;
 }
 
 void CWclientDlg::LoadWindowParams()
@@ -695,22 +772,37 @@ void CWclientDlg::LoadWindowParams()
             continue;
         if (!entry)
             entry = m_registry.FindElement(id, -1);
-        if (!entry || !ElemRegistry::IsAlive(entry->control))
+        CICtrl* target = nullptr;
+        if (entry && ElemRegistry::IsAlive(entry->control))
+            target = entry->control;
+        else if (!entry)
+            target = m_registry.FindMenuItem(id);
+        if (!target && !entry)
+            target = m_registry.FindMacro(id);
+        if (!target)
             continue;
-        CString names;
-        entry->control->GetSavedParams(names);
+        // The element's own list of saved parameters decides.
+        IParam list("saved-params", "");
+        target->GetParams(&list, 1);
         CStringArray listed;
-        SplitNames(names, listed);
+        SplitNames(CString(list.value.Get()), listed);
         int named = 0;
         for (int k = 0; k < listed.GetSize() && !named; ++k)
             named = listed[k].CompareNoCase(param) == 0;
         if (named) {
             IParam one(param, pairs[i].value.Get());
-            entry->control->SetParams(&one, 1);
+            target->SetParams(&one, 1);
         }
     }
     delete[] pairs;
     for (int i = 0; i < m_registry.GetCount(); ++i)
         if (ElemRegistry::IsAlive(m_registry.GetAt(i)->control))
             m_registry.GetAt(i)->control->ParamsLoaded();
+    for (int m = 0; m < m_registry.GetMenuCount(); ++m)
+        if (CIMenuCtrl* top = dynamic_cast<CIMenuCtrl*>(m_registry.GetMenuAt(m).top)) {
+            CIMenuCtrlArray items;
+            top->EnumItems(items);
+            for (INT_PTR k = 0; k < items.GetSize(); ++k)
+                items[k]->ParamsLoaded();
+        }
 }

@@ -34,7 +34,11 @@ END_MESSAGE_MAP()
 
 CIOutputCtrl::CIOutputCtrl(int id, CWnd* parent, IOutputElem* elem)
 {
-    CVTQTCtrl::Create(kOutputStyle, CRect(0, 0, 0, 0), parent, static_cast<unsigned>(id));
+    // Made where the element puts it, so placing it moves nothing.
+    CRect at(0, 0, 0, 0);
+    if (elem && elem->size.cx > 0 && elem->size.cy > 0)
+        at = CRect(elem->pos.x, elem->pos.y, elem->pos.x + elem->size.cx, elem->pos.y + elem->size.cy);
+    CVTQTCtrl::Create(kOutputStyle, at, parent, static_cast<unsigned>(id));
     SetWnd(this);
     SetWindowElem(new IOutputElem());
     Update(elem, 1);

@@ -84,6 +84,7 @@ CVTQTCtrl::CVTQTCtrl()
       m_cutChars(0),
       m_cutLines(0),
       m_maxChars(kDefaultMaxChars),
+      m_maxLineChars(kDefaultMaxLineChars),
       m_lineChars(0),
       m_atLineStart(1),
       m_flushing(0),
@@ -334,10 +335,11 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CVTQTCtrl::Append(const char* text)
 {
-    // Line ends become "\n"; a line reaching kMaxLineChars is broken there,
-    // since the rich edit's work on one paragraph grows with its square.
+    // Line ends become "\n"; a line reaching the line length is broken.
     std::string s;
     s.reserve(std::strlen(text) + 1);
+    size_t lineStart = 0;  // where the current line starts in s, if it does
+    bool lineInS = false;
     for (const char* p = text; *p; ++p) {
         char c = *p;
         if (c == '\r') {
@@ -346,11 +348,32 @@ void CVTQTCtrl::Append(const char* text)
         }
         if (c == '\n') {
             m_lineChars = 0;
-        } else if (++m_lineChars > kMaxLineChars) {
-            s += '\n';
-            m_lineChars = 1;
+        } else if (m_maxLineChars > 0 && ++m_lineChars > m_maxLineChars) {
+            // At the last blank of the line's second half, else here.
+            size_t half = static_cast<size_t>(m_maxLineChars / 2);
+            size_t from = std::max(lineInS ? lineStart : 0, s.size() > half ? s.size() - half : 0);
+            size_t blank = std::string::npos;
+            for (size_t k = s.size(); k > from; --k)
+                if (s[k - 1] == ' ') {
+                    blank = k - 1;
+                    break;
+                }
+            if (blank != std::string::npos) {
+                s[blank] = '\n';
+                m_lineChars = static_cast<long>(s.size() - blank);
+                lineStart = blank + 1;
+            } else {
+                s += '\n';
+                m_lineChars = 1;
+                lineStart = s.size();
+            }
+            lineInS = true;
         }
         s += c;
+        if (c == '\n') {
+            lineStart = s.size();
+            lineInS = true;
+        }
     }
     if (!s.empty()) {
         if (m_pf.dwMask) {
@@ -462,7 +485,15 @@ void CVTQTCtrl::Flush()
 
     long expected = TextLength();
     long cut = m_cutChars;
-    if (cut > 0) {
+    if (cut > 0 && cut >= m_committedChars) {
+        // Everything goes. Wine's rich edit moves every later paragraph for each
+        // paragraph it removes, so the text goes from the end, in pieces,
+        // with nothing after each piece.
+        for (int top = GetLineCount(); top > 0; top -= 64) {
+            SetSel(LineIndex(std::max(0, top - 64)), -1);
+            ReplaceSel("", FALSE);
+        }
+    } else if (cut > 0) {
         SetSel(0, cut);
         ReplaceSel("", FALSE);
     }

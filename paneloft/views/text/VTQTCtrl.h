@@ -78,9 +78,15 @@ public:
     // The character cap (a line end counts one); 0 or less: none. Default
     // kDefaultMaxChars. Past it whole lines are cut from the front until at
     // most 95% of it is left; the line being written is never cut.
-    enum { kDefaultMaxChars = 1 << 20, kMaxLineChars = 4096 };
+    // The line length: a line reaching it is broken, at its last blank when
+    // that is in the second half of the line, else right there; 0 or less:
+    // never. Default kDefaultMaxLineChars. Wine's rich edit keeps memory in
+    // proportion to a paragraph's length for each of its wrapped lines.
+    enum { kDefaultMaxChars = 256 * 1024, kDefaultMaxLineChars = 512 };
     void SetMaxChars(long chars) { m_maxChars = chars; }
     long GetMaxChars() const { return m_maxChars; }
+    void SetMaxLineChars(int chars) { m_maxLineChars = chars; }
+    int GetMaxLineChars() const { return m_maxLineChars; }
 
     // Writes the pending output into the control now. Also done before the
     // view handles any message, so whatever looks at the control sees it.
@@ -102,7 +108,8 @@ public:
     // HTML log: a file to copy the raw markup into (null ends it).
     void SetLog(FILE* file, int argument);
     // "log %d-%02d-%02d (%d %02d %s)" from the local time.
-    void GetLogName(CString& name);
+    // (virtual: controls built on the view give their own proposal.)
+    virtual void GetLogName(CString& name);
 
     // TQTextPrinter slots the view answers.
     void PrintText(const char* markup) override;
@@ -136,8 +143,8 @@ protected:
     void PutText(const char* text);
     // Inserts with the pending character format at position (-1 the end);
     // applies a pending paragraph format at a line start and trims at the cap.
-    // Text at the end goes into the pending batch (Append); a line longer
-    // than kMaxLineChars is broken into lines of that length.
+    // Text at the end goes into the pending batch (Append), long lines
+    // broken (SetMaxLineChars).
     void PutSimpleText(const char* text, int position);
     void Append(const char* text);
     // The caps, applied to the text with the batch as if it were inserted.
@@ -316,6 +323,7 @@ protected:
     long m_cutChars;
     long m_cutLines;
     long m_maxChars;
+    int m_maxLineChars;
     long m_lineChars;  // characters since the last line end
     int m_atLineStart;
     int m_flushing;

@@ -114,6 +114,7 @@ public:
             pcm[i] = (int16_t)(v > 32767.0f ? 32767 : (v < -32768.0f ? -32768 : std::lrint(v)));
         }
         fwrite(pcm.data(), sizeof(int16_t), pcm.size(), m_file);
+        fflush(m_file);   // readable while it is written
         m_frames += frames;
     }
     void Close()

@@ -181,7 +181,15 @@ void CResizableLayout::ClipChildren(CDC* dc, BOOL undo)
         CRect r;
         ::GetWindowRect(c, &r);
         ::MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&r), 2);
-        ::ExcludeClipRect(hdc, r.left - org.x + worg.x, r.top - org.y + worg.y, r.right - org.x + worg.x,
-                          r.bottom - org.y + worg.y);
+        const int x = r.left - org.x + worg.x, y = r.top - org.y + worg.y;
+        // A shaped child covers only its region: the background shows around it.
+        HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+        if (::GetWindowRgn(c, shape) != ERROR) {
+            ::OffsetRgn(shape, x, y);
+            ::ExtSelectClipRgn(hdc, shape, RGN_DIFF);
+        } else {
+            ::ExcludeClipRect(hdc, x, y, r.right - org.x + worg.x, r.bottom - org.y + worg.y);
+        }
+        ::DeleteObject(shape);
     }
 }

@@ -93,7 +93,7 @@ bool ClientLink::HandleLink(const char* link)
         return false;
     // Web pages go to the client's browser; world addresses need a connection.
     if (StartsWithNoCase(link, "http://") || StartsWithNoCase(link, "https://") ||
-        StartsWithNoCase(link, "ftp://") || StartsWithNoCase(link, "mailto:")) {
+        StartsWithNoCase(link, "ftp://")) {
         owner_->BrowseLink_CIO(link);
         return true;
     }

@@ -605,14 +605,33 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
     EXPECT_TRUE(d.NoSkinLoaded_CIO());
     EXPECT_EQ(d.GetMainWnd(), &d);
 
-    // Later parts' call-backs report themselves and claim no success.
-    EXPECT_EQ(d.GetElementType_CIO("main"), nullptr);
-    EXPECT_STREQ((const char*)d.LastNotAvailable(), "element types");
-    EXPECT_FALSE(d.PromptText_CIO(".name", "Name", "", "", false));
-    EXPECT_STREQ((const char*)d.LastNotAvailable(), "prompts");
-    EXPECT_EQ(d.SoundCommand_CIO(nullptr), 0);
-    EXPECT_FALSE(d.HandleLink_CIO("orvane://x:1"));
-    EXPECT_FALSE(d.StartServerProcess_SIO("a", "b", nullptr, 0, nullptr));
+    EXPECT_EQ(d.GetElementType_CIO("main"), nullptr);   // no skin yet: nothing to name
+    // Later parts' call-backs claim no success and say so: one debug line
+    // each in the options window (with the debug option on).
+    ASSERT_TRUE(d.SetOption_CIO(1, "on"));
+    struct Case {
+        const char* what;
+        std::function<bool()> claims;   // true when the call claims success
+    } cases[] = {
+        {"prompts", [&] { return d.PromptText_CIO(".name", "Name", "", "", false); }},
+        {"links", [&] { return d.HandleLink_CIO("orvane://x:1"); }},
+        {"hosting", [&] { return d.StartServerProcess_SIO("a", "b", nullptr, 0, nullptr); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string line = std::string(c.what) + ": not available in this client yet.";
+        auto count = [&] {
+            std::string log = (const char*)d.GetOptionsDlg()->GetMessageLog();
+            int n = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+                ++n;
+            return n;
+        };
+        int before = count();
+        EXPECT_FALSE(c.claims());
+        EXPECT_EQ(count(), before + 1);
+    }
+    EXPECT_EQ(d.SoundCommand_CIO(nullptr), 0);   // no sound: nothing to do
     EXPECT_EQ(d.LookupCtrl(&d), nullptr);   // nothing registered
 }
 

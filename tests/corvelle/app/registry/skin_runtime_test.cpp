@@ -30,6 +30,7 @@
 #include "views/util/FileUtil.h"
 #include "guarded_heap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -599,11 +600,15 @@ TEST_F(SkinRuntimeTest, PanesOutliveTheWindowThatShowedThem)
 // keeper walk), two tab controls, a pane with a label, a free pane and a
 // second main window.
 const char kPaneSkin[] = R"(
+menu "menu"
+    elem "file"
+        name = "&File"
 window "main"
     elem "main"
         type = main
         is-default = true
         size = 400x300
+        menu = "menu"
     elem "A"
         type = child
         left = "B"
@@ -629,6 +634,11 @@ window "main"
         type = tab
         pos = 200,200
         size = 200x100
+    elem "light"
+        type = bar
+        value = 60
+        pos = 0,300
+        size = 100x10
 window "A"
     elem "A"
         type = pane
@@ -662,6 +672,7 @@ protected:
         SkinRuntimeTest::SetUp();
         SetCtrlMaker(CTRL_TYPE_CHILD, builtIn[CTRL_TYPE_CHILD]);
         SetCtrlMaker(CTRL_TYPE_TAB, builtIn[CTRL_TYPE_TAB]);
+        SetCtrlMaker(CTRL_TYPE_BAR, builtIn[CTRL_TYPE_BAR]);
         InstallSkinClasses(dlg.get());
         top = Build(kPaneSkin);
         ASSERT_NE(top, nullptr);
@@ -821,6 +832,220 @@ TEST_F(PaneRuntimeTest, DestroyingAKeeperGivesItsPanesBack)
     tabs2->SetTabs("+left", nullptr);
     EXPECT_EQ(tabs2->GetActivePage(), left);
     EXPECT_EQ(Abandoned(left), 0);
+}
+
+// ---- winset, winget and winclone ----
+
+class WinsetTest : public PaneRuntimeTest {
+protected:
+    // The status lines printed since the last call.
+    std::string Lines()
+    {
+        std::string all = (const char*)dlg->Log();
+        std::string fresh = all.substr(std::min(seen, all.size()));
+        seen = all.size();
+        // The log keeps each status line in its own span.
+        for (const std::string tag : {std::string("<span class=\"status\">"), std::string("</span>")})
+            for (size_t at; (at = fresh.find(tag)) != std::string::npos;)
+                fresh.erase(at, tag.size());
+        return fresh;
+    }
+    void Winset(const char* id, std::vector<IParam> params, std::vector<int>* taken = nullptr)
+    {
+        dlg->Winset_CIO(id, params.data(), static_cast<int>(params.size()));
+        if (taken) {
+            taken->clear();
+            for (auto& p : params)
+                taken->push_back(p.taken);
+        }
+    }
+    // The records winget hands back, as "name=value" texts.
+    std::vector<std::string> Winget(const char* ids, std::vector<const char*> names, int* countOut = nullptr)
+    {
+        int count = static_cast<int>(names.size());
+        IParam* records = new IParam[names.size()];
+        for (size_t i = 0; i < names.size(); ++i)
+            records[i].name = names[i];
+        dlg->Winget_CIO(ids, &records, &count);
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(std::string(records[i].name.Get()) + "=" + records[i].value.Get());
+        delete[] records;
+        if (countOut)
+            *countOut = count;
+        return out;
+    }
+    size_t seen = 0;
+};
+
+TEST_F(WinsetTest, SetInsertAndDelete)
+{
+    Lines();
+    CIChildCtrl* split = Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD);
+    ASSERT_NE(split, nullptr);
+    // Parameters applied; one the element does not know is reported.
+    std::vector<int> taken;
+    Winset("main.split", {IParam("splitter", "30"), IParam("bogus", "1")}, &taken);
+    float pos = 0;
+    split->GetSplitterPos(pos);
+    EXPECT_FLOAT_EQ(pos, 30);
+    EXPECT_EQ(Lines(), "winset: Parameter main.split.bogus not found.\n");
+    // A skin control with parent "none": nothing deleted, nothing said.
+    Winset("main.split", {IParam("parent", "none")});
+    EXPECT_NE(Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD), nullptr);
+    EXPECT_EQ(Lines(), "");
+    // A main window cannot be deleted; an unknown id is reported.
+    Winset("main", {IParam("parent", "")});
+    EXPECT_EQ(Lines(), "winset: Element main cannot be deleted.\n");
+    Winset("nothing", {IParam("size", "1x1")});
+    EXPECT_EQ(Lines(), "winset: Element nothing not found.\n");
+
+    // Inserted under a main window with the last type; the rest applied.
+    Winset("extra", {IParam("type", "label"), IParam("parent", "main"), IParam("type", "child"),
+                     IParam("left", "free"), IParam("colour", "red")});
+    EXPECT_EQ(Lines(), "winset: Parameter extra.colour not found.\n");
+    CIChildCtrl* extra = Ctrl<CIChildCtrl>("main.extra", CTRL_TYPE_CHILD);
+    ASSERT_NE(extra, nullptr);
+    int runtime = 0;
+    extra->GetRuntimeFlag(runtime);
+    EXPECT_EQ(runtime, 1);
+    EXPECT_EQ(extra->GetLeftPane(), Pane("free"));
+    Winset("extra2", {IParam("parent", "main"), IParam("type", "gadget")});
+    EXPECT_EQ(Lines(), "Unknown control type: gadget\nCannot insert new element extra2: no control type.\n");
+    Winset("extra3", {IParam("parent", "nowhere"), IParam("type", "child")});
+    EXPECT_EQ(Lines(), "Cannot insert new element extra3: parent element nowhere was not found.\n");
+    // A run-time control is deleted; its pane goes back to the program.
+    Winset("main.extra", {IParam("parent", "null")});
+    EXPECT_EQ(dlg->FindElement("main.extra", CTRL_TYPE_CHILD), nullptr);
+    EXPECT_EQ(Pane("free")->GetKeeper(), nullptr);
+    EXPECT_EQ(Lines(), "");
+}
+
+TEST_F(WinsetTest, WithoutAnIdEachRecordAlone)
+{
+    Lines();
+    std::vector<int> taken;
+    Winset(nullptr, {IParam("main.split.splitter", "20"), IParam("Command", ".x"), IParam("main.split.nope", "1"),
+                     IParam("plain", "1")},
+           &taken);
+    float pos = 0;
+    Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD)->GetSplitterPos(pos);
+    EXPECT_FLOAT_EQ(pos, 20);
+    // What each record took reaches the caller.
+    EXPECT_EQ(taken, (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_EQ(Lines(), "winset: Parameter main.split.nope not found.\n");
+}
+
+TEST_F(WinsetTest, WingetForms)
+{
+    Lines();
+    // One element, in place.
+    EXPECT_EQ(Winget("main.split", {"splitter", "bogus"}),
+              (std::vector<std::string>{"splitter=50", "bogus="}));
+    EXPECT_EQ(Lines(), "winget: Parameter main.split.bogus not found.\n");
+    // A list: one record each and an empty one after them, counted.
+    int count = 0;
+    EXPECT_EQ(Winget("main.split;;main.tabs1&main.A", {"vertical"}, &count),
+              (std::vector<std::string>{"main.split.vertical=true", "main.A.vertical=false", "="}));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(Lines(), "");   // the tab control has no such parameter but another had
+    // A wildcard: the window's own parameters and its controls'.
+    std::vector<std::string> all = Winget("main.*", {"splitter"});
+    EXPECT_EQ(all, (std::vector<std::string>{"main.A.splitter=50", "main.B.splitter=50",
+                                             "main.split.splitter=50", "="}));
+    std::vector<std::string> titles = Winget("main.*", {"title"});
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.front().rfind("main.title=", 0), 0u) << titles.front();
+    // ".*" alone is a single id.
+    Winget(".*", {"size"});
+    EXPECT_EQ(Lines(), "winget: Element .* not found.\n");
+    Winget("nowhere;main.split", {"nope"});
+    EXPECT_EQ(Lines(), "winget: Element nowhere not found.\nwinget: Parameter nowhere;main.split.nope not found.\n");
+    // The pseudo parameters, named with case.
+    EXPECT_EQ(Winget("", {"windows", "Windows", "menus", "macros"}),
+              (std::vector<std::string>{"windows=main;other", "Windows=", "menus=menu", "macros="}));
+}
+
+TEST_F(WinsetTest, ClonesTypesAndShowing)
+{
+    Lines();
+    EXPECT_STREQ(dlg->GetElementType_CIO("main.split"), "CHILD");
+    EXPECT_STREQ(dlg->GetElementType_CIO("tabs2"), "TAB");
+    EXPECT_STREQ(dlg->GetElementType_CIO("main"), "MAIN");
+    EXPECT_STREQ(dlg->GetElementType_CIO("menu"), "MENU");   // a built menu's own id
+    EXPECT_EQ(dlg->GetElementType_CIO("nowhere"), nullptr);
+    EXPECT_EQ(dlg->GetElementType_CIO(""), nullptr);
+
+    dlg->ShowElement_CIO("main.split", 0);
+    EXPECT_FALSE(Ctrl<CIChildCtrl>("main.split", CTRL_TYPE_CHILD)->IsWindowVisible());
+
+    // A skin pane cloned under a new id, made at run time.
+    dlg->Winclone_CIO("free", "freecopy");
+    CIPaneCtrl* copy = Pane("freecopy");
+    ASSERT_NE(copy, nullptr);
+    int runtime = 0;
+    copy->GetRuntimeFlag(runtime);
+    EXPECT_EQ(runtime, 1);
+    // Ids already taken: nothing, silently.
+    const int before = dlg->GetRegistry().GetCount();
+    dlg->Winclone_CIO("free", "other");
+    dlg->Winclone_CIO("free", "Left");
+    dlg->Winclone_CIO("free", "menu");
+    EXPECT_EQ(dlg->GetRegistry().GetCount(), before);
+    EXPECT_EQ(Lines(), "");
+    // A blank pane waits hidden, without a parent window of its own, until a
+    // tab control asks for it.
+    dlg->Winclone_CIO("Pane", "blank");
+    CIPaneCtrl* blank = Pane("blank");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_FALSE(blank->IsWindowVisible());
+    EXPECT_EQ(blank->GetKeeper(), nullptr);
+    CITabCtrl* tabs2 = Ctrl<CITabCtrl>("main.tabs2", CTRL_TYPE_TAB);
+    tabs2->SetTabs("+blank", nullptr);
+    EXPECT_EQ(tabs2->GetActivePage(), blank);
+    // A blank window and menu; a kind that is none.
+    dlg->Winclone_CIO("window", "w2");
+    ASSERT_NE(dlg->GetMainWindow("w2"), nullptr);
+    dlg->Winclone_CIO("menus", "m2");
+    EXPECT_NE(dlg->FindMenu("m2"), nullptr);
+    dlg->Winclone_CIO("gadget", "g2");
+    EXPECT_EQ(Lines(), "winclone: Element gadget not found.\n");
+    dlg->Winclone_CIO("FREE", "free3");   // the skin has it only with other case
+    EXPECT_EQ(Lines(), "winclone: Window/pane FREE not found.\n");
+}
+
+TEST_F(WinsetTest, TheWorldsTwoWinsetsOfACommand)
+{
+    // As the demo's "light lamp": one element recoloured, another's value set.
+    Lines();
+    IParam a[] = {IParam("background-color", "#fff8e0")};
+    dlg->Winset_CIO("main.split", a, 1);
+    IParam b[] = {IParam("value", "100")};
+    dlg->Winset_CIO("main.light", b, 1);
+    EXPECT_EQ(Lines(), "");
+    EXPECT_EQ(Winget("main.light", {"value"}), (std::vector<std::string>{"value=100"}));
+}
+
+TEST_F(WinsetTest, AMenuItemDeletedWhileAWindowShowsTheMenu)
+{
+    Lines();
+    CIMainCtrl* main = dynamic_cast<CIMainCtrl*>(dlg->GetMainWindow("main"));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(::GetMenu(main->GetSafeHwnd()), nullptr);
+    Winset("quitnow", {IParam("parent", "file"), IParam("name", "&Quit now")});
+    CIMenuCtrl* item = dlg->FindMenuItem("quitnow");
+    ASSERT_NE(item, nullptr);
+    // A menu item from the skin stays; the run-time one goes, and the window
+    // showing its menu drops the menu first.
+    Winset("file", {IParam("parent", "")});
+    EXPECT_NE(dlg->FindMenuItem("file"), nullptr);
+    Winset("quitnow", {IParam("parent", "")});
+    EXPECT_EQ(dlg->FindMenuItem("quitnow"), nullptr);
+    CString menu;
+    main->GetMenu(menu);
+    EXPECT_STREQ(menu, "");
+    EXPECT_EQ(::GetMenu(main->GetSafeHwnd()), nullptr);
+    EXPECT_EQ(Lines(), "");
 }
 
 // ---- output routing ----

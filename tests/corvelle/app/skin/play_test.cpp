@@ -224,6 +224,8 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     ASSERT_NE(c.input, nullptr);
     // The main window may show a moment before its controls.
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(c.output) && IsWindowVisible(c.input); }, 10000));
+    // The command line has its frame.
+    EXPECT_TRUE(GetWindowLongA(c.input, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
     // The output sits in a pane beside a pane of tabs, split by a child.
     ASSERT_NE(c.tabs, nullptr);
     EXPECT_TRUE(IsWindowVisible(c.tabs));
@@ -271,6 +273,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     CreateDirectoryA(results.c_str(), nullptr);
     EXPECT_TRUE(shot.Save(results + "corvelle_play.bmp"));
 
+
     // Following the welcome's link asks the world for its help text.
     {
         std::string shown = WindowText(c.output);
@@ -296,6 +299,186 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     EXPECT_TRUE(client.Wait(30000, &code));
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(WaitForText(world.log, "#1 recv BYE", 5000)) << ReadFileText(world.log);
+}
+
+} // namespace
+
+namespace {
+
+// The skin's bars: static windows of the shared id 0xFFFF, by their width.
+struct Bars {
+    HWND light = nullptr;
+    HWND volume = nullptr;
+};
+
+BOOL CALLBACK FindBars(HWND h, LPARAM lp)
+{
+    Bars* b = reinterpret_cast<Bars*>(lp);
+    char cls[64] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    RECT r;
+    GetWindowRect(h, &r);
+    if (_stricmp(cls, "Static") == 0 && GetDlgCtrlID(h) == 0xFFFF) {
+        if (r.right - r.left == 180)
+            b->light = h;
+        else if (r.right - r.left == 200)
+            b->volume = h;
+    }
+    return TRUE;
+}
+
+// Pixels of the lantern's orange shown in the bar, from the screen.
+int Orange(HWND main, HWND bar)
+{
+    Capture shot;
+    if (!shot.Take(main))
+        return -1;
+    return shot.Count(bar, 0xE0A030, 70);
+}
+
+void MouseTo(int x, int y, DWORD flags)
+{
+    SetCursorPos(x, y);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+    Sleep(60);
+}
+
+} // namespace
+
+// The demo skin's bars: the world fills the lantern bar, and a slider dragged
+// with the mouse runs its on-change command once, when it is let go.
+TEST(PlayDemoWorld, BarsFollowTheWorldAndTheMouse)
+{
+    using namespace testsupport;
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_bars", "", SourceDir() + "demo\\demo.world"));
+    std::string user = TempDir("corvelle_bars_user");
+    user.pop_back();
+    RemoveTree(user);
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
+    FoundWindows found;
+    found.pid = client.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        return found.main != nullptr;
+    }, 30000)) << ReadFileText(world.log);
+    Bars bars;
+    ASSERT_TRUE(WaitFor([&] {
+        EnumChildWindows(found.main, FindBars, reinterpret_cast<LPARAM>(&bars));
+        return bars.light && bars.volume && IsWindowVisible(bars.volume);
+    }, 10000));
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Children c;
+    EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+    ASSERT_NE(c.input, nullptr);
+
+    // The lantern bar starts at 60 and the world fills it at "light lamp".
+    Sleep(500);
+    int atStart = Orange(found.main, bars.light);
+    EXPECT_GT(atStart, 100);
+    TypeLine(c.input, "light lamp");
+    EXPECT_TRUE(WaitFor([&] { return Orange(found.main, bars.light) > atStart * 5 / 4; }, 15000))
+        << atStart << " then " << Orange(found.main, bars.light);
+    TypeLine(c.input, "dim lamp");
+    EXPECT_TRUE(WaitFor([&] { return Orange(found.main, bars.light) < atStart / 2; }, 15000))
+        << atStart << " then " << Orange(found.main, bars.light);
+
+    // A drag across the slider with the real mouse: one command, at the release.
+    RECT r;
+    GetWindowRect(bars.volume, &r);
+    int y = (r.top + r.bottom) / 2;
+    MouseTo(r.left + 60, y, MOUSEEVENTF_MOVE);
+    MouseTo(r.left + 60, y, MOUSEEVENTF_LEFTDOWN);
+    MouseTo(r.left + 90, y, MOUSEEVENTF_MOVE);
+    MouseTo(r.left + 120, y, MOUSEEVENTF_MOVE);
+    Sleep(300);
+    EXPECT_EQ(ReadFileText(world.log).find("text=\"volume\""), std::string::npos) << "nothing before the release";
+    MouseTo(r.left + 120, y, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(WaitForText(world.log, "text=\"volume\"", 15000)) << ReadFileText(world.log);
+    Sleep(500);
+    std::string log = ReadFileText(world.log);
+    size_t first = log.find("text=\"volume\"");
+    EXPECT_EQ(log.find("text=\"volume\"", first + 1), std::string::npos) << "exactly once";
+
+    TypeLine(c.input, ".quit");
+    unsigned long code = 1;
+    EXPECT_TRUE(client.Wait(30000, &code));
+}
+
+namespace {
+
+// The demo world's pictures: its resources reach the core's cache on the
+// first visit; on the next visit the welcome shows the lantern in its text
+// and the story has its tiled parchment background, read back as pixels.
+TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
+{
+    using namespace testsupport;
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_pictures", "", SourceDir() + "demo\\demo.world"));
+    std::string user = TempDir("corvelle_pictures_user");
+    user.pop_back();
+    RemoveTree(user);
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(),
+                             "MIRELITH_USER_DIR=" + user));
+    FoundWindows found;
+    found.pid = client.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        return found.main != nullptr;
+    }, 30000)) << ReadFileText(world.log);
+    Children c;
+    EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+    ASSERT_NE(c.output, nullptr);
+    ASSERT_NE(c.input, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000));
+    // Both pictures arrive in the resource cache.
+    ASSERT_TRUE(WaitFor([&] {
+        return !ReadFileText(user + "\\cache\\lantern.png").empty() &&
+               !ReadFileText(user + "\\cache\\parchment.png").empty();
+    }, 15000));
+
+    // A second visit finds them in the cache as the welcome arrives.
+    TypeLine(c.input, ".quit");
+    unsigned long first = 1;
+    ASSERT_TRUE(client.Wait(30000, &first));
+    BackgroundProcess again;
+    ASSERT_TRUE(again.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
+    found = FoundWindows();
+    found.pid = again.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        if (!found.main) return false;
+        c = Children();
+        EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+        return c.output && WindowText(c.output).find("this link") != std::string::npos;
+    }, 30000));
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The lantern's frame (90, 70, 40) in the text, the parchment around it.
+    Capture shot;
+    EXPECT_TRUE(WaitFor([&] {
+        InvalidateRect(c.output, nullptr, TRUE);
+        Sleep(300);
+        return shot.Take(found.main) && shot.Count(c.output, 0x5A4628, 8) > 20 &&
+               shot.Count(c.output, 0xF2ECD2, 14) > 2000;
+    }, 15000)) << "lantern " << shot.Count(c.output, 0x5A4628, 8) << ", parchment "
+               << shot.Count(c.output, 0xF2ECD2, 14);
+    // The text itself still reads as text.
+    EXPECT_NE(WindowText(c.output).find("The Lantern Room"), std::string::npos);
+    std::string results = BinDir() + "..\\Testing\\";
+    CreateDirectoryA(results.c_str(), nullptr);
+    shot.Save(results + "corvelle_pictures.bmp");
+
+    TypeLine(c.input, ".quit");
+    unsigned long code = 1;
+    EXPECT_TRUE(again.Wait(30000, &code));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/skin/ElemRegistry.h"
 #include "app/OptionsDlg.h"
 #include "app/WclientDlg.h"
+#include "controls/menu/MenuCtrl.h"
 #include "app/resource.h"
 #include "controls/text/IOutputCtrl.h"
 
@@ -611,6 +612,75 @@ window "main"
         EXPECT_EQ(n, 2) << ReadAll(folder + "saved.txt");
         delete[] read;
     }
+}
+
+// After a session: menu items keep "is-checked" only when checkable; windows
+// and panes made at run time that the skin does not define are pruned and
+// not written; the file goes when nothing is left to write; a save that
+// could not write the file is tried again.
+TEST_F(SkinLoadTest, SavedFileAfterASession)
+{
+    InstallSkinClasses(dlg.get());
+    const char skin[] = R"(
+menu "menu"
+    elem "opts"
+        name = "&Options"
+    elem "sound"
+        name = "&Sound"
+        category = "&Options"
+        can-check = true
+    elem "plain"
+        name = "&Plain"
+        category = "&Options"
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 400x300
+        menu = "menu"
+)";
+    std::string w = World("");
+    dlg->LoadSkin_CIO(skin, w.c_str(), 0);
+    ASSERT_NE(dlg->GetMainWindow("main"), nullptr);
+    std::string folder = SkinFile("", w.c_str());
+    CIMenuCtrl* sound = dlg->FindMenuItem("sound");
+    CIMenuCtrl* plain = dlg->FindMenuItem("plain");
+    ASSERT_TRUE(sound && plain);
+    IParam on("is-checked", "true");
+    sound->SetParams(&on, 1);
+    dlg->Winclone_CIO("window", "stray");
+    dlg->Winclone_CIO("pane", "loose");
+    ASSERT_NE(dlg->GetMainWindow("stray"), nullptr);
+
+    // A folder in the file's place: nothing can be written, and the next
+    // save tries again.
+    CreateDirectoryA((folder + "saved.txt").c_str(), nullptr);
+    dlg->SaveWindowParams();
+    RemoveDirectoryA((folder + "saved.txt").c_str());
+    dlg->SaveWindowParams();
+    std::string saved = ReadAll(folder + "saved.txt");
+    EXPECT_NE(saved.find("sound.is-checked = "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("plain.is-checked"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("main.size = "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("stray"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("loose"), std::string::npos) << saved;
+    EXPECT_EQ(dlg->GetMainWindow("stray"), nullptr);
+    EXPECT_EQ(dlg->FindElement("loose", CTRL_TYPE_MAIN), nullptr);
+    // Saved once between two loads.
+    remove((folder + "saved.txt").c_str());
+    dlg->SaveWindowParams();
+    EXPECT_FALSE(Exists(folder + "saved.txt"));
+
+    // Read back on the next load of the same skin.
+    IParam off("is-checked", "false");
+    sound->SetParams(&off, 1);
+    WriteAll(folder + "saved.txt", saved);
+    dlg->LoadSkin_CIO(skin, w.c_str(), 0);
+    sound = dlg->FindMenuItem("sound");
+    ASSERT_NE(sound, nullptr);
+    IParam got("is-checked", "");
+    sound->GetParams(&got, 1);
+    EXPECT_STREQ(got.value.Get(), "true") << ReadAll(folder + "saved.txt");
 }
 
 // Without "orvane.tqf" the load reports it, builds nothing and the quit

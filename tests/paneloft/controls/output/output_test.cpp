@@ -34,17 +34,6 @@ public:
     IOutputElem* OutputElemForTest() { return OutputElem(); }
 };
 
-std::string DefaultFontPart(CWnd* wnd)
-{
-    CString face;
-    GetDefaultElemFontName(face);
-    int points = 0;
-    GetDefaultElemFontSize(wnd, points, 1);
-    CString s;
-    s.Format("font-family: '%s'; font-size: %dpt; ", static_cast<const char*>(face), points);
-    return static_cast<const char*>(s);
-}
-
 const char* const kRules =
     "a:link {color: %s; text-decoration: underline}\na:visited {color: %s}\n"
     "img.icon {width: 16px; height: 16px}\n";
@@ -60,13 +49,38 @@ std::string Sheet(const std::string& font, const char* bg, const char* fg, const
     return static_cast<const char*>(s);
 }
 
+// Without a font of its own the control writes in the system's
+// variable-pitch font, at that font's size, and its text shows so.
 TEST(OutputCtrl, DefaultStyleSheet)
 {
     ParentWindow top(520, 220);
     IOutputElem elem("out");
     TestOutput out(top.Wnd(), &elem);
-    EXPECT_EQ(Sheet(DefaultFontPart(&out), "#ffffff", "#000000", "#0000ff", "#ff00ff", ""),
-              std::string(out.Sheet()));
+    std::string sheet = static_cast<const char*>(out.Sheet());
+    char face[LF_FACESIZE] = "";
+    int points = 0;
+    ASSERT_EQ(2, sscanf(sheet.c_str(), "body {font-family: '%31[^']'; font-size: %dpt; ", face, &points)) << sheet;
+    EXPECT_EQ(Sheet(std::string("font-family: '") + face + "'; font-size: " + std::to_string(points) + "pt; ",
+                    "#ffffff", "#000000", "#0000ff", "#ff00ff", ""),
+              sheet);
+    // The font as a device context shows it.
+    CDC* dc = out.GetDC();
+    CFont* old = dc->SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(ANSI_VAR_FONT))));
+    char shownFace[LF_FACESIZE] = "";
+    ::GetTextFaceA(dc->GetSafeHdc(), sizeof shownFace, shownFace);
+    dc->SelectObject(old);
+    out.ReleaseDC(dc);
+    EXPECT_STREQ(shownFace, face);
+    EXPECT_GE(points, 6);
+    EXPECT_LE(points, 16);
+    // The text takes that face and size.
+    out.PutText(CString("x"), nullptr);
+    CHARFORMATA cf = {};
+    cf.cbSize = sizeof cf;
+    out.SetSel(0, 1);
+    out.GetSelectionCharFormat(cf);
+    EXPECT_STREQ(face, cf.szFaceName);
+    EXPECT_EQ(points * 20, cf.yHeight);
     EXPECT_EQ(1000, out.GetMaxLines());
     int lines = 0;
     out.GetLines(lines);

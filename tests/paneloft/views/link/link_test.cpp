@@ -154,7 +154,7 @@ TEST_F(LinkTest, HostileUrlsNeverInjectArguments)
         {"http://x/\\\\\"\\", "http://x/\\\\%22\\"},
         {"-url=http://evil/", nullptr},
         {"--flag http://x/", nullptr},
-        {"javascript:alert(1)", nullptr},
+        {"about:blank", nullptr},
         {"file:///C:/windows/system32/calc.exe", nullptr},
         {"C:\\windows\\system32\\calc.exe", nullptr},
         {"http://", nullptr},

@@ -109,6 +109,11 @@ std::string LongLine(size_t n, char c)
 }
 
 const std::string kLong = LongLine(9000, 'w') + "\n";
+const std::string kWords = [] {
+    std::string w;
+    for (int i = 0; i < 400; ++i) w += "<b>bold</b> plain ";
+    return w;
+}();
 
 std::vector<Case> Cases()
 {
@@ -133,7 +138,8 @@ std::vector<Case> Cases()
           Print("<p align=center><a href=\"#late\">late</a></p>\n"), Lines(31, 75, "<i>line</i> %d\n")}},
         {"more than a cap's worth in one pass", 10, 0,
          {Lines(1, 200, "<b>%d</b> text\n"), Print("<a href=\"#end\">end</a>")}},
-        {"long lines are broken", 1000, 0, {Print("start\n"), Print(kLong.c_str()), Print("end")}},
+        {"long lines are broken", 1000, 0,
+         {Print("start\n"), Print(kLong.c_str()), Print("end"), Print(kWords.c_str()), Print("tail")}},
         {"the character cap cuts whole lines", 1000, 300,
          {Lines(1, 40, "<u>a line of some length, number %d</u>\n"), Print("last")}},
     };
@@ -189,12 +195,36 @@ TEST(TextViewCoalescing, CapsBoundTheText)
         EXPECT_STREQ("200", last);
     }
     {
+        // Long lines: broken at the line length when they hold no blank...
         BatchView view(top.Wnd());
-        view.PutText((LongLine(10000, 'x') + "\n").c_str());
+        view.SetMaxLineChars(100);
+        view.PutText((LongLine(250, 'x') + "\n").c_str());
         view.PutText("y");
-        // Broken into lines of at most kMaxLineChars: 4096 + 4096 + 1808, then "y".
-        Shown s = Read(view);
-        EXPECT_EQ(LongLine(4096, 'x') + "\n" + LongLine(4096, 'x') + "\n" + LongLine(1808, 'x') + "\ny", s.text);
+        EXPECT_TRUE(Read(view).text == LongLine(100, 'x') + "\n" + LongLine(100, 'x') + "\n" + LongLine(50, 'x') + "\ny");
+        // ... else at their last blank in the second half, in pieces as they come.
+        view.Clear();
+        std::string words;
+        for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i % 7) + " ";
+        for (size_t at = 0; at < words.size(); at += 37) view.PutText(words.substr(at, 37).c_str());
+        std::string text = Read(view).text;
+        std::string joined = text;
+        for (char& c : joined)
+            if (c == '\n') c = ' ';
+        // (A blank that became the last line end is held back like any.)
+        while (!words.empty() && words.back() == ' ') words.pop_back();
+        while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+        EXPECT_EQ(words, joined) << text;
+        size_t start = 0, lines = 0;
+        for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1, ++lines) {
+            EXPECT_LE(nl - start, 100u) << text;
+            EXPECT_GE(nl - start, 50u) << text;
+        }
+        EXPECT_GE(lines, 3u);
+        // The default: lines of kDefaultMaxLineChars.
+        BatchView plain(top.Wnd());
+        plain.PutText(LongLine(1500, 'z').c_str());
+        EXPECT_TRUE(Read(plain).text == LongLine(512, 'z') + "\n" + LongLine(512, 'z') + "\n" + LongLine(476, 'z'));
+        EXPECT_EQ(512, CVTQTCtrl::kDefaultMaxLineChars);
     }
     {
         BatchView view(top.Wnd());

@@ -149,8 +149,8 @@ const Case kCases[] = {
 
     // Links with titles.
     {"link with a title", nullptr,
-     "<a href=\"byond://?src=1&amp;x=2\" title=\"Go &quot;there&quot;\">go</a>!",
-     LINK_ON " | SetLinkStart(\"byond://?src=1&x=2\",\"Go \"there\"\",128,0,128,255,0,0,255,255) | "
+     "<a href=\"orvane://?src=1&amp;x=2\" title=\"Go &quot;there&quot;\">go</a>!",
+     LINK_ON " | SetLinkStart(\"orvane://?src=1&x=2\",\"Go \"there\"\",128,0,128,255,0,0,255,255) | "
      "Puts(\"go\") | " LINK_OFF " | Puts(\"!\")"},
     {"link colours from the sheet", "a:link {text-decoration: none; color: red} a:visited {color: #00ff00}",
      "<a href=a>x</a>",

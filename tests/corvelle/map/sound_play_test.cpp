@@ -1,0 +1,44 @@
+// The client on the demo world with the sound library writing its mix to a
+// file: the world's looping tune reaches the file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "background.h"
+#include "hostrel_server.h"
+#include "process.h"
+#include "wav_probe.h"
+
+TEST(SoundPlay, TheDemoWorldsTuneIsMixed)
+{
+    using namespace testsupport;
+    std::string mix = TempFile("demo_mix.wav");
+    DeleteFileA(mix.c_str());
+    SetEnvironmentVariableA("FMODEX_OUTPUT", "wavwriter");
+    SetEnvironmentVariableA("FMODEX_WAVFILE", mix.c_str());
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_sound", "", SourceDir() + "demo\\demo.world"));
+    // A new user folder each run: the tune is fetched into an empty cache.
+    std::string user = TempDir("corvelle_sound_user");
+    user.pop_back();
+    {
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
+        EXPECT_TRUE(WaitForText(world.log, "logged in", 30000)) << ReadFileText(world.log);
+        // The tune loops from the start; give the mixer a few seconds of it.
+        DWORD until = GetTickCount() + 20000;
+        MixedWav m;
+        while (GetTickCount() < until) {
+            Sleep(500);
+            m = MixedWav::Read(mix);
+            if (m.left.size() > 44100 * 3 && MixedWav::Rms(m.left, 0, 99) > 0.01)
+                break;
+        }
+        EXPECT_GT(MixedWav::Rms(m.left, 0, 99), 0.01) << m.left.size() << " frames written";
+        EXPECT_GT(MixedWav::Rms(m.right, 0, 99), 0.01);
+    }
+    SetEnvironmentVariableA("FMODEX_OUTPUT", nullptr);
+    SetEnvironmentVariableA("FMODEX_WAVFILE", nullptr);
+}
