@@ -115,12 +115,39 @@ public:
     static int IsClientCommand(const char* text);
     void RunWinset(const char* text);
     void Reconnect();
-    // The client command actions whose windows come later; each says so.
+    // The client command actions (dialogs/ClientActions.cpp).
     void ShowHostDialog();
     void ShowProfiler();
     void ConfirmReboot();
     void SaveScreenshot(unsigned char automatic);
     void RunCommandDialog();
+    void EditMacros();
+    // The hosting state: a world hosted here (its server runs in this
+    // client), a world on this machine, in debug mode.
+    int IsHosting() const { return m_hosting; }
+    int IsWorldLocal() const { return m_worldLocal; }
+    int IsWorldDebug() const { return m_worldDebug; }
+    // The default map's window exists and is visible.
+    int IsMapVisible();
+    // What a screenshot shows: the default map's window when it is visible,
+    // else the default main window when it is visible; null for none.
+    virtual CWnd* ScreenshotWindow();
+
+    // The screenshot's save dialog: in, the folder, the suggested name and
+    // the type index shown; out, the chosen path, type index and folder.
+    struct ScreenshotChoice {
+        CString folder;
+        CString name;
+        int type = 1;
+        CString path;
+    };
+    // 1 when a file was chosen. Tests answer it.
+    virtual int RunScreenshotDialog(ScreenshotChoice& choice);
+    // A message box of the client actions (held keys are released first);
+    // tests answer it. The button pressed (IDOK, IDCANCEL ...).
+    virtual int ShowMessageBox(const char* text, const char* title, UINT type);
+    // The command dialog: 1 with the text when OK was pressed. Tests answer it.
+    virtual int AskCommandText(CString& text);
 
     // ---- keys (KeyHandling.cpp) ----
     void ReleaseKeys();
@@ -553,6 +580,8 @@ protected:
     int m_skinTeardown;
     int m_worldDebug;
     int m_worldLocal;
+    int m_hosting = 0;         // the world's server runs in this client
+    int m_macroEditorOpen = 0; // the macro editor runs
     int m_mouseMode;
     int m_mapGraphics;
     int m_mapShown = 0;
