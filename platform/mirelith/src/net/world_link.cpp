@@ -11,6 +11,7 @@
 #include "mirelith/paths.h"
 #include "mirelith/pixels.h"
 #include "mirelith/orvanelib.h"
+#include "mirelith/config.h"
 #include "mirelith/protocol.h"
 #include "mirelith/stringeditor.h"
 #include "mirelith/values.h"
@@ -1387,7 +1388,9 @@ private:
                 return;
             }
             sounds_[m.Int(0)] = {m.Str(0), m.Int(1)};
-            UseResource(m);
+            // The player's "sound" option off: no music or sound is fetched.
+            if (SoundOn())
+                UseResource(m);
             return;
         case proto::MSG_SOUND: PlaySound(m); return;
         case proto::MSG_LINK: c->HandleLink_CIO(m.Str(0).c_str()); return;
@@ -1758,8 +1761,12 @@ private:
         return f == f ? f : 0.0f; // NaN reads as 0
     }
 
+    static bool SoundOn() { return std::strcmp(GetConfig("sound", "on", 1), "off") != 0; }
+
     void PlaySound(const Message& m)
     {
+        if (!SoundOn())
+            return;
         // A sound whose file is still on its way plays when the file is in.
         auto known = sounds_.find(m.Int(0));
         if (known != sounds_.end() && wanted_.count(known->second.first)) {

@@ -96,8 +96,11 @@ TEST(ScreenshotPlay, TheSkinMenuSavesAPictureOfTheClient)
     ASSERT_TRUE(readPixels(f, &type, &pixels, &width, &height, nullptr, -1, -1));
     fclose(f);
     EXPECT_EQ(type, ICON_PNG);
+    // The picture is of the world's map when one shows, else of the main window.
+    ElemEntry* map = d->GetDefaultElement(CTRL_TYPE_MAP);
+    CWnd* shown = map && map->control && map->control->GetWnd()->IsWindowVisible() ? map->control->GetWnd() : main;
     CRect client;
-    main->GetClientRect(&client);
+    shown->GetClientRect(&client);
     EXPECT_EQ(width, client.Width());
     EXPECT_EQ(height, client.Height());
     // Not blank: the skin's window has many colours.

@@ -5,6 +5,8 @@
 // and clicks and drops reach the world as its verbs.
 #include <gtest/gtest.h>
 
+#include "mirelith/config.h"
+
 #include "background.h"
 #include "hostrel_server.h"
 #include "process.h"
@@ -759,6 +761,14 @@ TEST_F(CoreGame, SoundFilesAreStoredAndSoundCommandsArriveAsRecords)
     EXPECT_TRUE(c->LookupSound(1));
     EXPECT_TRUE(c->Has("StoreSound 1 kind=2 844 RIFF")) << c->All();
     EXPECT_FALSE(c->LookupSound(9));
+    // With the player's "sound" option off the world's sounds are dropped.
+    ASSERT_TRUE(SetUserConfig("sound", "off", 1));
+    c->calls.clear();
+    Command("beep");
+    Command("hush");
+    ASSERT_TRUE(WaitFor("StopSounds")) << c->All();
+    EXPECT_EQ(c->Count("Sound 1"), 0) << c->All();
+    ASSERT_TRUE(SetUserConfig("sound", "on", 1));
 }
 
 TEST_F(CoreGame, DownloadsAskFirstReportProgressAndRunsNeedTheAnswer)
