@@ -506,50 +506,25 @@ TEST(TextView, MarkupStylesReachTheText)
     EXPECT_EQ(RGB(0x10, 0x20, 0x30), old);
 }
 
-// The ink of TEXT drawn in the font a character format names, without
-// smoothing: for each row, the columns that are dark.
-std::vector<std::vector<int>> InkOf(const CHARFORMATA& cf, const char* text)
+// The dark pixels of a view's client area between two columns, after a full
+// repaint: for each row with any, the columns that are dark.
+std::vector<std::vector<int>> InkBetween(TestView& view, int left, int right)
 {
-    const int w = 160, h = 64;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    LOGFONTA lf = {};
-    lf.lfHeight = -::MulDiv(static_cast<int>(cf.yHeight), ::GetDeviceCaps(screen, LOGPIXELSY), 1440);
-    lf.lfWeight = (cf.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (cf.dwEffects & CFE_ITALIC) ? 1 : 0;
-    lf.lfQuality = NONANTIALIASED_QUALITY;
-    lstrcpynA(lf.lfFaceName, cf.szFaceName, LF_FACESIZE);
-    HFONT font = ::CreateFontIndirectA(&lf);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
-    HGDIOBJ oldFont = ::SelectObject(dc, font);
-    RECT all = {0, 0, w, h};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    ::SetTextColor(dc, RGB(0, 0, 0));
-    ::SetBkMode(dc, TRANSPARENT);
-    ::TextOutA(dc, 8, 8, text, lstrlenA(text));
-    ::GdiFlush();
+    ::RedrawWindow(view.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    PumpMessages();
+    CRect client;
+    view.GetClientRect(&client);
+    HDC dc = ::GetDC(view.GetSafeHwnd());
     std::vector<std::vector<int>> rows;
-    const DWORD* px = static_cast<const DWORD*>(bits);
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < std::min(40, static_cast<int>(client.bottom)); ++y) {
         std::vector<int> row;
-        for (int x = 0; x < w; ++x)
-            if ((px[y * w + x] & 0xFF) < 128) row.push_back(x);
+        for (int x = left; x < right; ++x) {
+            COLORREF c = ::GetPixel(dc, x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) row.push_back(x);
+        }
         if (!row.empty()) rows.push_back(row);
     }
-    ::SelectObject(dc, oldFont);
-    ::SelectObject(dc, oldBmp);
-    ::DeleteObject(bmp);
-    ::DeleteObject(font);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
+    ::ReleaseDC(view.GetSafeHwnd(), dc);
     return rows;
 }
 
@@ -557,46 +532,56 @@ TEST(TextView, ItalicAndBoldTextIsDrawnSo)
 {
     ParentWindow top(600, 300);
     TestView view(top.Wnd());
-    view.PrintText("l <i>l</i> <b>l l</b>");
-    ASSERT_EQ("l l l l", view.Text());
-    CHARFORMATA upright = view.FormatAt(0, 1), italic = view.FormatAt(2, 3), bold = view.FormatAt(4, 7);
-    ASSERT_TRUE(italic.dwEffects & CFE_ITALIC);
-    ASSERT_TRUE(bold.dwEffects & CFE_BOLD);
+    // Strokes of "l" in the default face: upright, italic, bold; then spaces
+    // after plain and after bold text.
+    view.PrintText("l  <i>l</i>  <b>l</b>  l l  <b>l l</b>");
+    ASSERT_EQ("l  l  l  l l  l l", view.Text());
+    ASSERT_TRUE(view.FormatAt(3, 4).dwEffects & CFE_ITALIC);
+    ASSERT_TRUE(view.FormatAt(6, 7).dwEffects & CFE_BOLD);
+    const char* face = view.FormatAt(3, 4).szFaceName;
+    auto x = [&](long ch) { return static_cast<int>(view.GetCharPos(ch).x); };
+    auto glyph = [&](long ch) { return InkBetween(view, x(ch) - 1, x(ch + 1) + 3); };
 
     // An upright stroke starts in one column from top to bottom; an italic
     // one leans to the right.
     auto lean = [](const std::vector<std::vector<int>>& rows) {
         return rows.empty() ? 0 : rows.front().front() - rows.back().front();
     };
-    auto u = InkOf(upright, "l"), i = InkOf(italic, "l");
-    ASSERT_GE(u.size(), 6u);
-    ASSERT_GE(i.size(), 6u);
-    EXPECT_EQ(0, lean(u));
-    EXPECT_GE(lean(i), 2) << "italic text is drawn upright in " << italic.szFaceName;
+    auto upright = glyph(0), italic = glyph(3), bold = glyph(6);
+    ASSERT_GE(upright.size(), 6u);
+    ASSERT_GE(italic.size(), 6u);
+    EXPECT_EQ(0, lean(upright));
+    EXPECT_GE(lean(italic), 2) << "italic text is drawn upright in " << face;
 
-    // Bold strokes are heavier, and a space after bold text stays as wide
-    // as an upright one.
-    auto widest = [](const std::vector<std::vector<int>>& rows) {
-        size_t n = 0;
-        for (const auto& r : rows) n = std::max(n, r.size());
-        return n;
+    // A bold stroke is heavier: more ink, smoothing or not.
+    auto ink = [&](long ch) {
+        ::RedrawWindow(view.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        PumpMessages();
+        HDC dc = ::GetDC(view.GetSafeHwnd());
+        long sum = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int c = x(ch) - 1; c < x(ch + 1) + 3; ++c) {
+                COLORREF p = ::GetPixel(dc, c, y);
+                sum += 3 * 255 - GetRValue(p) - GetGValue(p) - GetBValue(p);
+            }
+        ::ReleaseDC(view.GetSafeHwnd(), dc);
+        return sum;
     };
-    EXPECT_GT(widest(InkOf(bold, "l")), widest(u));
-    auto gap = [](const std::vector<std::vector<int>>& rows) {
-        // The blank columns between the first run of inked columns and the next.
-        std::vector<bool> inked(160, false);
+    EXPECT_GT(ink(6) * 10, ink(0) * 13) << "bold text is not heavier in " << face;
+    // The blank columns between a stroke and the next keep their width after
+    // bold text.
+    auto gap = [&](long first) {
+        auto rows = InkBetween(view, x(first) - 1, x(first + 3) + 3);
+        int right = -1, left = 1 << 30;
         for (const auto& r : rows)
-            for (int x : r) inked[static_cast<size_t>(x)] = true;
-        size_t x = 0;
-        while (x < inked.size() && !inked[x]) ++x;
-        while (x < inked.size() && inked[x]) ++x;
-        size_t from = x;
-        while (x < inked.size() && !inked[x]) ++x;
-        return x < inked.size() ? static_cast<int>(x - from) : -1;
+            for (int c : r)
+                if (c < x(first + 1)) right = std::max(right, c);
+                else left = std::min(left, c);
+        return left - right - 1;
     };
-    int plainGap = gap(InkOf(upright, "l l")), boldGap = gap(InkOf(bold, "l l"));
+    int plainGap = gap(9), boldGap = gap(14);
     EXPECT_GE(plainGap, 2);
-    EXPECT_GE(boldGap, plainGap - 1) << "the space after bold text shrinks in " << bold.szFaceName;
+    EXPECT_GE(boldGap, plainGap - 1) << "the space after bold text shrinks in " << face;
 }
 
 TEST(TextView, HttpPicturesAreSkippedUnlessEnabled)
