@@ -2,6 +2,7 @@
 // visited state, the line cap, fonts, alignment and redraw nesting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,88 @@ TEST(TextView, MarkupStylesReachTheText)
     view.PrintText("");
     COLORREF old = view.SetBackgroundColor(FALSE, RGB(0x10, 0x20, 0x30));
     EXPECT_EQ(RGB(0x10, 0x20, 0x30), old);
+}
+
+// The dark pixels of a view's client area between two columns, after a full
+// repaint: for each row with any, the columns that are dark.
+std::vector<std::vector<int>> InkBetween(TestView& view, int left, int right)
+{
+    ::RedrawWindow(view.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    PumpMessages();
+    CRect client;
+    view.GetClientRect(&client);
+    HDC dc = ::GetDC(view.GetSafeHwnd());
+    std::vector<std::vector<int>> rows;
+    for (int y = 0; y < std::min(40, static_cast<int>(client.bottom)); ++y) {
+        std::vector<int> row;
+        for (int x = left; x < right; ++x) {
+            COLORREF c = ::GetPixel(dc, x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) row.push_back(x);
+        }
+        if (!row.empty()) rows.push_back(row);
+    }
+    ::ReleaseDC(view.GetSafeHwnd(), dc);
+    return rows;
+}
+
+// Disabled until the prefix's default face has real italic and bold faces:
+// Wine's "MS Sans Serif" is a bitmap face without them, and Liberation Sans
+// standing in for it moves a scrolled-back output view by two lines across a
+// cut (OutputCtrl.AReaderScrolledBackKeepsTheLineAcrossACut).
+TEST(TextView, DISABLED_ItalicAndBoldTextIsDrawnSo)
+{
+    ParentWindow top(600, 300);
+    TestView view(top.Wnd());
+    // Strokes of "l" in the default face: upright, italic, bold; then spaces
+    // after plain and after bold text.
+    view.PrintText("l  <i>l</i>  <b>l</b>  l l  <b>l l</b>");
+    ASSERT_EQ("l  l  l  l l  l l", view.Text());
+    ASSERT_TRUE(view.FormatAt(3, 4).dwEffects & CFE_ITALIC);
+    ASSERT_TRUE(view.FormatAt(6, 7).dwEffects & CFE_BOLD);
+    const char* face = view.FormatAt(3, 4).szFaceName;
+    auto x = [&](long ch) { return static_cast<int>(view.GetCharPos(ch).x); };
+    auto glyph = [&](long ch) { return InkBetween(view, x(ch) - 1, x(ch + 1) + 3); };
+
+    // An upright stroke starts in one column from top to bottom; an italic
+    // one leans to the right.
+    auto lean = [](const std::vector<std::vector<int>>& rows) {
+        return rows.empty() ? 0 : rows.front().front() - rows.back().front();
+    };
+    auto upright = glyph(0), italic = glyph(3), bold = glyph(6);
+    ASSERT_GE(upright.size(), 6u);
+    ASSERT_GE(italic.size(), 6u);
+    EXPECT_EQ(0, lean(upright));
+    EXPECT_GE(lean(italic), 2) << "italic text is drawn upright in " << face;
+
+    // A bold stroke is heavier: more ink, smoothing or not.
+    auto ink = [&](long ch) {
+        ::RedrawWindow(view.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        PumpMessages();
+        HDC dc = ::GetDC(view.GetSafeHwnd());
+        long sum = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int c = x(ch) - 1; c < x(ch + 1) + 3; ++c) {
+                COLORREF p = ::GetPixel(dc, c, y);
+                sum += 3 * 255 - GetRValue(p) - GetGValue(p) - GetBValue(p);
+            }
+        ::ReleaseDC(view.GetSafeHwnd(), dc);
+        return sum;
+    };
+    EXPECT_GT(ink(6) * 10, ink(0) * 13) << "bold text is not heavier in " << face;
+    // The blank columns between a stroke and the next keep their width after
+    // bold text.
+    auto gap = [&](long first) {
+        auto rows = InkBetween(view, x(first) - 1, x(first + 3) + 3);
+        int right = -1, left = 1 << 30;
+        for (const auto& r : rows)
+            for (int c : r)
+                if (c < x(first + 1)) right = std::max(right, c);
+                else left = std::min(left, c);
+        return left - right - 1;
+    };
+    int plainGap = gap(9), boldGap = gap(14);
+    EXPECT_GE(plainGap, 2);
+    EXPECT_GE(boldGap, plainGap - 1) << "the space after bold text shrinks in " << face;
 }
 
 TEST(TextView, HttpPicturesAreSkippedUnlessEnabled)
