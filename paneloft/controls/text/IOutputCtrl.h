@@ -63,7 +63,7 @@ public:
     // The view's default log name with the program's log base name (only
     // letters, digits, blank, apostrophe, full stop and underscore kept) in
     // place of its first word.
-    void GetLogName(CString& name);
+    void GetLogName(CString& name) override;
 
 protected:
     // Rebuilds the default style sheet from the element and applies it.

@@ -108,7 +108,8 @@ public:
     // HTML log: a file to copy the raw markup into (null ends it).
     void SetLog(FILE* file, int argument);
     // "log %d-%02d-%02d (%d %02d %s)" from the local time.
-    void GetLogName(CString& name);
+    // (virtual: controls built on the view give their own proposal.)
+    virtual void GetLogName(CString& name);
 
     // TQTextPrinter slots the view answers.
     void PrintText(const char* markup) override;

@@ -13,9 +13,12 @@
 #include <windows.h>
 
 #include "game.h"
+#include "mirelith/pixels.h"
 #include "mirelith/protocol.h"
 #include "settings.h"
 #include "world.h"
+
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <csignal>
@@ -103,6 +106,10 @@ struct Conn {
     };
     std::vector<Download> downloads;
     uint32_t nextDownload = 1;
+    uint32_t bytesIn = 0, bytesOut = 0, msgsIn = 0, msgsOut = 0;
+    uint32_t opened = 0;           // time() of the connection, for the network profile
+    std::string account;           // the key whose password is asked for
+    std::string nonce;             // the challenge sent for it
     hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
@@ -190,6 +197,7 @@ private:
             auto c = std::make_unique<Conn>();
             c->sock = s;
             c->id = ++lastId_;
+            c->opened = uint32_t(std::time(nullptr));
             uint32_t a = ntohl(sa.sin_addr.s_addr);
             char peer[48];
             std::snprintf(peer, sizeof peer, "%u.%u.%u.%u:%u", a >> 24, (a >> 16) & 255,
@@ -292,6 +300,7 @@ private:
     {
         if (c.closing || c.dead)
             return;
+        size_t before = c.out.size();
         if (!proto::Encode(m, c.out)) {
             Note(c, "#" + std::to_string(c.id) + " not sent (too large or invalid): " +
                         proto::TypeName(m.type));
@@ -300,6 +309,8 @@ private:
                 proto::Encode(Message(proto::MSG_SYSTEM).S(kTooLarge), c.out);
             return;
         }
+        c.bytesOut += uint32_t(c.out.size() - before);
+        ++c.msgsOut;
         if (c.out.size() > kMaxPending) {
             Note(c, "#" + std::to_string(c.id) + " dropped: the client does not read");
             c.dead = true;
@@ -326,11 +337,13 @@ private:
         if (n < 0)
             return;
         c.reader.Feed(buf, size_t(n));
+        c.bytesIn += uint32_t(n);
         Message m;
         proto::FrameReader::Result r;
         while (!c.closing && !c.dead && (r = c.reader.Next(m)) == proto::FrameReader::MESSAGE) {
             if (MayLog(c)) // described only when it is written
                 Log("#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
+            ++c.msgsIn;
             std::string bad = c.session.Check(m);
             if (!bad.empty()) {
                 Refuse(c, bad);
@@ -362,6 +375,11 @@ private:
             if (c.dead || (c.closing && c.out.empty())) {
                 if (c.joined)
                     game_.Leave(c.id);
+                ++closed_.count;
+                closed_.bytesIn += c.bytesIn;
+                closed_.bytesOut += c.bytesOut;
+                closed_.msgsIn += c.msgsIn;
+                closed_.msgsOut += c.msgsOut;
                 shutdown(c.sock, SD_SEND);
                 closesocket(c.sock);
                 if (!c.dead)
@@ -425,6 +443,69 @@ private:
         case proto::MSG_LOGIN: {
             c.player = "Guest-" + std::to_string(c.id);
             c.host = !token_.empty() && m.Str(1).size() == token_.size() && SameToken(m.Str(1));
+            // A key of the world's accounts must show its password first.
+            if (!m.Int(0) && world_.accounts.count(m.Str(0))) {
+                unsigned char r[16];
+                if (BCryptGenRandom(nullptr, r, sizeof r, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
+                    Refuse(c, "The world cannot check passwords now.");
+                    return;
+                }
+                static const char* hex = "0123456789abcdef";
+                c.nonce.clear();
+                for (unsigned char b : r) {
+                    c.nonce += hex[b >> 4];
+                    c.nonce += hex[b & 15];
+                }
+                c.account = m.Str(0);
+                Send(c, Message(proto::MSG_CHALLENGE).S(c.nonce));
+                break;
+            }
+            Welcome(c);
+            break;
+        }
+        case proto::MSG_AUTH: {
+            if (c.account.empty()) {
+                Refuse(c, "out of order: AUTH without a challenge");
+                return;
+            }
+            std::string mix = world_.accounts.at(c.account) + c.nonce;
+            char* want = PwordCrypt(mix.c_str(), 0, 2);
+            bool ok = want && SameText(m.Str(0), want);
+            std::free(want);
+            if (!ok) {
+                Note(c, "#" + std::to_string(c.id) + " gave a wrong password for " + c.account);
+                c.account.clear();
+                Refuse(c, "Wrong password.");
+                return;
+            }
+            c.player = c.account;
+            c.account.clear();
+            Welcome(c);
+            break;
+        }
+        default:
+            if (!c.account.empty()) {
+                Refuse(c, std::string("out of order: ") + proto::TypeName(m.type) + " before the password");
+                return;
+            }
+            Play(c, m);
+            break;
+        }
+    }
+
+    bool SameText(const std::string& a, const std::string& b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        unsigned diff = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            diff |= unsigned(char(a[i] ^ b[i]));
+        return diff == 0;
+    }
+
+    void Welcome(Conn& c)
+    {
+        {
             Note(c, "#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
             Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
@@ -440,8 +521,13 @@ private:
             }
             RunActions(c, world_.onConnect, VarsFor(c));
             SyncGame(c);
-            break;
         }
+    }
+
+    // The messages of a client that has logged in.
+    void Play(Conn& c, const Message& m)
+    {
+        switch (m.type) {
         case proto::MSG_COMMAND: Command(c, m.Str(0)); break;
         case proto::MSG_WINGET_REPLY:
         case proto::MSG_ELEMTYPE_REPLY: {
@@ -477,10 +563,55 @@ private:
                     Send(c, o);
             }
             break;
+        case proto::MSG_PROFILE_REQUEST: {
+            if (m.Str(0) == "on")
+                profiling_ = true;
+            else if (m.Str(0) == "off")
+                profiling_ = false;
+            if (m.Int(0))
+                profile_.clear();
+            Message r(proto::MSG_PROFILE);
+            r.U(profiling_ ? 1 : 0);
+            for (const auto& e : profile_) {
+                char t[32];
+                std::snprintf(t, sizeof t, "%.6f", e.second.seconds);
+                r.L(e.first).L(t).L(t).L(t).L(std::to_string(e.second.calls));
+                if (r.list.size() + 5 > proto::kMaxListItems)
+                    break;
+            }
+            Send(c, r);
+            break;
+        }
+        case proto::MSG_NETPROFILE_REQUEST: {
+            // The peers' addresses are the host's to see.
+            if (!c.host) {
+                Send(c, Message(proto::MSG_STATUS).S("Only the host can see the network profile.\n"));
+                break;
+            }
+            Message r(proto::MSG_NETPROFILE);
+            auto add = [&r](const std::string& addr, const std::string& name, const char* type, uint32_t id,
+                            uint32_t count, uint32_t start, uint32_t end, uint32_t bi, uint32_t mi, uint32_t bo,
+                            uint32_t mo) {
+                for (const std::string& f : {addr, name, std::string(type), std::to_string(id), std::to_string(count),
+                                             std::to_string(start), std::to_string(end), std::to_string(bi),
+                                             std::to_string(mi), std::string("0"), std::to_string(bo),
+                                             std::to_string(mo), std::string("0")})
+                    r.L(f);
+            };
+            for (const auto& o : conns_)
+                if (r.list.size() + 13 <= proto::kMaxListItems)
+                    add(o->peer, o->player, "client", uint32_t(o->id), 1, o->opened, 0, o->bytesIn, o->msgsIn,
+                        o->bytesOut, o->msgsOut);
+            if (closed_.count && r.list.size() + 13 <= proto::kMaxListItems)
+                add("", "(closed)", "closed", 0, closed_.count, 0, 0, closed_.bytesIn, closed_.msgsIn,
+                    closed_.bytesOut, closed_.msgsOut);
+            Send(c, r);
+            break;
+        }
         case proto::MSG_DOWNLOAD_ACCEPT: {
             for (size_t i = 0; i < c.downloads.size(); ++i)
                 if (c.downloads[i].id == m.Int(0)) {
-                    Log("#" + std::to_string(c.id) + " download " + std::to_string(m.Int(0)) +
+                    Note(c, "#" + std::to_string(c.id) + " download " + std::to_string(m.Int(0)) +
                         (m.Int(1) ? " accepted" : " refused"));
                     if (m.Int(1) && !c.downloads[i].accepted)
                         c.downloads[i].accepted = true;
@@ -492,7 +623,7 @@ private:
         }
         case proto::MSG_PROMPT_ANSWER: {
             if (c.prompts.empty()) {
-                Log("#" + std::to_string(c.id) + " answered no prompt");
+                Note(c, "#" + std::to_string(c.id) + " answered no prompt");
                 break;
             }
             std::string name = c.prompts.front();
@@ -500,14 +631,14 @@ private:
             hostrel::Vars v = VarsFor(c);
             v.command = m.Str(0);
             v.captures = {hostrel::DecodeAnswer(m.Str(0))};
-            Log("#" + std::to_string(c.id) + " answered " + name);
+            Note(c, "#" + std::to_string(c.id) + " answered " + name);
             RunActions(c, world_.answers.at(name), v);
             break;
         }
         case proto::MSG_RESOURCE_WANT: {
             const hostrel::ResourceDef* r = world_.Resource(m.Str(0));
             if (!r) {
-                Log("#" + std::to_string(c.id) + " asked for no resource of this world");
+                Note(c, "#" + std::to_string(c.id) + " asked for no resource of this world");
                 break;
             }
             Send(c, Message(proto::MSG_RESOURCE).S(r->name).U(r->crc).U(r->kind).S(r->bytes));
@@ -560,7 +691,7 @@ private:
                     continue;
                 }
                 Send(c, Message(proto::MSG_DOWNLOAD_END).U(d.id).U(d.file->crc));
-                Log("#" + std::to_string(c.id) + " download " + std::to_string(d.id) + " sent");
+                Note(c, "#" + std::to_string(c.id) + " download " + std::to_string(d.id) + " sent");
                 c.downloads.erase(c.downloads.begin() + long(i));
             }
         }
@@ -605,7 +736,16 @@ private:
             hostrel::Vars v = VarsFor(c);
             if (hostrel::MatchPattern(r.pattern, text, &v.captures)) {
                 v.command = text;
+                LARGE_INTEGER t0, t1, f;
+                QueryPerformanceCounter(&t0);
                 RunActions(c, r.actions, v);
+                if (profiling_) {
+                    QueryPerformanceCounter(&t1);
+                    QueryPerformanceFrequency(&f);
+                    Timing& p = profile_[r.pattern];
+                    ++p.calls;
+                    p.seconds += double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart ? f.QuadPart : 1);
+                }
                 return;
             }
         }
@@ -658,6 +798,15 @@ private:
     uint64_t lastDroppedNote_ = 0;
     hostrel::Game game_;
     DWORD lastTick_;
+    struct Timing {
+        uint32_t calls = 0;
+        double seconds = 0;
+    };
+    bool profiling_ = false;
+    std::map<std::string, Timing> profile_;   // command pattern -> its runs
+    struct Closed {
+        uint32_t count = 0, bytesIn = 0, bytesOut = 0, msgsIn = 0, msgsOut = 0;
+    } closed_;
     SOCKET listen_ = INVALID_SOCKET;
     std::vector<std::unique_ptr<Conn>> conns_;
     int lastId_ = 0;

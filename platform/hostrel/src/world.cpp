@@ -1,6 +1,7 @@
 // World file parser, command patterns and action expansion.
 #include "world.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace hostrel {
@@ -278,6 +279,26 @@ private:
         }
         if (kw == "icon")
             return IconLine(tok);
+        if (kw == "external-libraries") {
+            if (tok.size() != 1)
+                return Fail(LineNo(), "external-libraries takes no value");
+            world_.externalLibraries = true;
+            return true;
+        }
+        if (kw == "account") {
+            bool hex = tok.size() == 3 && (tok[2].text.size() == 16 || tok[2].text.size() == 32);
+            for (size_t i = 0; hex && i < tok[2].text.size(); ++i)
+                hex = std::isxdigit((unsigned char)tok[2].text[i]) != 0;
+            if (!hex || tok[1].text.empty() || tok[1].text.size() > 64)
+                return Fail(LineNo(), "account takes a key name and its password crypt of 16 or 32 hex digits");
+            if (world_.accounts.count(tok[1].text))
+                return Fail(LineNo(), "account " + tok[1].text + " defined twice");
+            std::string crypt;
+            for (char c : tok[2].text)
+                crypt += Lower(c);
+            world_.accounts[tok[1].text] = crypt;
+            return true;
+        }
         if (kw == "sound") {
             SoundDef d;
             if (tok.size() < 3 || tok.size() > 4 || !ParseNumber(tok[1].text, 0xfffe, d.id) || d.id == 0 ||

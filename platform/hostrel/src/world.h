@@ -119,6 +119,7 @@ struct World {
     uint32_t build = 0;
     uint32_t tick = 100;               // tick lag in ms
     uint32_t mode = 0;                 // window-mode bits sent with the skin
+    bool externalLibraries = false;    // the world asks its host for external libraries
     std::map<std::string, std::string> texts;
     std::vector<Action> onConnect;
     std::vector<Action> onReply;
@@ -133,6 +134,7 @@ struct World {
     std::vector<IconDef> icons;
     std::vector<ResourceDef> resources;
     std::vector<SoundDef> sounds;
+    std::map<std::string, std::string> accounts;  // key name -> its password crypt (hex)
     const ResourceDef* Resource(const std::string& name) const;
     std::vector<ObjectDef> objects;
     PlayerDef player;

@@ -20,12 +20,13 @@ TEST(SoundPlay, TheDemoWorldsTuneIsMixed)
     SetEnvironmentVariableA("FMODEX_WAVFILE", mix.c_str());
     HostrelServer world;
     ASSERT_TRUE(world.Start("corvelle_sound", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempFile("sound_user");
-    CreateDirectoryA(user.c_str(), nullptr);
+    // A new user folder each run: the tune is fetched into an empty cache.
+    std::string user = TempDir("corvelle_sound_user");
+    user.pop_back();
     {
         BackgroundProcess client;
         ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
-        EXPECT_TRUE(WaitForText(world.log, "RESOURCE_WANT name=\"music.wav\"", 30000)) << ReadFileText(world.log);
+        EXPECT_TRUE(WaitForText(world.log, "logged in", 30000)) << ReadFileText(world.log);
         // The tune loops from the start; give the mixer a few seconds of it.
         DWORD until = GetTickCount() + 20000;
         MixedWav m;

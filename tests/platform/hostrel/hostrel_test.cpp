@@ -307,6 +307,14 @@ TEST(Hostrel, AGameSendsItsWorldOnceThenOnlyWhatChanges)
     p.Send(Message(proto::MSG_COMMAND).S("look #99:2").U(0));
     ASSERT_TRUE(p.Until(proto::MSG_OUTPUT, got.emplace_back()));
     EXPECT_EQ(got.back().Str(1), "You see no #99:2 here.\n") << "a click on nothing runs nothing";
+
+    // Profiles: the command runs for anyone, the connections only for the host.
+    p.Send(Message(proto::MSG_PROFILE_REQUEST).S("on").U(1));
+    ASSERT_TRUE(p.Until(proto::MSG_PROFILE, got.emplace_back()));
+    EXPECT_EQ(proto::Describe(got.back()), "PROFILE on=1 records=[]");
+    p.Send(Message(proto::MSG_NETPROFILE_REQUEST));
+    ASSERT_TRUE(p.Until(proto::MSG_STATUS, got.emplace_back()));
+    EXPECT_EQ(got.back().Str(0), "Only the host can see the network profile.\n");
 }
 
 TEST(WorldFile, PatternsCaptureWithoutCase)

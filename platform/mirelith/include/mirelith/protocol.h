@@ -43,7 +43,10 @@ enum MsgType : uint16_t {
     MSG_RESOURCE_WANT = 21, // s name: send this resource's file
     MSG_PROMPT_ANSWER = 22, // s answer: what the player gave a world's prompt (".prompt " taken off)
     MSG_DOWNLOAD_ACCEPT = 23, // u id, b ok: the player's answer to a download; 0 also cancels one under way
-    // 24-63 reserved: uploads.
+    MSG_AUTH = 24,          // s response: PwordCrypt(crypt + nonce, 0, 2) for the world's CHALLENGE
+    MSG_PROFILE_REQUEST = 25, // s state ("on", "off", "": only the figures), b clear
+    MSG_NETPROFILE_REQUEST = 26, // none: the host asks for the connections' figures
+    // 27-63 reserved: uploads.
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -98,7 +101,10 @@ enum MsgType : uint16_t {
     MSG_DOWNLOAD_DATA = 108,  // u id, u offset, x bytes
     MSG_DOWNLOAD_END = 109,   // u id, u crc
     MSG_RUN = 110,       // s resource: a file the player may open
-    // 111-127 reserved: uploads.
+    MSG_CHALLENGE = 111, // s nonce: before WELCOME, the world asks a keyed log-in for its password
+    MSG_PROFILE = 112,   // u on, L name, self, total, real, calls, ... (seconds as decimal text)
+    MSG_NETPROFILE = 113,// L address, name, type, id, count, start, end, in x3, out x3, ...
+    // 114-127 reserved: uploads.
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
@@ -150,7 +156,7 @@ MIRELITH_API bool Valid(const Message& m);
 MIRELITH_API bool Encode(const Message& m, std::string& out);
 
 // One line for logs: TYPE field=value ... with strings quoted and escaped.
-// The host token of LOGIN is never shown.
+// The host token of LOGIN and the response of AUTH are never shown.
 MIRELITH_API std::string Describe(const Message& m);
 
 // Stream decoder: feed bytes as they arrive, take messages out one by one. After

@@ -56,6 +56,12 @@ const TypeInfo kTypes[] = {
     {MSG_PROMPT, "PROMPT", "ussssbussL", "kind command label default help none files minimum maximum values",
      DIR_TO_CLIENT},
     {MSG_PROMPT_CLOSE, "PROMPT_CLOSE", "", "", DIR_TO_CLIENT},
+    {MSG_AUTH, "AUTH", "s", "response", DIR_TO_WORLD},
+    {MSG_PROFILE_REQUEST, "PROFILE_REQUEST", "sb", "state clear", DIR_TO_WORLD},
+    {MSG_NETPROFILE_REQUEST, "NETPROFILE_REQUEST", "", "", DIR_TO_WORLD},
+    {MSG_PROFILE, "PROFILE", "uL", "on records", DIR_TO_CLIENT},
+    {MSG_NETPROFILE, "NETPROFILE", "L", "records", DIR_TO_CLIENT},
+    {MSG_CHALLENGE, "CHALLENGE", "s", "nonce", DIR_TO_CLIENT},
     {MSG_DOWNLOAD_ACCEPT, "DOWNLOAD_ACCEPT", "ub", "id ok", DIR_TO_WORLD},
     {MSG_LINK, "LINK", "s", "link", DIR_TO_CLIENT},
     {MSG_DOWNLOAD_OFFER, "DOWNLOAD_OFFER", "usu", "id name size", DIR_TO_CLIENT},
@@ -398,7 +404,7 @@ std::string Describe(const Message& m)
             o += std::to_string(m.Str(ns++).size()) + " bytes";
         } else if (*c == 's') {
             const std::string& s = m.Str(ns++);
-            if (m.type == MSG_LOGIN && name == "token")
+            if ((m.type == MSG_LOGIN && name == "token") || m.type == MSG_AUTH)
                 o += s.empty() ? "none" : "given";
             else
                 Quote(o, s, limit);
@@ -434,6 +440,8 @@ std::string Session::Check(const Message& m)
         return "out of order: second HELLO";
     if ((m.type == MSG_WINSET || m.type == MSG_WINGET_REPLY) && m.list.size() % 2)
         return std::string(TypeName(m.type)) + ": a name without a value";
+    if ((m.type == MSG_PROFILE && m.list.size() % 5) || (m.type == MSG_NETPROFILE && m.list.size() % 13))
+        return std::string(TypeName(m.type)) + ": an incomplete record";
     if (m.type == MSG_VERBS && m.list.size() % 3)
         return "VERBS: a verb without its panel and help";
     if (m.type == MSG_PROMPT && (m.Int(0) < PROMPT_TEXT || m.Int(0) > PROMPT_FILE))
@@ -469,7 +477,7 @@ std::string Session::Check(const Message& m)
             loggedIn_ = true;
             return std::string();
         }
-        if (!loggedIn_ && m.type != MSG_SHUTDOWN)
+        if (!loggedIn_ && m.type != MSG_SHUTDOWN && m.type != MSG_CHALLENGE)
             return std::string("out of order: ") + TypeName(m.type) + " before WELCOME";
         return std::string();
     case PAGER: // the pager receives from a client

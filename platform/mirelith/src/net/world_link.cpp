@@ -4,6 +4,7 @@
 #include "../link.h"
 
 #include "../world/model.h"
+#include "../world/pack.h"
 
 #include "mirelith/client.h"
 #include "mirelith/events.h"
@@ -11,9 +12,12 @@
 #include "mirelith/pixels.h"
 #include "mirelith/orvanelib.h"
 #include "mirelith/protocol.h"
+#include "mirelith/stringeditor.h"
 #include "mirelith/values.h"
 
 #include <winsock2.h>
+#include <windows.h>
+#include <bcrypt.h>
 
 #include <cctype>
 #include <cstdio>
@@ -175,6 +179,53 @@ private:
     proto::FrameReader reader_;
 };
 
+// What a client object hosts: the world file, the hostrel it started, its port.
+struct HostState {
+    std::string worldPath, channel, logPath;
+    unsigned short port = 0;
+    DWORD pid = 0;
+    bool running = false;
+};
+
+std::map<const VulkServer*, HostState>& Hosts()
+{
+    static std::map<const VulkServer*, HostState> hosts;
+    return hosts;
+}
+
+// The server object's queries answer from the hosting state.
+class HostLink : public ServerLink {
+public:
+    explicit HostLink(VulkServer* owner) : ServerLink(owner) {}
+    ~HostLink() override { Hosts().erase(owner_); }
+    unsigned short GetServerPort() override
+    {
+        auto it = Hosts().find(owner_);
+        return it != Hosts().end() && it->second.running ? it->second.port : 0;
+    }
+    bool OpenServerPort(const char* port, WorldVisibilityEnum visibility, const char* channel) override
+    {
+        (void)port;
+        (void)visibility;
+        auto it = Hosts().find(owner_);
+        if (it == Hosts().end() || !it->second.running)
+            return false;
+        it->second.channel = channel ? channel : "";
+        return true;
+    }
+    const char* GetWorldChannel() override
+    {
+        auto it = Hosts().find(owner_);
+        return it != Hosts().end() && !it->second.channel.empty() ? it->second.channel.c_str() : nullptr;
+    }
+    const char* GetWorldPath() override
+    {
+        auto it = Hosts().find(owner_);
+        return it != Hosts().end() && !it->second.worldPath.empty() ? it->second.worldPath.c_str() : nullptr;
+    }
+    bool RequestNetworkProfile() override;
+};
+
 // The model's reach into the client: its icon and map call-backs.
 class ModelHost : public world::Host {
 public:
@@ -238,6 +289,8 @@ public:
 
     void Stop() override
     {
+        StopHosting();
+        Wipe(crypt_);
         model_.Reset();
         AbortDownloads();
         ForgetResources();
@@ -278,11 +331,283 @@ public:
         return state_ != IDLE;
     }
 
+    // ---- keys ----
+
+    static void Wipe(std::string& s)
+    {
+        volatile char* p = s.empty() ? nullptr : &s[0];
+        for (size_t i = 0; p && i < s.size(); ++i)
+            p[i] = 0;
+        s.clear();
+    }
+
+    // A key's file: <user>\cfg\keys\<safe name>.key, "name = KEY" and "level = N".
+    static std::string KeyPath(const std::string& key)
+    {
+        char* safe = SafeFolderName(key.c_str());
+        std::string name = std::string("keys\\") + (safe ? safe : "") + ".key";
+        std::free(safe);
+        const char* p = GetKeyFile(name.c_str());
+        return p ? p : "";
+    }
+
+    static bool ReadKeyFile(const std::string& path, std::string& name, int& level)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        char line[512];
+        name.clear();
+        level = 0;
+        while (std::fgets(line, sizeof line, f)) {
+            std::string l = Trim(line);
+            if (l.compare(0, 7, "name = ") == 0)
+                name = l.substr(7);
+            else if (l.compare(0, 8, "level = ") == 0)
+                level = std::atoi(l.c_str() + 8);
+        }
+        std::fclose(f);
+        return !name.empty();
+    }
+
+    bool Login(const char* key, const char* crypt, int level) override
+    {
+        if (!key || !*key || !crypt || (level != 1 && level != 2))
+            return false;
+        Wipe(crypt_);
+        key_ = key;
+        crypt_ = crypt;
+        guest_ = false;
+        // A world that plays now is joined again under the key.
+        if (state_ == PLAYING && !address_.empty()) {
+            std::string again = address_;
+            world_.Send(Message(proto::MSG_BYE));
+            CloseWorld(CLOSE_SILENT, std::string());
+            return ConnectToServer(again.c_str());
+        }
+        // As GuestLogin: true when a connection is under way, false when the
+        // log-in waits for the next one.
+        return state_ != IDLE;
+    }
+
+    bool RovingLogin(const char* key, const char* realm, const char* crypt, int level, bool save) override
+    {
+        (void)realm;
+        if (!key || !*key || !crypt || (level != 1 && level != 2))
+            return false;
+        bool under = Login(key, crypt, level);
+        if (save) {
+            std::string path = KeyPath(key);
+            FILE* f = path.empty() || !CreatePathTo(path.c_str()) ? nullptr : std::fopen(path.c_str(), "wb");
+            if (f) {
+                std::fprintf(f, "name = %s\nlevel = %d\n", key, level);
+                std::fclose(f);
+            }
+        }
+        return under;
+    }
+
+    void Logout(int flags) override
+    {
+        (void)flags;
+        Wipe(crypt_);
+        key_.clear();
+        loginKey_.clear();
+        if (state_ == PLAYING)
+            world_.Send(Message(proto::MSG_BYE));
+        if (state_ != IDLE)
+            CloseWorld(CLOSE_SILENT, std::string());
+    }
+
+    bool DeleteKey(const char* key, bool removeFile) override
+    {
+        if (!key || !*key)
+            return false;
+        if (KeyNamesSame(key, key_.c_str())) {
+            Wipe(crypt_);
+            key_.clear();
+        }
+        std::string path = KeyPath(key);
+        if (!removeFile)
+            return true;
+        return !path.empty() && DeleteFileA(path.c_str());
+    }
+
+    int GetKeyList(const char** names, int max) override
+    {
+        keyNames_.clear();
+        const char* dir = GetKeyFile("keys\\");
+        WIN32_FIND_DATAA fd;
+        HANDLE h = dir ? FindFirstFileA((std::string(dir) + "*.key").c_str(), &fd) : INVALID_HANDLE_VALUE;
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                std::string name;
+                int level = 0;
+                if (ReadKeyFile(std::string(dir) + fd.cFileName, name, level) && keyNames_.size() < 1024)
+                    keyNames_.push_back(name);
+            } while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        int n = 0;
+        for (const std::string& k : keyNames_)
+            if (names && n < max)
+                names[n++] = k.c_str();
+        return n;
+    }
+
+    const char* GetCurrentLoginKey() override { return loginKey_.empty() ? nullptr : loginKey_.c_str(); }
+
+    int KeyPasswordEncryptionLevel(const char* key) override
+    {
+        std::string name;
+        int level = 0;
+        return key && ReadKeyFile(KeyPath(key), name, level) ? level : 0;
+    }
+
     // ---- the world ----
+
+    // ---- hosting ----
+
+    static bool IsWorldFile(const std::string& text, std::string& path)
+    {
+        path = StartsNoCase(text, "file://") ? text.substr(7) : text;
+        if (path.size() < 7 || !StartsNoCase(path.substr(path.size() - 6), ".world"))
+            return false;
+        DWORD a = GetFileAttributesA(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    // Starts hostrel on a world file with a fresh host token, waits for its
+    // port in its log, then plays it as the host.
+    bool Host(const std::string& path)
+    {
+        VulkServer* s = Server();
+        if (!s)
+            return false;
+        StopHosting();
+        unsigned char r[16];
+        if (BCryptGenRandom(nullptr, r, sizeof r, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
+            return false;
+        static const char* hex = "0123456789abcdef";
+        std::string token;
+        for (unsigned char b : r) {
+            token += hex[b >> 4];
+            token += hex[b & 15];
+        }
+        HostState& h = Hosts()[s];
+        h = HostState();
+        h.worldPath = path;
+        // A world that asks for external libraries runs only when the player allows it.
+        if (AsksForLibraries(path) && s->AllowExternalLibraries_SIO() != 1) {
+            Hosts().erase(s);
+            owner_->PutsSystem_CIO("The world was not hosted: its external libraries were not allowed.\n", 0);
+            return false;
+        }
+        const char* user = GetUserPath();
+        h.logPath = std::string(user ? user : ".") + "\\host\\hostrel.log";
+        CreatePathTo(h.logPath.c_str());
+        DeleteFileA(h.logPath.c_str());
+        const char* args[] = {"-log", h.logPath.c_str()};
+        // The token reaches hostrel through the environment it inherits, never its command line.
+        SetEnvironmentVariableA("HOSTREL_HOST_TOKEN", token.c_str());
+        DWORD pid = 0;
+        bool started = s->StartServerProcess_SIO(path.c_str(), "0", args, 2, &pid);
+        SetEnvironmentVariableA("HOSTREL_HOST_TOKEN", nullptr);
+        if (!started) {
+            Hosts().erase(s);
+            owner_->PutsSystem_CIO(("Unable to host " + proto::EscapeMarkup(path) + ".\n").c_str(), 0);
+            return false;
+        }
+        Wipe(hostToken_);
+        hostToken_ = token;
+        Wipe(token);
+        h.pid = pid;
+        hostPolls_ = 0;
+        hostTimer_.Start(TimeLib::FracSeconds(0.1), 0, &WorldLink::OnHostPoll, this);
+        return true;
+    }
+
+    // True when the world file holds the directive "external-libraries".
+    static bool AsksForLibraries(const std::string& path)
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f)
+            return false;
+        char line[1024];
+        bool asks = false;
+        while (!asks && std::fgets(line, sizeof line, f))
+            asks = Trim(line) == "external-libraries";
+        std::fclose(f);
+        return asks;
+    }
+
+    static void OnHostPoll(void* data) { static_cast<WorldLink*>(data)->HostPoll(); }
+
+    void HostPoll()
+    {
+        VulkServer* s = Server();
+        auto it = s ? Hosts().find(s) : Hosts().end();
+        if (it == Hosts().end()) {
+            hostTimer_.Abort();
+            return;
+        }
+        HostState& h = it->second;
+        std::string log;
+        if (FILE* f = std::fopen(h.logPath.c_str(), "rb")) {
+            char buf[4096];
+            size_t n = std::fread(buf, 1, sizeof buf, f);
+            log.assign(buf, n);
+            std::fclose(f);
+        }
+        const std::string mark = "listening on 127.0.0.1:";
+        size_t at = log.find(mark);
+        if (at != std::string::npos) {
+            hostTimer_.Abort();
+            h.port = (unsigned short)std::atoi(log.c_str() + at + mark.size());
+            h.running = true;
+            s->SetServerMode_SIO(2);
+            s->ServerPortChanged_SIO(h.port, 0);
+            ConnectToServer(("127.0.0.1:" + std::to_string(h.port)).c_str());
+            return;
+        }
+        int code = 0;
+        bool ended = s->GetProcessExitCode_SIO(h.pid, &code);
+        if (ended || ++hostPolls_ > 200) {
+            hostTimer_.Abort();
+            size_t nl = log.find('\n');
+            std::string why = log.substr(0, nl == std::string::npos ? log.size() : nl);
+            size_t b = why.find("] ");
+            if (b != std::string::npos)
+                why = why.substr(b + 2);
+            owner_->PutsSystem_CIO(("The world could not be hosted: " +
+                                    proto::EscapeMarkup(why.empty() ? "no answer" : why) + "\n").c_str(), 0);
+            if (!ended)
+                s->KillProcess_SIO(h.pid);
+            Hosts().erase(it);
+            s->ServerPortChanged_SIO(-1, 0);
+        }
+    }
+
+    void StopHosting()
+    {
+        hostTimer_.Abort();
+        VulkServer* s = Server();
+        auto it = s ? Hosts().find(s) : Hosts().end();
+        if (it == Hosts().end())
+            return;
+        DWORD pid = it->second.pid;
+        Hosts().erase(it);
+        Wipe(hostToken_);
+        if (pid)
+            s->KillProcess_SIO(pid);
+    }
 
     bool ConnectToServer(const char* address) override
     {
         std::string text = Trim(address);
+        std::string file;
+        if (IsWorldFile(text, file))
+            return Host(file);
         std::string host;
         uint16_t port = 0;
         if (!proto::ParseAddress(text, host, port)) {
@@ -480,6 +805,62 @@ public:
 
     bool FullExpandCommand(const char* line, int show) override { return Complete(line, true, show); }
     bool ExpandCommand(const char* line, int show) override { return Complete(line, false, show); }
+
+    // ---- profiles ----
+
+    bool RequestProfile(const char* state, bool clear) override
+    {
+        if (state_ != PLAYING)
+            return false;
+        return world_.Send(Message(proto::MSG_PROFILE_REQUEST).S(state ? state : "").U(clear ? 1 : 0));
+    }
+
+    bool RequestNetworkProfile()
+    {
+        return state_ == PLAYING && !hostToken_.empty() && world_.Send(Message(proto::MSG_NETPROFILE_REQUEST));
+    }
+
+    void Profile(const Message& m)
+    {
+        std::vector<ProfileInfo> r(m.list.size() / 5);
+        for (size_t i = 0; i < r.size(); ++i) {
+            const std::string* f = &m.list[i * 5];
+            auto num = [](const std::string& t) {
+                float v = std::strtof(t.c_str(), nullptr);
+                return v == v ? v : 0.0f;
+            };
+            r[i].name = f[0].c_str();
+            r[i].selfCpu = num(f[1]);
+            r[i].totalCpu = num(f[2]);
+            r[i].realTime = num(f[3]);
+            r[i].calls = uint32_t(std::strtoul(f[4].c_str(), nullptr, 10));
+        }
+        owner_->ShowProfile_CIO((unsigned char)(m.Int(0) ? 1 : 0), r.empty() ? nullptr : r.data(), int(r.size()));
+    }
+
+    void NetProfile(const Message& m)
+    {
+        VulkServer* s = Server();
+        if (!s)
+            return;
+        std::vector<NetworkProfileInfo> r(m.list.size() / 13);
+        auto u = [](const std::string& t) { return uint32_t(std::strtoul(t.c_str(), nullptr, 10)); };
+        for (size_t i = 0; i < r.size(); ++i) {
+            const std::string* f = &m.list[i * 13];
+            r[i].address = f[0].c_str();
+            r[i].name = f[1].c_str();
+            r[i].type = f[2].empty() ? nullptr : f[2].c_str();
+            r[i].connectionId = u(f[3]);
+            r[i].count = int32_t(u(f[4]));
+            r[i].start = u(f[5]);
+            r[i].end = u(f[6]);
+            for (int k = 0; k < 3; ++k) {
+                r[i].in[k] = u(f[7 + k]);
+                r[i].out[k] = u(f[10 + k]);
+            }
+        }
+        s->NetworkProfileResult_SIO(r.empty() ? nullptr : r.data(), int(r.size()));
+    }
 
     bool GetCommandArgValuesList(const char* command) override
     {
@@ -777,6 +1158,7 @@ private:
             state_ = GREETING;
             world_.SetConnected();
             world_.Send(Message(proto::MSG_HELLO).U(proto::kMagic).U(proto::kVersion).S("mirelith"));
+            keyedLogin_ = guest_ || crypt_.empty() ? std::string() : key_;
             world_.Send(Message(proto::MSG_LOGIN).S(guest_ ? std::string() : key_).U(guest_ || key_.empty())
                             .S(hostToken_));
         } else if (event == FD_WRITE) {
@@ -861,6 +1243,7 @@ private:
         state_ = IDLE;
         if (wasPlaying && configuredLag_ > 0)
             owner_->SetTickLag(configuredLag_); // back to the rate without a world
+        loginKey_.clear();
         model_.Reset(); // the world's icons go with it
         AbortDownloads();
         ForgetResources();
@@ -890,8 +1273,29 @@ private:
         VulkClient* c = owner_;
         switch (m.type) {
         case proto::MSG_REFUSE:
+            if (state_ == GREETING && !keyedLogin_.empty()) {
+                // The key's log-in failed: the client may ask for the password again.
+                owner_->LoginResult_CIO(0, m.Str(0).c_str());
+                owner_->LoginFailed_CIO();
+            }
             CloseWorld(CLOSE_REFUSED, m.Str(0));
             return;
+        case proto::MSG_CHALLENGE: {
+            if (keyedLogin_.empty() || crypt_.empty()) {
+                world_.Send(Message(proto::MSG_AUTH).S(std::string()));
+                return;
+            }
+            std::string mix = crypt_ + m.Str(0);
+            char* answer = PwordCrypt(mix.c_str(), 0, 2);
+            Wipe(mix);
+            world_.Send(Message(proto::MSG_AUTH).S(answer ? answer : ""));
+            if (answer) {
+                for (char* p = answer; *p; ++p)
+                    *p = 0;
+                std::free(answer);
+            }
+            return;
+        }
         case proto::MSG_WELCOME:
             configuredLag_ = owner_->GetTickLag(); // not playing yet: the configured rate
             state_ = PLAYING;
@@ -899,6 +1303,10 @@ private:
             worldName_ = m.Str(1);
             tickLag_ = m.Int(0) / 1000.0;
             owner_->SetTickLag(tickLag_);
+            if (!keyedLogin_.empty()) {
+                loginKey_ = keyedLogin_;
+                owner_->LoginResult_CIO(1, m.Str(0).c_str());
+            }
             return;
         case proto::MSG_SHUTDOWN:
             c->PutsSystem_CIO((proto::EscapeMarkup(m.Str(0)) + "\n").c_str(), 0);
@@ -983,6 +1391,8 @@ private:
             return;
         case proto::MSG_SOUND: PlaySound(m); return;
         case proto::MSG_LINK: c->HandleLink_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_PROFILE: Profile(m); return;
+        case proto::MSG_NETPROFILE: NetProfile(m); return;
         case proto::MSG_DOWNLOAD_OFFER: DownloadOffer(m); return;
         case proto::MSG_DOWNLOAD_DATA: DownloadData(m); return;
         case proto::MSG_DOWNLOAD_END: DownloadEnd(m); return;
@@ -1392,6 +1802,48 @@ private:
         return true;
     }
 
+    // A resource pack of the game: each entry into the cache, known by name
+    // from then on (not only for one world).
+    bool ImportResources(const char* path) override
+    {
+        FILE* f = path ? std::fopen(path, "rb") : nullptr;
+        if (!f)
+            return false;
+        std::string bytes;
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= (256u << 20))
+            bytes.append(buf, n);
+        std::fclose(f);
+        std::vector<pack::Entry> entries;
+        std::string why;
+        size_t skipped = 0;
+        if (bytes.size() > (256u << 20) ||
+            !pack::Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), entries, why, &skipped)) {
+            Debug(std::string("Resource pack ") + path + " refused: " + (why.empty() ? "too large" : why) + ".");
+            return false;
+        }
+        if (skipped)
+            Debug(std::string("Resource pack ") + path + ": " + std::to_string(skipped) +
+                  " entries without a plain file name were skipped.");
+        for (const pack::Entry& e : entries) {
+            const char* p = GetRscFile(e.name.c_str());
+            std::string target = p ? p : "";
+            std::string tmp = target + ".part";
+            FILE* out = target.empty() || !CreatePathTo(target.c_str()) ? nullptr : std::fopen(tmp.c_str(), "wb");
+            bool ok = out && std::fwrite(bytes.data() + e.offset, 1, e.size, out) == e.size;
+            if (out)
+                ok = std::fclose(out) == 0 && ok;
+            if (!ok || !MoveFileExA(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                std::remove(tmp.c_str());
+                Debug("Resource " + e.name + " could not be written into the cache.");
+                continue;
+            }
+            orvanelib.AddResource(e.name.c_str(), target.c_str(), e.kind);
+        }
+        return true;
+    }
+
     void ForgetResources()
     {
         sounds_.clear();
@@ -1471,12 +1923,30 @@ private:
     std::map<uint32_t, Download> downloads_;
     std::map<uint32_t, std::string> runs_;                                  // asked to open -> resource
     uint32_t lastRun_ = 0;
+    std::string crypt_;          // the key's password crypt, in memory only; wiped when done
+    std::string keyedLogin_;     // the key this connection logs in with, empty for a guest
+    std::string loginKey_;       // the key logged in with, while playing
+    std::vector<std::string> keyNames_;
+    GlobalTimer hostTimer_;
+    int hostPolls_ = 0;
 };
 
+bool HostLink::RequestNetworkProfile()
+{
+    VulkClient* c = dynamic_cast<VulkClient*>(owner_);
+    WorldLink* w = c ? dynamic_cast<WorldLink*>(c->Link()) : nullptr;
+    return w && w->RequestNetworkProfile();
+}
+
 ClientLink* MakeWorldLink(VulkClient* owner) { return new WorldLink(owner); }
+ServerLink* MakeHostLink(VulkServer* owner) { return new HostLink(owner); }
 
 struct Registrar {
-    Registrar() { SetClientLinkFactory(&MakeWorldLink); }
+    Registrar()
+    {
+        SetClientLinkFactory(&MakeWorldLink);
+        SetServerLinkFactory(&MakeHostLink);
+    }
 } registrar;
 
 } // namespace

@@ -545,3 +545,76 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     EXPECT_TRUE(client.Wait(30000, &code));
     EXPECT_EQ(code, 0u);
 }
+
+namespace {
+
+// The demo world's pictures: its resources reach the core's cache on the
+// first visit; on the next visit the welcome shows the lantern in its text
+// and the story has its tiled parchment background, read back as pixels.
+TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
+{
+    using namespace testsupport;
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_pictures", "", SourceDir() + "demo\\demo.world"));
+    std::string user = TempDir("corvelle_pictures_user");
+    user.pop_back();
+    RemoveTree(user);
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(),
+                             "MIRELITH_USER_DIR=" + user));
+    FoundWindows found;
+    found.pid = client.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        return found.main != nullptr;
+    }, 30000)) << ReadFileText(world.log);
+    Children c;
+    EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+    ASSERT_NE(c.output, nullptr);
+    ASSERT_NE(c.input, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000));
+    // Both pictures arrive in the resource cache.
+    ASSERT_TRUE(WaitFor([&] {
+        return !ReadFileText(user + "\\cache\\lantern.png").empty() &&
+               !ReadFileText(user + "\\cache\\parchment.png").empty();
+    }, 15000));
+
+    // A second visit finds them in the cache as the welcome arrives.
+    TypeLine(c.input, ".quit");
+    unsigned long first = 1;
+    ASSERT_TRUE(client.Wait(30000, &first));
+    BackgroundProcess again;
+    ASSERT_TRUE(again.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
+    found = FoundWindows();
+    found.pid = again.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        if (!found.main) return false;
+        c = Children();
+        EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+        return c.output && WindowText(c.output).find("this link") != std::string::npos;
+    }, 30000));
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The lantern's frame (90, 70, 40) in the text, the parchment around it.
+    Capture shot;
+    EXPECT_TRUE(WaitFor([&] {
+        InvalidateRect(c.output, nullptr, TRUE);
+        Sleep(300);
+        return shot.Take(found.main) && shot.Count(c.output, 0x5A4628, 8) > 20 &&
+               shot.Count(c.output, 0xF2ECD2, 14) > 2000;
+    }, 15000)) << "lantern " << shot.Count(c.output, 0x5A4628, 8) << ", parchment "
+               << shot.Count(c.output, 0xF2ECD2, 14);
+    // The text itself still reads as text.
+    EXPECT_NE(WindowText(c.output).find("The Lantern Room"), std::string::npos);
+    std::string results = BinDir() + "..\\Testing\\";
+    CreateDirectoryA(results.c_str(), nullptr);
+    shot.Save(results + "corvelle_pictures.bmp");
+
+    TypeLine(c.input, ".quit");
+    unsigned long code = 1;
+    EXPECT_TRUE(again.Wait(30000, &code));
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 
 #include "views/picture/BufferDC.h"
 #include "views/picture/DibRead.h"
+#include "views/picture/MaskCopy.h"
 #include "views/picture/Pixels.h"
 #include "views/picture/ShadeMath.h"
 #include "views/picture/Shades.h"
@@ -296,6 +297,43 @@ TEST(Pixels, FileToBitmapReadsAPictureFile)
     ::ReleaseDC(nullptr, screen);
     std::fclose(f);
     std::remove(path.c_str());
+}
+
+TEST(TransparentPair, TheSourceKeepsItsPixels)
+{
+    // Red with a magenta (transparent) column.
+    HDC screen = ::GetDC(nullptr);
+    std::vector<ColRGBA> px(16, ColRGBA{255, 0, 0, 255});
+    for (int y = 0; y < 4; ++y) px[y * 4 + 2] = {255, 0, 255, 255};
+    HBITMAP source = pixelsToBitmap(screen, px.data(), 4, 4, 0);
+    ASSERT_TRUE(source);
+    HBITMAP colour = nullptr, mask = nullptr;
+    ASSERT_EQ(1, MakeTransparentPair(source, RGB(255, 0, 255), &colour, &mask));
+    ColRGBA* kept = bitmapToPixels(screen, source, 4, 4);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(255, kept[2].b);  // still magenta
+    EXPECT_EQ(255, kept[2].r);
+    std::free(kept);
+
+    // Drawn over blue: blue shows through the transparent column only.
+    CDC target;
+    target.CreateCompatibleDC(CDC::FromHandle(screen));
+    CBitmap canvas;
+    canvas.CreateCompatibleBitmap(CDC::FromHandle(screen), 6, 6);
+    CBitmap* old = target.SelectObject(&canvas);
+    target.FillSolidRect(0, 0, 6, 6, RGB(0, 0, 255));
+    DrawTransparentPair(target.GetSafeHdc(), 1, 1, colour, mask);
+    EXPECT_EQ(RGB(255, 0, 0), target.GetPixel(1, 1));
+    EXPECT_EQ(RGB(0, 0, 255), target.GetPixel(3, 2));
+    EXPECT_EQ(RGB(255, 0, 0), target.GetPixel(4, 4));
+    EXPECT_EQ(RGB(0, 0, 255), target.GetPixel(5, 5));
+    target.SelectObject(old);
+    ::DeleteObject(colour);
+    ::DeleteObject(mask);
+    ::DeleteObject(source);
+    EXPECT_EQ(0, MakeTransparentPair(nullptr, 0, &colour, &mask));
+    EXPECT_EQ(nullptr, colour);
+    ::ReleaseDC(nullptr, screen);
 }
 
 TEST(BufferDC, DrawsOffScreenThenCopiesInPlace)

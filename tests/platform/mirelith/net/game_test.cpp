@@ -14,6 +14,8 @@
 #include "mirelith/client.h"
 #include "mirelith/events.h"
 #include "mirelith/icons.h"
+#include "mirelith/orvanelib.h"
+#include "mirelith/pixels.h"
 
 #include <windows.h>
 
@@ -158,6 +160,7 @@ public:
     }
     void PutsDebug_CIO(const char* text) override { calls.push_back(std::string("Debug ") + text); }
     void PutsControl_CIO(const char* text, const char*) override { calls.push_back(std::string("Output ") + text); }
+    void PutsSystem_CIO(const char* text, int) override { calls.push_back(std::string("System ") + text); }
     void SetMapView_CIO(const char* id, signed char shown, short vw, short vh, int x, int y, int w, int h,
                         int a, int b) override
     {
@@ -177,6 +180,7 @@ public:
     {
         calls.push_back("Choices " + Join(choices, count));
     }
+    void SetInputText_CIO(const char* text) override { calls.push_back(std::string("SetInput [") + text + "]"); }
     void ReplaceInputText_CIO(const char* o, const char* n) override
     {
         calls.push_back(std::string("Replace [") + o + "] [" + n + "]");
@@ -292,6 +296,84 @@ public:
     {
         calls.push_back(std::string("RunLink ") + name + " | " + Read(f, size));
     }
+    std::map<DWORD, HANDLE> processes;
+    bool StartServerProcess_SIO(const char* t1, const char* t2, const char** args, int count, DWORD* pid) override
+    {
+        std::string cmd = "\"" + BinDir() + "hostrel.exe\" \"" + t1 + "\" \"" + t2 + "\"";
+        for (int i = 0; i < count; ++i)
+            cmd += std::string(" \"") + args[i] + "\"";
+        calls.push_back("StartServer " + std::string(t1) + " " + t2 + " token=" +
+                        (GetEnvironmentVariableA("HOSTREL_HOST_TOKEN", nullptr, 0) > 16 ? "set" : "none"));
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back('\0');
+        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+            return false;
+        CloseHandle(pi.hThread);
+        processes[pi.dwProcessId] = pi.hProcess;
+        *pid = pi.dwProcessId;
+        return true;
+    }
+    bool GetProcessExitCode_SIO(DWORD pid, int* code) override
+    {
+        auto it = processes.find(pid);
+        DWORD c = 0;
+        if (it == processes.end() || !GetExitCodeProcess(it->second, &c) || c == STILL_ACTIVE)
+            return false;
+        *code = int(c);
+        return true;
+    }
+    bool KillProcess_SIO(DWORD pid) override
+    {
+        auto it = processes.find(pid);
+        if (it == processes.end())
+            return false;
+        calls.push_back("KillProcess");
+        bool ok = TerminateProcess(it->second, 0) != 0;
+        WaitForSingleObject(it->second, 5000);
+        CloseHandle(it->second);
+        processes.erase(it);
+        return ok;
+    }
+    void ShowProfile_CIO(unsigned char mode, ProfileInfo* r, int count) override
+    {
+        std::string t = "Profile " + std::to_string(mode);
+        for (int i = 0; i < count; ++i)
+            t += std::string(" ") + r[i].name + "=" + std::to_string(r[i].calls) +
+                 (r[i].realTime >= 0 && r[i].selfCpu <= r[i].totalCpu + 1e-6 ? "" : "(bad times)");
+        calls.push_back(t);
+    }
+    void NetworkProfileResult_SIO(NetworkProfileInfo* r, int count) override
+    {
+        std::string t = "NetProfile";
+        for (int i = 0; i < count; ++i)
+            t += std::string(" ") + (r[i].type ? r[i].type : "-") + ":" + r[i].name + " in=" +
+                 (r[i].in[0] > 0 && r[i].in[1] > 0 ? "some" : "none") + " out=" +
+                 (r[i].out[0] > r[i].in[0] && r[i].out[1] > 0 ? "more" : "less");
+        calls.push_back(t);
+    }
+    int allowLibraries = -1;
+    int AllowExternalLibraries_SIO() override
+    {
+        calls.push_back("AllowLibraries");
+        return allowLibraries;
+    }
+    void ServerPortChanged_SIO(int port, int) override { calls.push_back("PortChanged " + std::to_string(port)); }
+    void SetServerMode_SIO(int mode) override { calls.push_back("ServerMode " + std::to_string(mode)); }
+    void ServerShutdown_SIO() override { calls.push_back("ServerShutdown"); }
+    bool LoginResult_CIO(int result, const char* text) override
+    {
+        calls.push_back("LoginResult " + std::to_string(result) + " " + text);
+        return true;
+    }
+    bool LoginFailed_CIO() override
+    {
+        calls.push_back("LoginFailed");
+        return false;
+    }
+    void PutsStatus_CIO(const char* text) override { calls.push_back(std::string("Status ") + text); }
     bool HandleLink_CIO(const char* link) override
     {
         calls.push_back(std::string("HandleLink ") + link);
@@ -721,6 +803,239 @@ TEST_F(CoreGame, DownloadsAskFirstReportProgressAndRunsNeedTheAnswer)
     Command("go");
     ASSERT_TRUE(WaitFor("HandleLink ?count")) << c->All();
     ASSERT_TRUE(WaitForText(w.log, "recv COMMAND text=\"?count\"", 5000)) << ReadFileText(w.log);
+
+    // A guest is no host: no network profile.
+    EXPECT_FALSE(c->RequestNetworkProfile());
+}
+
+TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
+{
+    std::string user = TempDir("core-keys");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        HostrelServer w;
+        ASSERT_TRUE(w.Start("core-keys", std::string(), SourceDir() + "tests\\platform\\hostrel\\game.world"));
+        char* right = PwordCrypt("sesame", 0, 2);
+        char* wrong = PwordCrypt("open sesame", 0, 2);
+        ASSERT_TRUE(right && wrong);
+        {
+            Player c;
+            ASSERT_TRUE(c.InitClient());
+            EXPECT_FALSE(c.Login("tester", right, 3)) << "no such crypt level";
+            EXPECT_FALSE(c.Login("tester", right, 2)) << "kept for the next connection";
+            ASSERT_TRUE(c.GenConnectToServerCommand(w.Address().c_str()));
+            ASSERT_TRUE(PumpUntil([&] { return c.Has("LoginResult"); })) << c.All();
+            EXPECT_TRUE(c.Has("LoginResult 1 tester")) << c.All();
+            EXPECT_STREQ(c.GetCurrentLoginKey(), "tester");
+            ASSERT_TRUE(PumpUntil([&] { return c.Has("Output Welcome"); })) << c.All();
+            c.Logout(0);
+            EXPECT_EQ(c.GetCurrentLoginKey(), nullptr);
+
+            // The wrong password: refused, and the client is told.
+            c.calls.clear();
+            EXPECT_FALSE(c.Login("tester", wrong, 2));
+            ASSERT_TRUE(c.GenConnectToServerCommand(w.Address().c_str()));
+            ASSERT_TRUE(PumpUntil([&] { return c.Has("LoginFailed"); })) << c.All();
+            EXPECT_TRUE(c.Has("LoginResult 0 Wrong password.")) << c.All();
+            EXPECT_TRUE(c.Has("Status The world connection was closed: Wrong password.")) << c.All();
+            EXPECT_FALSE(c.Has("Output Welcome"));
+            EXPECT_EQ(c.GetCurrentLoginKey(), nullptr);
+
+            // Saved keys: listed by name with their level, removed with their file.
+            EXPECT_FALSE(c.RovingLogin("Tester Two", "", right, 2, true));
+            EXPECT_FALSE(c.RovingLogin("tester", "", right, 1, true));
+            const char* names[8];
+            ASSERT_EQ(c.GetKeyList(names, 8), 2);
+            std::string both = std::string(names[0]) + "|" + names[1];
+            EXPECT_TRUE(both == "Tester Two|tester" || both == "tester|Tester Two") << both;
+            EXPECT_EQ(c.KeyPasswordEncryptionLevel("Tester Two"), 2);
+            EXPECT_EQ(c.KeyPasswordEncryptionLevel("nobody"), 0);
+            EXPECT_TRUE(c.DeleteKey("Tester Two", true));
+            ASSERT_EQ(c.GetKeyList(names, 8), 1);
+            EXPECT_STREQ(names[0], "tester");
+            EXPECT_TRUE(c.DeleteKey("tester", true));
+            c.CloseClient();
+        }
+        // Neither the password nor its crypt, nor the answer to the challenge, is logged.
+        std::string log = ReadFileText(w.log);
+        EXPECT_NE(log.find("logged in as tester"), std::string::npos) << log;
+        EXPECT_NE(log.find("gave a wrong password for tester"), std::string::npos) << log;
+        EXPECT_NE(log.find("recv AUTH response=given"), std::string::npos) << log;
+        for (const char* secret : {(const char*)"sesame", (const char*)right, (const char*)wrong, (const char*)"08f0dcd52fbb8b7aa72c4a3d70efb303"})
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+        std::free(right);
+        std::free(wrong);
+    }
+    TimeLib::Free();
+    SocketLib::Free();
+}
+
+TEST(CoreHosting, AWorldFileIsHostedWithAFreshTokenAndTheClientIsItsHost)
+{
+    std::string user = TempDir("core-host");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        Player c;
+        ASSERT_TRUE(c.InitClient());
+        const std::string world = SourceDir() + "tests\\platform\\hostrel\\game.world";
+        EXPECT_EQ(c.GetServerPort(), 0);
+        ASSERT_TRUE(c.GenConnectToServerCommand(world.c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Output Welcome"); }, 30000)) << c.All();
+        EXPECT_TRUE(c.Has("StartServer " + world + " 0 token=set")) << c.All();
+        EXPECT_EQ(GetEnvironmentVariableA("HOSTREL_HOST_TOKEN", nullptr, 0), 0u) << "not left for others";
+        EXPECT_TRUE(c.Has("ServerMode 2"));
+        int port = c.GetServerPort();
+        EXPECT_GT(port, 0);
+        EXPECT_TRUE(c.Has("PortChanged " + std::to_string(port))) << c.All();
+        EXPECT_STREQ(c.GetWorldPath(), world.c_str());
+        EXPECT_TRUE(c.OpenServerPort("0", WORLD_PRIVATE, "games"));
+        EXPECT_STREQ(c.GetWorldChannel(), "games");
+
+        // Profiles with the world's own figures: command runs, and (for the
+        // host) the connections' traffic.
+        ASSERT_TRUE(c.RequestProfile("on", true));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Profile 1"); })) << c.All();
+        for (const char* cmd : {"count", "count", "look"}) {
+            c.CommandEvent(0, 0, 1);
+            ASSERT_TRUE(c.ParseCommand(cmd, 0, 1));
+        }
+        ASSERT_TRUE(c.RequestProfile(nullptr, false));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Profile 1 count=2 look=1"); })) << c.All();
+        ASSERT_TRUE(c.RequestNetworkProfile());
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("NetProfile client:Guest-1 in=some out=more"); })) << c.All();
+        ASSERT_TRUE(c.RequestProfile("off", true));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("Profile 0"); })) << c.All();
+
+        // The token made this client the host: it may shut the world down.
+        std::string log = ReadFileText(user + "host\\hostrel.log");
+        EXPECT_NE(log.find("logged in as Guest-1 (host)"), std::string::npos) << log;
+        c.CommandEvent(0, 0, 1);
+        ASSERT_TRUE(c.ParseCommand(".shutdown", 0, 1));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("ServerShutdown"); })) << c.All();
+        c.CloseClient();
+    }
+    TimeLib::Free();
+    SocketLib::Free();
+}
+
+TEST(CoreHosting, AWorldFileThatIsRefusedSaysWhy)
+{
+    std::string user = TempDir("core-host-bad");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(WriteFileText(user + "bad.world", "world W\nbogus 1\n"));
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        Player c;
+        ASSERT_TRUE(c.InitClient());
+        ASSERT_TRUE(c.GenConnectToServerCommand((user + "bad.world").c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return c.Has("PortChanged -1"); }, 30000)) << c.All();
+        EXPECT_NE(c.All().find("The world could not be hosted: world file"), std::string::npos) << c.All();
+        EXPECT_NE(c.All().find("2: unknown directive bogus"), std::string::npos) << c.All();
+        EXPECT_EQ(c.GetServerPort(), 0);
+        EXPECT_FALSE(c.Has("AllowLibraries")) << "the world did not ask";
+
+        // A world that asks for external libraries: hosted only when allowed.
+        ASSERT_TRUE(WriteFileText(user + "libs.world", "world L\nexternal-libraries\n"));
+        c.calls.clear();
+        EXPECT_FALSE(c.GenConnectToServerCommand((user + "libs.world").c_str()));
+        EXPECT_TRUE(c.Has("AllowLibraries"));
+        EXPECT_FALSE(c.Has("StartServer")) << c.All();
+        c.allowLibraries = 1;
+        c.calls.clear();
+        ASSERT_TRUE(c.GenConnectToServerCommand((user + "libs.world").c_str()));
+        EXPECT_TRUE(c.Has("StartServer"));
+        ASSERT_TRUE(PumpUntil([&] { return c.GetServerPort() != 0; }, 30000)) << c.All();
+        c.CloseClient();
+        EXPECT_TRUE(c.Has("KillProcess")) << "closing stops the hosted world";
+    }
+    TimeLib::Free();
+    SocketLib::Free();
+}
+
+// A pack as the format gives it: "ORVP", version 1, the count, then entries.
+std::string Pack(const std::vector<std::pair<std::string, std::string>>& files, int version = 1)
+{
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 255), char((v >> 8) & 255), char(v & 255)};
+    };
+    std::string o = "ORVP" + u32(uint32_t(version)) + u32(uint32_t(files.size()));
+    for (const auto& f : files)
+        o += std::string{char(f.first.size() >> 8), char(f.first.size() & 255)} + f.first + char(3) +
+             u32(uint32_t(f.second.size())) + f.second;
+    return o;
+}
+
+struct Looked {
+    std::string text;
+    bool ran = false;
+};
+
+void OnLooked(ClassyCallback* cb)
+{
+    Looked* l = static_cast<Looked*>(cb->data);
+    l->ran = true;
+    if (cb->result && cb->result->file) {
+        l->text.resize(size_t(cb->result->size));
+        l->text.resize(std::fread(&l->text[0], 1, l->text.size(), cb->result->file));
+    }
+    if (cb->result) {
+        std::free(cb->result->name);
+        delete cb->result;
+        cb->result = nullptr;
+    }
+}
+
+TEST(CoreResources, APackIsImportedIntoTheCacheAndBrokenOnesAreRefused)
+{
+    std::string user = TempDir("core-pack");
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    ASSERT_TRUE(SocketLib::Init(nullptr, EventWindow(), kSocketMsg, kLookupMsg));
+    ASSERT_TRUE(TimeLib::Init(EventWindow(), kTimeMsg));
+    {
+        Player c;
+        ASSERT_TRUE(c.InitClient());
+        ASSERT_TRUE(WriteFileText(user + "game.rsc", Pack({{"intro.txt", "Once upon a time."},
+                                                            {"../evil.txt", "no"},
+                                                            {"logo.png", std::string("\x89PNG\0\1", 6)}})));
+        EXPECT_TRUE(c.ImportResources((user + "game.rsc").c_str()));
+        EXPECT_TRUE(c.Has("Debug Resource pack " + user + "game.rsc: 1 entries without a plain file name were skipped."))
+            << c.All();
+        EXPECT_EQ(ReadFileText(user + "cache\\intro.txt"), "Once upon a time.");
+        EXPECT_EQ(ReadFileText(user + "cache\\logo.png").size(), 6u);
+        EXPECT_EQ(GetFileAttributesA((user + "evil.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+        // Known by name to the resource look-up.
+        Looked looked;
+        ClassyCallback* cb = new ClassyCallback(&OnLooked, &looked, &looked);
+        ASSERT_TRUE(orvanelib.LookupUrlResource("intro.txt", cb));
+        ASSERT_TRUE(PumpUntil([&] { return looked.ran; }));
+        EXPECT_EQ(looked.text, "Once upon a time.");
+
+        struct Bad {
+            std::string bytes;
+            const char* why;
+        } bad[] = {
+            {"not a pack", "not a resource pack"},
+            {Pack({{"a.txt", "x"}}, 2), "unknown pack version 2"},
+            {Pack({{"a.txt", "xyz"}}).substr(0, 20), "entry 1 is cut off"},
+            {Pack({{"a.txt", "x"}}) + "!", "bytes after the last entry"},
+        };
+        for (const Bad& b : bad) {
+            SCOPED_TRACE(b.why);
+            ASSERT_TRUE(WriteFileText(user + "bad.rsc", b.bytes));
+            c.calls.clear();
+            EXPECT_FALSE(c.ImportResources((user + "bad.rsc").c_str()));
+            EXPECT_NE(c.All().find(b.why), std::string::npos) << c.All();
+        }
+        EXPECT_FALSE(c.ImportResources((user + "missing.rsc").c_str()));
+        c.CloseClient();
+    }
+    TimeLib::Free();
+    SocketLib::Free();
 }
 
 TEST(CoreDemo, TheDemoWorldIsAMeadowToWalk)
