@@ -8,7 +8,9 @@
 #include "app/OptionsDlg.h"
 #include "controls/mainwin/IMainCtrl.h"
 
+#include "map/ClientMapCtrl.h"
 #include "mirelith/config.h"
+#include "mirelith/icons.h"
 
 #include <cstring>
 
@@ -32,28 +34,90 @@ void CWclientDlg::Reserved13_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 // Winset_CIO, Winget_CIO, GetElementType_CIO, Winclone_CIO, ShowElement_CIO:
 // skin/Winset.cpp.
 
-void CWclientDlg::SetMapView_CIO(const char*, signed char, short, short, int, int, int, int, int,
-                                 int)
+void CWclientDlg::NormaliseDefaultMap()
 {
-    NotYetAvailable("map views");
+    ElemEntry* def = GetDefaultElement(CTRL_TYPE_MAP);
+    for (int i = 0; i < m_registry.GetCount(); ++i) {
+        ElemEntry* e = m_registry.GetAt(i);
+        if (e->type != CTRL_TYPE_MAP || !ElemRegistry::IsAlive(e->control)) continue;
+        e->control->SetDefaultFlag(e == def ? 1 : 0);
+    }
 }
 
-void CWclientDlg::SetIconSize_CIO(unsigned short, unsigned short, unsigned short)
+void CWclientDlg::SetMapView_CIO(const char* mapId, signed char shown, short viewWidth, short viewHeight, int x,
+                                 int y, int width, int height, int isoA, int isoB)
 {
-    NotYetAvailable("icon sizes");
+    NormaliseDefaultMap();
+    ElemEntry* def = GetDefaultElement(CTRL_TYPE_MAP);
+    if (mapId && *mapId) {
+        // A named map shows its own view: its size as view and extents, format 0.
+        ElemEntry* e = FindElement(mapId, CTRL_TYPE_MAP);
+        if (!e || e == def || !ElemRegistry::IsAlive(e->control)) return;
+        CClientMapCtrl* map = static_cast<CClientMapCtrl*>(e->control);
+        CString command;
+        if (shown)
+            map->GetOnShow(command);
+        else
+            map->GetOnHide(command);
+        if (!command.IsEmpty()) RunCommandText(command, SourceSkin, 0);
+        map->SetView(viewWidth, viewHeight, x, y, x, y, x + width, y + height, viewWidth, viewHeight, 0);
+        return;
+    }
+    MapViewState& v = m_mapView;
+    v.viewWidth = viewWidth;
+    v.viewHeight = viewHeight;
+    v.x = x;
+    v.y = y;
+    v.left = x;
+    v.top = y;
+    v.right = x + width;
+    v.bottom = y + height;
+    v.isoA = isoA;
+    v.isoB = isoB;
+    m_mapShown = shown;
+    if (!def || !ElemRegistry::IsAlive(def->control)) return;
+    CClientMapCtrl* map = static_cast<CClientMapCtrl*>(def->control);
+    CString command;
+    if (m_mapShown)
+        map->GetOnShow(command);
+    else
+        map->GetOnHide(command);
+    if (!command.IsEmpty()) RunCommandText(command, SourceSkin, 0);
+    map->SetView(v.viewWidth, v.viewHeight, v.x, v.y, v.left, v.top, v.right, v.bottom, v.isoA, v.isoB, m_mapFormat);
+}
+
+void CWclientDlg::SetIconSize_CIO(unsigned short width, unsigned short height, unsigned short format)
+{
+    m_iconWidth = width;
+    m_iconHeight = height;
+    m_mapFormat = format;
+    CImageList* lists[2] = {m_renderManager.GetImageList(), m_smallRenderManager.GetImageList()};
+    for (int i = 0; i < m_registry.GetCount(); ++i) {
+        CIWindowCtrl* control = m_registry.GetAt(i)->control;
+        if (!ElemRegistry::IsAlive(control)) continue;
+        for (CImageList* list : lists)
+            if (list) control->ReleaseImageList(list->GetSafeHandle());
+    }
+    ResetIcons();
+    m_renderManager.Init(width, height, m_dc);
+    m_smallRenderManager.Init(16, 16, m_dc);
 }
 
 void CWclientDlg::SetMapGraphics_CIO(signed char value)
 {
     m_mapGraphics = value;
-    NotYetAvailable("map graphics");
+    if (value != 0) return;
+    for (int i = 0; i < m_registry.GetCount(); ++i) {
+        ElemEntry* e = m_registry.GetAt(i);
+        if (e->type != CTRL_TYPE_MAP || !ElemRegistry::IsAlive(e->control)) continue;
+        CClientMapCtrl* map = static_cast<CClientMapCtrl*>(e->control);
+        int textMode = 0;
+        map->GetTextMode(textMode);
+        if (!textMode) map->SetTextMode(1);
+    }
 }
 
-void CWclientDlg::SetMouseMode_CIO(signed char mode)
-{
-    m_mouseMode = mode;
-    NotYetAvailable("mouse modes");
-}
+void CWclientDlg::SetMouseMode_CIO(signed char mode) { m_mouseMode = mode; }
 
 void CWclientDlg::Reserved25_CIO(INT_PTR) {}
 void CWclientDlg::SetWorldDebug_CIO(unsigned char flag) { m_worldDebug = flag; }
@@ -74,31 +138,87 @@ bool CWclientDlg::Reserved38_CIO(INT_PTR, INT_PTR) { return true; }
 void CWclientDlg::InitMacros_CIO() { NotYetAvailable("macros"); }
 // ResetResources_CIO: WclientDlg.cpp.
 void CWclientDlg::Reserved41_CIO() {}
-void CWclientDlg::RefreshMaps_CIO() {}   // no map control exists yet: nothing to refresh
+void CWclientDlg::RefreshMaps_CIO()
+{
+    if (m_quitting || m_skinTeardown) return;
+    NormaliseDefaultMap();
+    for (int i = 0; i < m_registry.GetCount(); ++i) {
+        ElemEntry* e = m_registry.GetAt(i);
+        if (e->type != CTRL_TYPE_MAP || !ElemRegistry::IsAlive(e->control)) continue;
+        CClientMapCtrl* map = static_cast<CClientMapCtrl*>(e->control);
+        if (!map->m_hWnd) continue;
+        CWnd* top = map->GetParentOwner();
+        if (top && top->IsWindowVisible() && !top->IsIconic()) map->RedrawNow();
+    }
+}
 // SetTitle_CIO: WclientDlg.cpp.
 
-TQIcon* CWclientDlg::LoadIcon_CIO(uint32_t)
+TQIcon* CWclientDlg::LoadIcon_CIO(uint32_t id)
 {
-    NotYetAvailable("icons");
-    return nullptr;
+    if (m_icons.count(id)) {
+        PutsDebug_CIO("Duplicate icon loaded!\n");
+        FreeIcon_CIO(id);
+    }
+    TQIcon* icon = new TQIcon;
+    m_icons[id] = icon;
+    return icon;
 }
 
-void CWclientDlg::FreeIcon_CIO(uint32_t) { NotYetAvailable("icons"); }
-void CWclientDlg::PrepareIcon_CIO(uint32_t) { NotYetAvailable("icons"); }
-
-TQIcon* CWclientDlg::FindIcon_CIO(uint32_t)
+void CWclientDlg::FreeIcon_CIO(uint32_t id)
 {
-    NotYetAvailable("icons");
-    return nullptr;
+    auto it = m_icons.find(id);
+    if (it == m_icons.end()) return;
+    TQIcon* icon = it->second;
+    for (int g = 0; g < icon->GetGraphicCount(); ++g) {
+        TQGraphic* graphic = icon->GetGraphic(g);
+        for (int f = 0; graphic && f < graphic->GetFrameCount(); ++f) {
+            TQFrame* frame = graphic->GetFrame(f);
+            if (!frame || frame->slot == 0xFFFF) continue;
+            m_renderManager.RemoveIcon(frame->slot);
+            m_smallRenderManager.RemoveIcon(frame->slot);
+        }
+    }
+    delete icon;
+    m_icons.erase(it);
 }
 
-void CWclientDlg::GetIconSize_CIO(unsigned short, unsigned short* width, unsigned short* height)
+void CWclientDlg::PrepareIcon_CIO(uint32_t id)
 {
-    NotYetAvailable("icon sizes");
-    if (width)
-        *width = 0;
-    if (height)
-        *height = 0;
+    if (m_quitting) return;
+    auto it = m_icons.find(id);
+    if (it == m_icons.end()) {
+        PutsDebug_CIO("Unable to find icon\n");
+        return;
+    }
+    TQIcon* icon = it->second;
+    for (int g = 0; g < icon->GetGraphicCount(); ++g) {
+        TQGraphic* graphic = icon->GetGraphic(g);
+        if (!graphic) continue;
+        int frames = graphic->sort();
+        for (int f = 0; f < frames; ++f) {
+            TQFrame* frame = graphic->GetFrame(f);
+            if (!frame) continue;
+            frame->slot = m_renderManager.AddIcon(frame, frame->hotSpot);
+            m_smallRenderManager.AddIcon(frame, frame->hotSpot);
+        }
+    }
+    if (getNativeIcons() && (icon->fullWidth() > m_renderManager.GetIconWidth() ||
+                             icon->fullHeight() > m_renderManager.GetIconHeight()))
+        RefreshScreens();
+}
+
+TQIcon* CWclientDlg::FindIcon_CIO(uint32_t id)
+{
+    auto it = m_icons.find(id);
+    return it == m_icons.end() ? nullptr : it->second;
+}
+
+void CWclientDlg::GetIconSize_CIO(unsigned short slot, unsigned short* width, unsigned short* height)
+{
+    unsigned short w = 0, h = 0;
+    if (m_quitting || slot == 0xFFFF || !m_renderManager.GetIconFrameSize(slot, &w, &h)) getIconSize(&w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
 }
 
 void CWclientDlg::StoreSound_CIO(uint32_t id, int kind, FILE* file, long size)
@@ -418,9 +538,21 @@ void CWclientDlg::OnMouseDown(Cid, int, int, int, int, int, int, CWnd*, const ch
     NotYetAvailable("mouse commands");
 }
 
-void CWclientDlg::OnMouseUp(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+// A release on the object that was pressed, in the same window, is a click:
+// the world runs its verb. The other mouse commands come with the mouse
+// handling.
+void CWclientDlg::OnMouseUp(Cid cid, int x, int y, int iconX, int iconY, int buttonBits, int, CWnd* wnd,
+                            const char*, CPoint)
 {
-    NotYetAvailable("mouse commands");
+    Cid pressed = m_pressedCid;
+    CWnd* pressedWnd = m_pressedWnd;
+    m_pressedCid.Clear();
+    m_pressedWnd = nullptr;
+    if (cid.IsNull() || cid != pressed || !wnd || wnd != pressedWnd) return;
+    CString control;
+    if (CIWindowCtrl* ctrl = LookupCtrl(wnd)) ctrl->GetID(control);
+    GenClickCommand(cid, "", (short)x, (short)y, (short)iconX, (short)iconY, (unsigned char)buttonBits, "",
+                    control);
 }
 
 void CWclientDlg::OnMouseDrag(Cid, int, int, int, int, int, CWnd*, const char*, CPoint)
@@ -438,18 +570,26 @@ void CWclientDlg::OnObjectMenu(Cid*, int, CWnd*, const char*) { NotYetAvailable(
 
 // GetObjectInfo: OutputRouting.cpp.
 
-int CWclientDlg::GetMouseModifiers(WPARAM)
+int CWclientDlg::GetMouseModifiers(WPARAM keyFlags)
 {
-    NotYetAvailable("mouse commands");
-    return 0;
+    int bits = 0;
+    if (keyFlags & MK_LBUTTON) bits |= 1;
+    if (keyFlags & MK_RBUTTON) bits |= 2;
+    if (keyFlags & MK_MBUTTON) bits |= 4;
+    if (keyFlags & MK_CONTROL) bits |= 8;
+    if (keyFlags & MK_SHIFT) bits |= 16;
+    if (::GetKeyState(VK_MENU) < 0) bits |= 32;
+    return bits;
 }
 
-int CWclientDlg::GetMouseMode() { return 0; }
+int CWclientDlg::GetMouseMode() { return m_mouseMode; }
 CWnd* CWclientDlg::GetMainWnd() { return this; }
 
-void CWclientDlg::OnDragStart(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
+// Drags come with the mouse handling; the press is kept for the click.
+void CWclientDlg::OnDragStart(Cid cid, int, int, int, int, int, int, CWnd* wnd, const char*, CPoint)
 {
-    NotYetAvailable("drag and drop");
+    m_pressedCid = cid;
+    m_pressedWnd = wnd;
 }
 
 // FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,

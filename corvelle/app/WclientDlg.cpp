@@ -77,6 +77,9 @@ CWclientDlg::~CWclientDlg()
     m_skinQuestion = nullptr;
     delete m_skin;
     m_skin = nullptr;
+    // Icons the core did not free: their slots go with the managers.
+    for (auto& kv : m_icons) delete kv.second;
+    m_icons.clear();
     if (g_clientDlg == this)
         g_clientDlg = nullptr;
 }
@@ -410,6 +413,7 @@ void CWclientDlg::ResetResources_CIO()
     m_worldLocal = 0;
     m_mouseMode = 1;
     m_mapGraphics = 1;
+    m_mapShown = 0;
     m_layered = 0;
     m_browserShown = 0;
     m_skinTeardown = 0;

@@ -10,6 +10,8 @@
 // 0 or null, never a made-up success.
 #include "classlib.h"
 
+#include <map>
+
 #include "app/skin/ElemRegistry.h"
 #include "controls/base/ClientEvents.h"
 #include "mirelith/client.h"
@@ -79,6 +81,20 @@ public:
     MapRenderManager& GetWorldRenderManager() { return m_renderManager; }
     MapRenderManager& GetSmallRenderManager() { return m_smallRenderManager; }
     SoundManager& GetSoundManager() { return m_soundManager; }
+    // The last SetIconSize_CIO and the default map's last view, given to every
+    // new map control.
+    struct MapViewState {
+        int viewWidth = 0, viewHeight = 0, x = 0, y = 0;
+        int left = 0, top = 0, right = 0, bottom = 0, isoA = 0, isoB = 0;
+    };
+    const MapViewState& GetDefaultMapView() const { return m_mapView; }
+    unsigned short GetIconWidth() const { return m_iconWidth; }
+    unsigned short GetIconHeight() const { return m_iconHeight; }
+    unsigned short GetMapFormat() const { return m_mapFormat; }
+    int GetMapGraphics() const { return m_mapGraphics; }
+    int GetMapShown() const { return m_mapShown; }
+    // The icon table: ids to the icons the client made for the core.
+    int GetIconCount() const { return static_cast<int>(m_icons.size()); }
     CacheList& GetResourceCache() { return m_cache; }
     // The pager program ConnectOrLaunch_CIO starts, found beside this one.
     void SetPagerProgram(const char* name) { m_pagerProgram = name; }
@@ -99,12 +115,39 @@ public:
     static int IsClientCommand(const char* text);
     void RunWinset(const char* text);
     void Reconnect();
-    // The client command actions whose windows come later; each says so.
+    // The client command actions (dialogs/ClientActions.cpp).
     void ShowHostDialog();
     void ShowProfiler();
     void ConfirmReboot();
     void SaveScreenshot(unsigned char automatic);
     void RunCommandDialog();
+    void EditMacros();
+    // The hosting state: a world hosted here (its server runs in this
+    // client), a world on this machine, in debug mode.
+    int IsHosting() const { return m_hosting; }
+    int IsWorldLocal() const { return m_worldLocal; }
+    int IsWorldDebug() const { return m_worldDebug; }
+    // The default map's window exists and is visible.
+    int IsMapVisible();
+    // What a screenshot shows: the default map's window when it is visible,
+    // else the default main window when it is visible; null for none.
+    virtual CWnd* ScreenshotWindow();
+
+    // The screenshot's save dialog: in, the folder, the suggested name and
+    // the type index shown; out, the chosen path, type index and folder.
+    struct ScreenshotChoice {
+        CString folder;
+        CString name;
+        int type = 1;
+        CString path;
+    };
+    // 1 when a file was chosen. Tests answer it.
+    virtual int RunScreenshotDialog(ScreenshotChoice& choice);
+    // A message box of the client actions (held keys are released first);
+    // tests answer it. The button pressed (IDOK, IDCANCEL ...).
+    virtual int ShowMessageBox(const char* text, const char* title, UINT type);
+    // The command dialog: 1 with the text when OK was pressed. Tests answer it.
+    virtual int AskCommandText(CString& text);
 
     // ---- keys (KeyHandling.cpp) ----
     void ReleaseKeys();
@@ -537,8 +580,20 @@ protected:
     int m_skinTeardown;
     int m_worldDebug;
     int m_worldLocal;
+    int m_hosting = 0;         // the world's server runs in this client
+    int m_macroEditorOpen = 0; // the macro editor runs
     int m_mouseMode;
     int m_mapGraphics;
+    int m_mapShown = 0;
+    unsigned short m_iconWidth = 32;
+    unsigned short m_iconHeight = 32;
+    unsigned short m_mapFormat = 0;
+    MapViewState m_mapView;
+    Cid m_pressedCid;               // the object a button went down on (OnDragStart)
+    CWnd* m_pressedWnd = nullptr;
+    std::map<uint32_t, TQIcon*> m_icons;
+    // The registry's default map keeps its default flag, every other map loses it.
+    void NormaliseDefaultMap();
     int m_inSocketEvent;
     CString m_skinFolder;
     int m_skinFolderDefault;
@@ -570,7 +625,6 @@ protected:
     int m_skinLoadedBefore = 0;
     uint32_t m_builtChecksum = 0;  // checksum of the skin last built
     int m_infoShown = 0;
-    int m_mapShown = 0;
     int m_paramsSaved = 0;
     int m_paramsLoads = 0;         // how often saved parameters were applied
     int m_pagerToldClose = 0;

@@ -4,20 +4,40 @@
 // Dialog templates.
 #define IDD_WCLIENT_DIALOG 129   // the main dialog, never shown
 #define IDD_OPTIONS 133          // "Options and Messages"
+#define IDD_PREFS 147            // "Preferences"
+#define IDD_COMMAND 148          // the command dialog ("Enter Command")
 
 // Strings.
 #define IDS_SOCKETS_INIT_FAILED 103
 
 // Icons.
 #define IDR_MAINFRAME 137        // the application icon
+#define IDI_CANCEL_TRANSFER 138  // the options window's cancel button
+
+// Accelerators.
+#define IDR_OPTIONS_ACCEL 134    // the options window: Ctrl+C copies
 
 // Controls of the options window.
 #define IDC_OPTIONS_MESSAGES 1006
 #define IDC_OPTIONS_STATUS 1008
 #define IDC_OPTIONS_POPUP 1009
 
+// Panes of the options window's status bar.
+#define IDS_OPTIONS_PANE_TEXT 200
+#define IDC_OPTIONS_PROGRESS 201
+#define IDC_OPTIONS_CANCEL 202
+
+// Check boxes of the preferences.
+#define IDC_PREFS_SOUND 1247
+#define IDC_PREFS_GUEST 1249
+#define IDC_PREFS_HWMODE 1250
+
+// The command dialog.
+#define IDC_COMMAND_HELP 1301
+#define IDC_COMMAND_TEXT 1302
+
 // Menus.
-#define IDR_CLIENT_MENU 135      // the client's items of every skin window's system menu
+#define IDR_CLIENT_MENU 135      // the options window's menu; also copied into skin windows' system menus
 
 // Commands of the client menu.
 #define ID_CLIENT_PROFILE 32771

@@ -357,38 +357,7 @@ void CWclientDlg::Reconnect()
     ParseCommand(command, 0, 0);
 }
 
-// The actions of ".host", ".profile", ".reboot", ".screenshot" and ".command"
-// open windows that are not built yet. Each says so in one status line and
-// does nothing else.
-void CWclientDlg::ShowHostDialog()
-{
-    ReleaseKeys();
-    PutsStatus_CIO(".host: not available in this client yet.\n");
-}
-
-void CWclientDlg::ShowProfiler()
-{
-    ReleaseKeys();
-    PutsStatus_CIO(".profile: not available in this client yet.\n");
-}
-
-void CWclientDlg::ConfirmReboot()
-{
-    ReleaseKeys();
-    PutsStatus_CIO(".reboot: not available in this client yet.\n");
-}
-
-void CWclientDlg::SaveScreenshot(unsigned char automatic)
-{
-    PutsStatus_CIO(automatic ? ".screenshot auto: not available in this client yet.\n"
-                             : ".screenshot: not available in this client yet.\n");
-}
-
-void CWclientDlg::RunCommandDialog()
-{
-    ReleaseKeys();
-    PutsStatus_CIO(".command: not available in this client yet.\n");
-}
+// The client command actions: dialogs/ClientActions.cpp.
 
 // Message 2027. Id 0 asks a window to close, ids from 4000 are menu items,
 // ids from 1000 controls.
@@ -507,10 +476,9 @@ namespace {
 
 // Whether an item of the client menu is offered under the window-mode bits.
 // (Hosting is not built yet: the client never hosts.)
-bool ItemOffered(UINT id, unsigned short bits, int worldLocal, int worldDebug)
+bool ItemOffered(UINT id, unsigned short bits, int worldLocal, int worldDebug, int hosting)
 {
     const bool bit0 = (bits & 1) != 0, bit1 = (bits & 2) != 0, bit2 = (bits & 4) != 0;
-    const bool hosting = false;
     switch (id) {
     case ID_CLIENT_PROFILE:
         return hosting || (!bit0 && worldDebug);
@@ -542,7 +510,7 @@ void InsertItem(HMENU target, bool beforeLast, UINT flags, UINT_PTR id, const ch
 // beforeLast is set); a separator only between two copied items of a level.
 // Returns how many items were copied.
 int CopyMenuItems(HMENU source, HMENU target, bool beforeLast, unsigned short bits, int worldLocal,
-                  int worldDebug)
+                  int worldDebug, int hosting)
 {
     int copied = 0;
     bool pendingSeparator = false;
@@ -563,11 +531,11 @@ int CopyMenuItems(HMENU source, HMENU target, bool beforeLast, unsigned short bi
         HMENU sub = nullptr;
         if (info.hSubMenu) {
             sub = ::CreatePopupMenu();
-            if (!CopyMenuItems(info.hSubMenu, sub, false, bits, worldLocal, worldDebug)) {
+            if (!CopyMenuItems(info.hSubMenu, sub, false, bits, worldLocal, worldDebug, hosting)) {
                 ::DestroyMenu(sub);
                 continue;
             }
-        } else if (!ItemOffered(info.wID, bits, worldLocal, worldDebug)) {
+        } else if (!ItemOffered(info.wID, bits, worldLocal, worldDebug, hosting)) {
             continue;
         }
         if (pendingSeparator)
@@ -597,7 +565,7 @@ void CWclientDlg::SystemMenu(CMenu* menu)
     HMENU source = ::LoadMenuA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDR_CLIENT_MENU), RT_MENU),
                                MAKEINTRESOURCEA(IDR_CLIENT_MENU));
     if (source) {
-        added += CopyMenuItems(source, target, true, m_windowMode, m_worldLocal, m_worldDebug);
+        added += CopyMenuItems(source, target, true, m_windowMode, m_worldLocal, m_worldDebug, IsHosting());
         ::DestroyMenu(source);
     }
     if (added)

@@ -5,6 +5,7 @@
 
 #include "app/WclientDlg.h"
 
+#include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
 #include "controls/child/IChildCtrl.h"
 #include "controls/tab/ITabCtrl.h"
@@ -13,6 +14,7 @@
 #include "controls/mainwin/IMainCtrl.h"
 #include "controls/text/IOutputCtrl.h"
 #include "controls/menu/MenuCtrl.h"
+#include "map/ClientMapCtrl.h"
 
 #include <cstring>
 
@@ -76,6 +78,33 @@ CIWindowCtrl* MakeTab(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* e
     return tab;
 }
 
+// Grids: the client's own subclass adds the mouse; object names come from the core.
+CIWindowCtrl* MakeGrid(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    CClientGridCtrl* grid = new CClientGridCtrl(ctrlId, parent, static_cast<IGridElem*>(elem), dlg);
+    grid->SetLinkCallback(OutputLinkCallback);
+    grid->SetStatusCallback(StatusTextCallback);
+    grid->SetClientEventHandler(dlg);
+    return grid;
+}
+
+// The map draws the world's view through the world render manager at the
+// world's icon size, starting from the default map's last view.
+CIWindowCtrl* MakeMap(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    CClientMapCtrl* map = new CClientMapCtrl(ctrlId, parent, static_cast<IMapElem*>(elem));
+    map->SetCore(dlg);
+    map->SetRenderManager(&dlg->GetWorldRenderManager());
+    map->SetTileSize(dlg->GetIconWidth(), dlg->GetIconHeight());
+    const CWclientDlg::MapViewState& v = dlg->GetDefaultMapView();
+    map->SetView(v.viewWidth, v.viewHeight, v.x, v.y, v.left, v.top, v.right, v.bottom, v.isoA, v.isoB,
+                 dlg->GetMapFormat());
+    map->SetStatusCallback(StatusTextCallback);
+    map->SetClientEventHandler(dlg);
+    if (dlg->GetMapGraphics() == 0) map->SetTextMode(1);
+    return map;
+}
+
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
 // maker here, one line (see the README's "Skin runtime" section).
 class ClientBarCtrl : public CIBarCtrl {
@@ -95,11 +124,11 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr,      // 4 button
     MakeOutput,   // 5 output
     nullptr,      // 6 browser
-    nullptr,      // 7 map
+    MakeMap,      // 7 map
     nullptr,      // 8 info
     MakeInput,    // 9 input
     MakeTab,      // 10 tab
-    nullptr,      // 11 grid
+    MakeGrid,     // 11 grid
     MakeBar,      // 12 bar
 };
 

@@ -1,4 +1,5 @@
 #include "controls/mainwin/IMainCtrl.h"
+#include "controls/mainwin/MainLook.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -144,6 +145,29 @@ HICON PixelsToIcon(const ColRGBA* px)
 
 CIMainCommonCtrl::CIMainCommonCtrl() {}
 CIMainCommonCtrl::~CIMainCommonCtrl() {}
+
+void CIMainCommonCtrl::InvalidateAll()
+{
+    CWnd* wnd = GetWnd();
+    if (!wnd || !wnd->m_hWnd || !wnd->IsWindowVisible()) return;
+    wnd->Invalidate(TRUE);
+    if (!m_handler) return;
+    CIWindowCtrlArray ctrls;
+    m_handler->EnumCtrls(wnd, ctrls);
+    for (INT_PTR i = 0; i < ctrls.GetSize(); ++i)
+        if (ctrls[i] && ctrls[i] != this) ctrls[i]->InvalidateAll();
+}
+
+void CIMainCommonCtrl::SizeChanged()
+{
+    CIWindowCtrl::SizeChanged();
+    CWnd* wnd = GetWnd();
+    if (!m_handler || !wnd || !wnd->m_hWnd) return;
+    CIWindowCtrlArray ctrls;
+    m_handler->EnumCtrls(wnd, ctrls);
+    for (INT_PTR i = 0; i < ctrls.GetSize(); ++i)
+        if (ctrls[i] && ctrls[i] != this) ctrls[i]->SizeChanged();
+}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -389,27 +413,6 @@ void CIMainCtrl::SetBorder(int border)
     if (m_windowElem) m_windowElem->border.value = border;
 }
 
-void CIMainCtrl::InvalidateAll()
-{
-    if (!m_hWnd || !IsWindowVisible()) return;
-    Invalidate(TRUE);
-    if (!m_handler) return;
-    CIWindowCtrlArray ctrls;
-    m_handler->EnumCtrls(this, ctrls);
-    for (INT_PTR i = 0; i < ctrls.GetSize(); ++i)
-        if (ctrls[i] && ctrls[i] != this) ctrls[i]->InvalidateAll();
-}
-
-void CIMainCtrl::SizeChanged()
-{
-    CIWindowCtrl::SizeChanged();
-    if (!m_handler || !m_hWnd) return;
-    CIWindowCtrlArray ctrls;
-    m_handler->EnumCtrls(this, ctrls);
-    for (INT_PTR i = 0; i < ctrls.GetSize(); ++i)
-        if (ctrls[i] && ctrls[i] != this) ctrls[i]->SizeChanged();
-}
-
 void CIMainCtrl::GetPane(int& out) { out = m_mainElem ? m_mainElem->isPane : 0; }
 void CIMainCtrl::GetScrollFlag(int& out) { out = m_mainElem ? m_mainElem->scroll.value : 0; }
 void CIMainCtrl::GetIcon(CString& out) { out = m_mainElem ? m_mainElem->icon.Get() : ""; }
@@ -605,48 +608,23 @@ void CIMainCtrl::SetStatusbar(int on)
 
 void CIMainCtrl::SetFile(CString name) { PutFile(name); }
 
-void CIMainCtrl::SetImageMode(int mode)
-{
-    if (!m_mainElem) return;
-    m_mainElem->imageMode.value = mode;
-    SetStyle(mode == 0 ? LO_CENTER : (mode == 2 ? LO_TILE : LO_STRETCH));
-    if (m_hWnd) Invalidate(TRUE);
-}
+void CIMainCtrl::SetImageMode(int mode) { MainLookSetImageMode(*this, m_mainElem, mode); }
 
-void CIMainCtrl::SetAspectFlag(int keep)
-{
-    if (!m_mainElem) return;
-    m_mainElem->keepAspect = keep ? 1 : 0;
-    KeepAspect(keep ? 1 : 0);
-    if (m_hWnd) Invalidate(TRUE);
-}
+void CIMainCtrl::SetAspectFlag(int keep) { MainLookSetAspectFlag(*this, m_mainElem, keep); }
 
 void CIMainCtrl::SetTransparentCol(unsigned long colour, int isNone)
 {
-    if (!m_mainElem) return;
     int alpha = 255;
     GetAlpha(alpha);
-    if (isNone) {
-        m_mainElem->transparentColor = IColor();
-        SetTransparent(0, 0, static_cast<BYTE>(alpha));
-        return;
-    }
-    IColor c = IColor::FromColorRef(static_cast<uint32_t>(colour));
-    c.a = 255;
-    c.isDefault = 0;
-    m_mainElem->transparentColor = c;
-    SetTransparent(c.ToColorRef(), 1, static_cast<BYTE>(alpha));
+    MainLookSetTransparentCol(*this, m_mainElem, colour, isNone, alpha);
 }
 
 void CIMainCtrl::SetAlpha(int alpha)
 {
-    if (!m_mainElem) return;
-    alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-    m_mainElem->alpha = IValue(alpha);
     unsigned long key = 0;
     int none = 1;
     GetTransparentCol(key, none);
-    SetTransparent(static_cast<COLORREF>(key), none ? 0 : 1, static_cast<BYTE>(alpha));
+    MainLookSetAlpha(*this, m_mainElem, alpha, key, none);
 }
 
 void CIMainCtrl::SetPlacement(WINDOWPLACEMENT& wp)

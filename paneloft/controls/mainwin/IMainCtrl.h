@@ -31,6 +31,10 @@ public:
     virtual void SetPane(int pane) = 0;
     virtual void SetScrollFlag(int scroll) = 0;
     virtual void SetIcon(CString name) = 0;
+
+    // Both pass on to every control inside the window.
+    void InvalidateAll() override;
+    void SizeChanged() override;
 };
 
 // A member function handed to the core's timer: call(object) runs it.
@@ -82,8 +86,6 @@ public:
     void SetDefaultFlag(int isDefault) override;
     void SetBorder(int border) override;
     void SetFlash(int count) override;
-    void InvalidateAll() override;
-    void SizeChanged() override;
     void GetPane(int& out) override;
     void GetScrollFlag(int& out) override;
     void GetIcon(CString& out) override;

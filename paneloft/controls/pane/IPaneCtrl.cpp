@@ -1,4 +1,5 @@
 #include "controls/pane/IPaneCtrl.h"
+#include "controls/mainwin/MainLook.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,48 +187,23 @@ void CIPaneCtrl::SetTitle(CString title)
 
 void CIPaneCtrl::SetFile(CString name) { PutFile(name); }
 
-void CIPaneCtrl::SetImageMode(int mode)
-{
-    if (!m_mainElem) return;
-    m_mainElem->imageMode.value = mode;
-    SetStyle(mode == 0 ? LO_CENTER : (mode == 2 ? LO_TILE : LO_STRETCH));
-    if (m_hWnd) Invalidate(TRUE);
-}
+void CIPaneCtrl::SetImageMode(int mode) { MainLookSetImageMode(*this, m_mainElem, mode); }
 
-void CIPaneCtrl::SetAspectFlag(int keep)
-{
-    if (!m_mainElem) return;
-    m_mainElem->keepAspect = keep ? 1 : 0;
-    KeepAspect(keep ? 1 : 0);
-    if (m_hWnd) Invalidate(TRUE);
-}
+void CIPaneCtrl::SetAspectFlag(int keep) { MainLookSetAspectFlag(*this, m_mainElem, keep); }
 
 void CIPaneCtrl::SetTransparentCol(unsigned long colour, int isNone)
 {
-    if (!m_mainElem) return;
     int alpha = 255;
     GetAlpha(alpha);
-    if (isNone) {
-        m_mainElem->transparentColor = IColor();
-        SetTransparent(0, 0, static_cast<BYTE>(alpha));
-        return;
-    }
-    IColor c = IColor::FromColorRef(static_cast<uint32_t>(colour));
-    c.a = 255;
-    c.isDefault = 0;
-    m_mainElem->transparentColor = c;
-    SetTransparent(c.ToColorRef(), 1, static_cast<BYTE>(alpha));
+    MainLookSetTransparentCol(*this, m_mainElem, colour, isNone, alpha);
 }
 
 void CIPaneCtrl::SetAlpha(int alpha)
 {
-    if (!m_mainElem) return;
-    alpha = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-    m_mainElem->alpha = IValue(alpha);
     unsigned long key = 0;
     int none = 1;
     GetTransparentCol(key, none);
-    SetTransparent(static_cast<COLORREF>(key), none ? 0 : 1, static_cast<BYTE>(alpha));
+    MainLookSetAlpha(*this, m_mainElem, alpha, key, none);
 }
 
 void CIPaneCtrl::SetBgCol(unsigned long colour, int isDefault)
@@ -250,27 +226,6 @@ void CIPaneCtrl::SetBgCol(unsigned long colour, int isDefault)
 void CIPaneCtrl::SetBorder(int border)
 {
     if (m_windowElem) m_windowElem->border.value = border;
-}
-
-void CIPaneCtrl::InvalidateAll()
-{
-    if (!m_hWnd || !IsWindowVisible()) return;
-    Invalidate(TRUE);
-    if (!m_handler) return;
-    CIWindowCtrlArray ctrls;
-    m_handler->EnumCtrls(this, ctrls);
-    for (INT_PTR i = 0; i < ctrls.GetSize(); ++i)
-        if (ctrls[i] && ctrls[i] != this) ctrls[i]->InvalidateAll();
-}
-
-void CIPaneCtrl::SizeChanged()
-{
-    CIWindowCtrl::SizeChanged();
-    if (!m_handler || !m_hWnd) return;
-    CIWindowCtrlArray ctrls;
-    m_handler->EnumCtrls(this, ctrls);
-    for (INT_PTR i = 0; i < ctrls.GetSize(); ++i)
-        if (ctrls[i] && ctrls[i] != this) ctrls[i]->SizeChanged();
 }
 
 // ---------------------------------------------------------------------------

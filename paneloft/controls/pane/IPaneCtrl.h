@@ -33,8 +33,6 @@ public:
     void SetPos(CRect r) override;
     void SetBgCol(unsigned long colour, int isDefault) override;
     void SetBorder(int border) override;
-    void InvalidateAll() override;
-    void SizeChanged() override;
     void GetPane(int& out) override;
     void GetScrollFlag(int& out) override;
     void GetIcon(CString& out) override;

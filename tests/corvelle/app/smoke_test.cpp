@@ -146,6 +146,38 @@ TEST(CorvelleWorld, QuitFromTheUser)
     EXPECT_NE(ReadFileText(w.log).find("recv BYE"), std::string::npos) << ReadFileText(w.log);
 }
 
+// Closing the options window while it is the program's task-bar window (no
+// skin shown) goes through the quit sequence: the world sees the player leave
+// (BYE) before the program ends.
+TEST(CorvelleWorld, ClosingTheTaskbarOptionsWindowLeavesTheWorld)
+{
+    UseScratchUser("corvelle-world-close");
+    World w;
+    ASSERT_TRUE(w.Start("corvelle-world-close-host", "world \"Stay World\"\n"
+                                                     "on connect\n"
+                                                     "  title \"Stay World\"\n"
+                                                     "end\n"));
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
+    ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
+
+    FindArgs a = {static_cast<DWORD>(client.Pid()), nullptr};
+    for (int i = 0; i < 100 && !a.found; ++i) {
+        EnumWindows(FindOptions, reinterpret_cast<LPARAM>(&a));
+        if (!a.found)
+            Sleep(100);
+    }
+    ASSERT_NE(a.found, nullptr);
+    EXPECT_TRUE(GetWindowLongA(a.found, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    PostMessageA(a.found, WM_CLOSE, 0, 0);
+
+    unsigned long code = 1;
+    ASSERT_TRUE(client.Wait(kWaitMs, &code));
+    EXPECT_EQ(code, 0u);
+    const std::string log = ReadFileText(w.log);
+    EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
+}
+
 // No world at the address: the options window shows why, in its message
 // view, and closing it ends the program.
 TEST(CorvelleWorld, NoWorldAtTheAddressSaysSo)

@@ -7,6 +7,7 @@
 #include "classlib.h"
 #include <commctrl.h>
 #include "colorctrl/ColorCtrl.h"
+#include "hyperlink/HyperLink.h"
 #include "resizable/ResizableDialog.h"
 #include "statusbar/MultiPaneStatusBar.h"
 
@@ -269,4 +270,72 @@ TEST(ColorCtrl, ReflectedColoursAndBlink)
     ::DeleteDC(dc);
     edit.DestroyWindow();
     parent.DestroyWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Hyperlink
+
+namespace {
+std::vector<std::string> g_opened;
+int RecordOpen(const char* url)
+{
+    g_opened.push_back(url);
+    return 1;
+}
+}  // namespace
+
+TEST(HyperLink, OnlyWebAddressesOpen)
+{
+    struct {
+        const char* url;
+        int ok;
+    } cases[] = {
+        {"https://zlib.net/", 1},
+        {"HTTP://example.org/a?b=c", 1},
+        {"http://", 0},
+        {"file:///C:/windows/system32/calc.exe", 0},
+        {"javascript:alert(1)", 0},
+        {"-http://x", 0},
+        {"C:\\windows\\notepad.exe", 0},
+        {"http://a b", 0},
+        {"http://a\"b", 0},
+        {"http://a\nb", 0},
+        {"", 0},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(CHyperLink::IsOpenableURL(c.url), c.ok) << c.url;
+    EXPECT_EQ(CHyperLink::IsOpenableURL(nullptr), 0);
+}
+
+TEST(HyperLink, AClickOpensTheLinkAndMarksItVisited)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOWNA);
+    HWND child = ::CreateWindowExA(0, "STATIC", "zlib", WS_CHILD | WS_VISIBLE, 10, 10, 60, 16,
+                                   dlg.m_hWnd, (HMENU)1033, ::GetModuleHandleA(nullptr), nullptr);
+    CHyperLink link;
+    ASSERT_TRUE(link.SubclassWindow(child));
+    EXPECT_TRUE(link.GetStyle() & SS_NOTIFY);
+    link.SetColours(RGB(0, 0, 255), RGB(0, 0, 128), RGB(255, 0, 0));
+    CHyperLink::SetOpener(RecordOpen);
+    g_opened.clear();
+    // A link that may not open stays unvisited.
+    link.SetURL("file:///C:/x");
+    link.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(g_opened.empty());
+    EXPECT_EQ(link.CurrentColour(), RGB(0, 0, 255));
+    link.SetURL("https://zlib.net/");
+    link.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0], "https://zlib.net/");
+    EXPECT_EQ(link.IsVisited(), 1);
+    EXPECT_EQ(link.CurrentColour(), RGB(0, 0, 128));
+    // Hover colour while the pointer is over it.
+    link.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(link.CurrentColour(), RGB(255, 0, 0));
+    link.SendMessage(WM_MOUSELEAVE);
+    EXPECT_EQ(link.CurrentColour(), RGB(0, 0, 128));
+    CHyperLink::SetOpener(nullptr);
+    link.UnsubclassWindow();
 }

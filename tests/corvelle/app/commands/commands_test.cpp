@@ -442,8 +442,22 @@ public:
     using CWclientDlg::PreTranslateMessage;
     void SetSkinLoaded(int on) { m_skinLoaded = on; }
 
+    // The client actions' boxes and the command dialog are answered here.
+    int ShowMessageBox(const char* text, const char* title, UINT) override
+    {
+        boxes.push_back(std::string(title) + ": " + text);
+        return IDCANCEL;
+    }
+    int AskCommandText(CString&) override
+    {
+        ++commandDialogs;
+        return 0;
+    }
+
     std::map<std::string, std::string> values;
     std::vector<std::string> winsets;
+    std::vector<std::string> boxes;
+    int commandDialogs = 0;
 };
 
 using apptest::DrainQuit;
@@ -518,26 +532,28 @@ TEST_F(CommandDialog, EmptyTextsAndHistoryWithoutInputLine)
     EXPECT_EQ(d.SetInputText("x", nullptr), 0);
 }
 
-TEST_F(CommandDialog, ActionsNotBuiltYetSaySo)
+TEST_F(CommandDialog, ClientActionsWithoutAWorldOnThisMachine)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
-    // ".profile" and ".command" open their windows; those come later. The
-    // status line says so; nothing else happens and nothing is sent.
+    // ".profile" on a world that is not here in debug mode: the error box.
     EXPECT_EQ(d.ExecClientCommand(".profile", nullptr, 0), 1);
-    EXPECT_NE(Log().find(".profile: not available in this client yet."), std::string::npos);
+    ASSERT_EQ(d.boxes.size(), 1u);
+    EXPECT_EQ(d.boxes[0], "Error: This feature requires the world to be running on your machine "
+                          "in \"debug\" mode.");
+    // ".command" opens the command dialog; cancelled, nothing runs.
     EXPECT_EQ(d.ExecClientCommand(".command", nullptr, 0), 1);
-    EXPECT_NE(Log().find(".command: not available in this client yet."), std::string::npos);
+    EXPECT_EQ(d.commandDialogs, 1);
     // ".host", ".reboot" and ".screenshot" need a world playing: without one
     // they are held back and do nothing.
     for (const char* c : {".host", ".reboot", ".screenshot", ".screenshot auto"}) {
         EXPECT_EQ(d.ExecClientCommand(c, nullptr, 0), 1) << c;
         EXPECT_EQ(Log().find(std::string(c) + ":"), std::string::npos) << c;
     }
+    EXPECT_EQ(d.boxes.size(), 1u);
     // Window-mode bit 0 blocks ".profile" and ".options".
     d.SetWindowMode_CIO(1);
-    size_t before = Log().size();
     EXPECT_EQ(d.ExecClientCommand(".profile", nullptr, 0), 1);
-    EXPECT_EQ(Log().size(), before);
+    EXPECT_EQ(d.boxes.size(), 1u);
 }
 
 TEST_F(CommandDialog, OptionsShowsTheOptionsWindow)
@@ -644,43 +660,53 @@ TEST_F(CommandDialog, ClosingAnotherWindowHidesItAndRunsItsOnClose)
 }
 
 // The ids of a menu's items in order; 0 for a separator.
-std::vector<UINT> MenuIds(HMENU menu)
+// The menu as text: item ids, "-" for separators, sub-menus as
+// "Caption{...}".
+std::string MenuText(HMENU menu)
 {
-    std::vector<UINT> ids;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i)
-        ids.push_back(GetMenuItemID(menu, i));
-    return ids;
+    std::string out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (!out.empty())
+            out += ' ';
+        char text[64] = {};
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = sizeof text - 1;
+        GetMenuItemInfoA(menu, i, TRUE, &info);
+        if (info.fType & MFT_SEPARATOR)
+            out += "-";
+        else if (info.hSubMenu)
+            out += std::string(text) + "{" + MenuText(info.hSubMenu) + "}";
+        else
+            out += std::to_string(info.wID);
+    }
+    return out;
 }
 
 TEST_F(CommandDialog, TheClientItemsOfTheSystemMenu)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
-    const UINT close = SC_CLOSE, sep = 0;
     struct Case {
         unsigned short bits;
         int worldLocal, worldDebug;
-        std::vector<UINT> ids;
+        const char* menu;
     } cases[] = {
         {0, 0, 0,
-         {ID_CLIENT_OPTIONS, ID_CLIENT_MACROS, ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT,
-          ID_CLIENT_RECONNECT, ID_CLIENT_COMMAND, sep, ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL,
-          ID_CLIENT_ABOUT, sep, ID_OPTIONS_QUIT, sep, close}},
+         "17476 &Client{32772 32777 - 32783 32779 32780 32778 - 32774} &Help{32781 - 32782} - 61536"},
         // A local world in debug mode offers the profiler and the reboot.
         {0, 1, 1,
-         {ID_CLIENT_OPTIONS, ID_CLIENT_PROFILE, ID_CLIENT_REBOOT, sep, ID_CLIENT_MACROS,
-          ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT, ID_CLIENT_COMMAND, sep,
-          ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL, ID_CLIENT_ABOUT, sep, ID_OPTIONS_QUIT, sep,
-          close}},
+         "17476 &Client{32772 32777 - 32783 32779 32780 32778 - 32774} &Server{32771 32773} "
+         "&Help{32781 - 32782} - 61536"},
         // Exactly 1: nothing is added.
-        {1, 1, 1, {close}},
-        // Bit 0 with bit 1: no options window; skin editing stays, macros go.
-        {3, 1, 1, {ID_CLIENT_EDIT_SKIN, sep, ID_OPTIONS_QUIT, sep, close}},
-        {5, 0, 0, {ID_CLIENT_MACROS, sep, ID_OPTIONS_QUIT, sep, close}},
+        {1, 1, 1, "61536"},
+        // Bit 0 with bit 1: no options window; skin editing stays, macros go;
+        // the emptied menus are removed.
+        {3, 1, 1, "&Client{32780 - 32774} - 61536"},
+        {5, 0, 0, "&Client{32779 - 32774} - 61536"},
         // Bit 2 alone: no macros.
-        {4, 0, 0,
-         {ID_CLIENT_OPTIONS, ID_CLIENT_EDIT_SKIN, ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT,
-          ID_CLIENT_COMMAND, sep, ID_CLIENT_PREFERENCES, ID_CLIENT_GENERAL, ID_CLIENT_ABOUT, sep,
-          ID_OPTIONS_QUIT, sep, close}},
+        {4, 0, 0, "17476 &Client{32772 32777 - 32783 32780 32778 - 32774} &Help{32781 - 32782} - 61536"},
     };
     for (auto& c : cases) {
         d.SetWindowMode_CIO(c.bits);
@@ -690,7 +716,7 @@ TEST_F(CommandDialog, TheClientItemsOfTheSystemMenu)
         ASSERT_TRUE(menu.Attach(CreatePopupMenu()));
         AppendMenuA(menu.GetSafeHmenu(), MF_STRING, SC_CLOSE, "&Close");
         d.SystemMenu(&menu);
-        EXPECT_EQ(MenuIds(menu.GetSafeHmenu()), c.ids) << "bits " << c.bits;
+        EXPECT_EQ(MenuText(menu.GetSafeHmenu()), c.menu) << "bits " << c.bits;
         DestroyMenu(menu.Detach());
     }
     // The items' commands go to the options window's menu: "&Quit" quits.
@@ -1031,13 +1057,18 @@ TEST_F(KeyDialog, WindowModeRebuildsTheSystemMenu)
     Build(d);
     d.SetSkinLoaded(1);
     HWND h = main->GetWnd()->GetSafeHwnd();
-    auto count = [&](UINT id) {
-        HMENU system = ::GetSystemMenu(h, FALSE);
+    // Items of the system menu and its sub-menus with the id.
+    std::function<int(HMENU, UINT)> countIn = [&](HMENU menu, UINT id) {
         int n = 0;
-        for (int i = 0; i < ::GetMenuItemCount(system); ++i)
-            n += ::GetMenuItemID(system, i) == id;
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = ::GetSubMenu(menu, i))
+                n += countIn(sub, id);
+            else
+                n += ::GetMenuItemID(menu, i) == id;
+        }
         return n;
     };
+    auto count = [&](UINT id) { return countIn(::GetSystemMenu(h, FALSE), id); };
     d.SetWindowMode_CIO(0);
     EXPECT_EQ(count(ID_CLIENT_OPTIONS), 1);
     d.SetWindowMode_CIO(1);

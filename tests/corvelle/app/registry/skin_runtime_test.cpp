@@ -217,8 +217,8 @@ window "main"
     elem "go"
         type = button
         command = ".go north"
-    elem "map"
-        type = map
+    elem "info"
+        type = info
 window "side"
     elem "side"
         type = main
@@ -415,7 +415,7 @@ TEST_F(SkinRuntimeTest, BuildsTheSkinWithCommandIdsAndReportsUnbuiltKinds)
     EXPECT_EQ(kind.lastMessage, kSkinCommandMessage);
 
     // A kind without a control class yet: a status line, nothing built, no id used.
-    EXPECT_NE(dlg->Log().Find("MAP: Element main.map not found.\n"), -1) << (const char*)dlg->Log();
+    EXPECT_NE(dlg->Log().Find("INFO: Element main.info not found.\n"), -1) << (const char*)dlg->Log();
     EXPECT_EQ(reg.GetCtrlCommandCount(), 5);
 
     // Main windows; the pane is abandoned until a keeper claims it; windows

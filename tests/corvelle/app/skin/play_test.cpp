@@ -295,6 +295,37 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
             << WindowText(c.output);
     }
 
+    // The world filled the side pane's grid: styled cells, and a link cell
+    // whose click reaches the world as a command.
+    {
+        HWND grid = nullptr;
+        EnumChildWindows(found.main, [](HWND h, LPARAM lp) -> BOOL {
+            char cls[64] = "";
+            GetClassNameA(h, cls, sizeof cls);
+            if (std::string(cls) == "PaneloftGrid") {
+                *reinterpret_cast<HWND*>(lp) = h;
+                return FALSE;
+            }
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&grid));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(IsWindowVisible(grid));
+        Capture cells;
+        ASSERT_TRUE(cells.Take(found.main));
+        EXPECT_GT(cells.Count(grid, 0xC0E0C0, 6), 100) << "a cell's own background";
+        EXPECT_GT(cells.Count(grid, 0x0000FF, 60), 5) << "the link cell";
+        EXPECT_TRUE(cells.Save(results + "corvelle_grid.bmp"));
+        RECT r;
+        GetClientRect(grid, &r);
+        LPARAM at = MAKELPARAM(r.right * 3 / 4, 8);
+        PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageA(grid, WM_LBUTTONUP, 0, at);
+        EXPECT_TRUE(WaitForText(world.log, "?bag", 15000)) << ReadFileText(world.log);
+        EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("loaf of bread") != std::string::npos; },
+                            15000))
+            << WindowText(c.output);
+    }
+
     // ".quit" ends the program cleanly, long before the quit fallback.
     TypeLine(c.input, ".quit");
     unsigned long code = 1;

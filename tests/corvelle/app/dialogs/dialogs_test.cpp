@@ -1,0 +1,757 @@
+// The options window, its menu and dialogs, and the client command actions,
+// with the main dialog in this process. Real dialogs are answered by a helper
+// thread that finds them by title; screenshots are real files written and
+// read back through the system's imaging codecs.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/OptionsDlg.h"
+#include "app/dialogs/PrefsDlg.h"
+#include "app/dialogs/ScreenshotName.h"
+#include "app/resource.h"
+#include "app_test_main.h"
+#include "command_line_dlg.h"
+#include "dialog_pump.h"
+#include "dialogs/AboutDlg.h"
+
+#include "mirelith/config.h"
+#include "mirelith/paths.h"
+#include "mirelith/pixels.h"
+
+namespace {
+
+using apptest::DrainQuit;
+using apptest::Pump;
+using apptest::PumpUntil;
+
+class TestDlg : public apptest::CommandLineDlg {
+public:
+    using CommandLineDlg::CommandLineDlg;
+
+    int ShowMessageBox(const char* text, const char* title, UINT type) override
+    {
+        boxes.push_back(std::string(title) + ": " + text);
+        if (realBoxes)
+            return CWclientDlg::ShowMessageBox(text, title, type);
+        return boxAnswer;
+    }
+    int AskCommandText(CString& text) override
+    {
+        if (realCommandDialog)
+            return CWclientDlg::AskCommandText(text);
+        ++commandDialogs;
+        return 0;
+    }
+    int RunScreenshotDialog(ScreenshotChoice& choice) override
+    {
+        shown = choice;
+        if (chosenPath.empty())
+            return 0;
+        choice.path = chosenPath.c_str();
+        choice.type = chosenType;
+        choice.folder = chosenFolder.c_str();
+        return 1;
+    }
+    CWnd* ScreenshotWindow() override { return target ? target : CWclientDlg::ScreenshotWindow(); }
+
+    void SetHosting(int on) { m_hosting = on; }
+    void SetSkinFolder(const char* folder, int isDefault)
+    {
+        m_skinFolder = folder ? folder : "";
+        m_skinFolderDefault = isDefault;
+    }
+    void SetTitle(const char* title) { m_worldTitle = title; }
+
+    std::vector<std::string> boxes;
+    int boxAnswer = IDCANCEL;
+    int realBoxes = 0;
+    int realCommandDialog = 0;
+    int commandDialogs = 0;
+    ScreenshotChoice shown;
+    std::string chosenPath, chosenFolder;
+    int chosenType = 1;
+    CWnd* target = nullptr;
+};
+
+class Dialogs : public ::testing::Test {
+protected:
+    TestDlg& Make(std::vector<std::string> args)
+    {
+        dlg.reset(new TestDlg(std::move(args)));
+        EXPECT_TRUE(dlg->Create(IDD_WCLIENT_DIALOG, nullptr));
+        return *dlg;
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        DrainQuit();
+    }
+    std::string Log() const
+    {
+        return dlg && dlg->GetOptionsDlg() ? std::string(dlg->GetOptionsDlg()->GetMessageLog())
+                                           : std::string();
+    }
+    std::unique_ptr<TestDlg> dlg;
+};
+
+// Waits in a helper thread for a top-level window of this process with the
+// title, then runs the action on it there; the test thread keeps pumping
+// (the dialog runs modally on it).
+class Answer {
+public:
+    Answer(const char* title, std::function<void(HWND)> act) : m_title(title), m_act(std::move(act))
+    {
+        m_thread = std::thread([this] {
+            for (int i = 0; i < 200; ++i) {
+                HWND h = FindWindowA(nullptr, m_title.c_str());
+                DWORD pid = 0;
+                if (h)
+                    GetWindowThreadProcessId(h, &pid);
+                if (h && pid == GetCurrentProcessId() && IsWindowVisible(h)) {
+                    Sleep(100);
+                    m_act(h);
+                    m_found = true;
+                    return;
+                }
+                Sleep(50);
+            }
+        });
+    }
+    ~Answer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Waits until the window was answered or the search gave up.
+    bool Found()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_found;
+    }
+
+private:
+    std::string m_title;
+    std::function<void(HWND)> m_act;
+    std::thread m_thread;
+    std::atomic<bool> m_found{false};
+};
+
+void Click(HWND dialog, int id)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
+}
+
+std::string Text(HWND h)
+{
+    char buf[512] = {};
+    GetWindowTextA(h, buf, sizeof buf);
+    return buf;
+}
+
+// ---- the menu ----
+
+// The options window's menu after its update handlers ran: one character per
+// command, "x" enabled, "." greyed, in the order of kCommands.
+const UINT kCommands[] = {ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT, ID_CLIENT_COMMAND,
+                          ID_CLIENT_MACROS,     ID_CLIENT_EDIT_SKIN, ID_CLIENT_PREFERENCES,
+                          ID_OPTIONS_QUIT,      ID_CLIENT_HOST,      ID_CLIENT_PROFILE,
+                          ID_CLIENT_REBOOT,     ID_CLIENT_ABOUT,     ID_CLIENT_GENERAL};
+
+std::string EnabledItems(COptionsDlg* o)
+{
+    HMENU bar = ::GetMenu(o->m_hWnd);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        o->UpdateMenu(GetSubMenu(bar, i));
+    std::string out;
+    for (UINT id : kCommands)
+        out += (GetMenuState(bar, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) ? '.' : 'x';
+    return out;
+}
+
+TEST_F(Dialogs, TheMenuFollowsTheWindowModeBitsAndTheHostingState)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    COptionsDlg* o = d.GetOptionsDlg();
+    ASSERT_NE(::GetMenu(o->m_hWnd), nullptr);
+    struct Case {
+        unsigned short bits;
+        int hosting, local, debug, skinFolder;
+        const char* enabled;   // screenshot reconnect command macros editskin prefs quit host profile reboot about general
+    } cases[] = {
+        {0, 0, 0, 0, 0, ".xxx.xx...xx"},
+        {0, 1, 1, 1, 1, ".xxxxxxxxxxx"},
+        {0, 0, 1, 0, 1, ".xxxxxx..xxx"},
+        {0, 0, 1, 1, 0, ".xxx.xx.xxxx"},
+        // Bit 0 hides the features: quit, preferences, about and help stay,
+        // and the profiler while the world is hosted here.
+        {1, 1, 1, 1, 1, ".....xx.x.xx"},
+        {1, 0, 1, 1, 1, ".....xx...xx"},
+        // Bits 1 and 2 turn skin editing and macros around.
+        {2, 0, 0, 0, 1, ".xxx.xx...xx"},
+        {3, 0, 0, 0, 1, "....xxx...xx"},
+        {4, 0, 0, 0, 1, ".xx.xxx...xx"},
+        {5, 0, 0, 0, 1, "...x.xx...xx"},
+        {6, 0, 0, 0, 1, ".xx..xx...xx"},
+        {7, 0, 0, 0, 1, "...xxxx...xx"},
+    };
+    for (const Case& c : cases) {
+        d.SetWindowMode_CIO(c.bits);
+        d.SetHosting(c.hosting);
+        d.SetWorldLocal_CIO((unsigned char)c.local);
+        d.SetWorldDebug_CIO((unsigned char)c.debug);
+        d.SetSkinFolder(c.skinFolder ? "C:\\skins\\Demo" : nullptr, 0);
+        EXPECT_EQ(EnabledItems(o), c.enabled)
+            << "bits " << c.bits << " hosting " << c.hosting << " local " << c.local << " debug "
+            << c.debug << " folder " << c.skinFolder;
+    }
+    // The skin item's caption says which skin it edits.
+    d.SetWindowMode_CIO(0);
+    d.SetSkinFolder("C:\\skins\\default", 1);
+    EnabledItems(o);
+    char caption[64] = {};
+    GetMenuStringA(::GetMenu(o->m_hWnd), ID_CLIENT_EDIT_SKIN, caption, sizeof caption, MF_BYCOMMAND);
+    EXPECT_STREQ(caption, "&Edit Default Skin");
+    d.SetSkinFolder("C:\\skins\\Demo", 0);
+    EnabledItems(o);
+    GetMenuStringA(::GetMenu(o->m_hWnd), ID_CLIENT_EDIT_SKIN, caption, sizeof caption, MF_BYCOMMAND);
+    EXPECT_STREQ(caption, "&Edit Skin");
+    // The hosting state names the host item.
+    o->SetStatus("Hosting on port 5000", "Change &Hosting...");
+    GetMenuStringA(::GetMenu(o->m_hWnd), ID_CLIENT_HOST, caption, sizeof caption, MF_BYCOMMAND);
+    EXPECT_STREQ(caption, "Change &Hosting...");
+}
+
+TEST_F(Dialogs, WithBitZeroTheCommandsAreIgnoredButQuitWorks)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    COptionsDlg* o = d.GetOptionsDlg();
+    d.SetWorldLocal_CIO(1);
+    d.SetWindowMode_CIO(1);
+    for (UINT id : {ID_CLIENT_COMMAND, ID_CLIENT_REBOOT, ID_CLIENT_PROFILE, ID_CLIENT_HOST,
+                    ID_CLIENT_SCREENSHOT, ID_CLIENT_RECONNECT})
+        o->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    EXPECT_EQ(d.commandDialogs, 0);
+    EXPECT_TRUE(d.boxes.empty());
+    o->SendMessage(WM_COMMAND, MAKEWPARAM(ID_OPTIONS_QUIT, 0), 0);
+    EXPECT_TRUE(d.IsQuitting());
+    // Without bit 0 "&Command..." opens the command dialog.
+    dlg.reset();
+    TestDlg& e = Make({"127.0.0.1:9"});
+    e.GetOptionsDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CLIENT_COMMAND, 0), 0);
+    EXPECT_EQ(e.commandDialogs, 1);
+}
+
+// ---- messages and pop-ups ----
+
+TEST_F(Dialogs, PopUpsFollowTheRuleAndTheOption)
+{
+    // The start-up reads the configuration file: the values go there first.
+    SetUserConfig("popup-messages", "on", 1);
+    WriteConfig();
+    TestDlg& d = Make({"127.0.0.1:1"});
+    COptionsDlg* o = d.GetOptionsDlg();
+    ASSERT_EQ(o->PopupTimerRunning(), 1);
+    // Held during the start-up pause, shown once when it ends (the timer's
+    // message stands for the clock), without taking the activation.
+    HWND active = GetActiveWindow();
+    o->AddMessage("<span class=\"system\">held line\n</span>", 0, 0);
+    EXPECT_FALSE(o->IsWindowVisible());
+    o->SendMessage(WM_TIMER, 1, 0);
+    EXPECT_TRUE(o->IsWindowVisible());
+    EXPECT_EQ(GetActiveWindow(), active);
+    // The view shows the text, not the markup.
+    CString shown;
+    o->GetMessageView().GetWindowText(shown);
+    EXPECT_NE(shown.Find("held line"), -1);
+    EXPECT_EQ(shown.Find("<span"), -1);
+    // A message that also reached a default output never pops up.
+    o->ShowWindow(SW_HIDE);
+    o->AddMessage("quiet line\n", 1, 0);
+    EXPECT_FALSE(o->IsWindowVisible());
+    o->AddMessage("loud line\n", 0, 0);
+    EXPECT_TRUE(o->IsWindowVisible());
+    // Unticking the box (a real click) stores the option and stops pop-ups.
+    o->ShowWindow(SW_HIDE);
+    o->GetDlgItem(IDC_OPTIONS_POPUP)->SendMessage(BM_CLICK);
+    EXPECT_STREQ(GetConfig("popup-messages", "on", 1), "off");
+    o->AddMessage("unwanted line\n", 0, 0);
+    EXPECT_FALSE(o->IsWindowVisible());
+    EXPECT_NE(o->GetMessageLog().Find("unwanted line"), -1);
+    // A window started with the option off stays hidden after the pause too.
+    dlg.reset();
+    TestDlg& e = Make({"127.0.0.1:1"});
+    COptionsDlg* p = e.GetOptionsDlg();
+    EXPECT_EQ(p->IsDlgButtonChecked(IDC_OPTIONS_POPUP), (UINT)BST_UNCHECKED);
+    p->AddMessage("during the pause\n", 0, 0);
+    p->SendMessage(WM_TIMER, 1, 0);
+    EXPECT_FALSE(p->IsWindowVisible());
+    p->GetDlgItem(IDC_OPTIONS_POPUP)->SendMessage(BM_CLICK);
+    EXPECT_STREQ(GetConfig("popup-messages", "on", 1), "on");
+    p->AddMessage("wanted again\n", 0, 0);
+    EXPECT_TRUE(p->IsWindowVisible());
+}
+
+TEST_F(Dialogs, TheStyleSheetAndTheClearedView)
+{
+    EXPECT_EQ(std::strlen(COptionsDlg::MessageStyleSheet()), 401u);
+    TestDlg& d = Make({"127.0.0.1:9"});
+    COptionsDlg* o = d.GetOptionsDlg();
+    o->AddMessage("<span class=\"error\">red line</span>", 0, 0);
+    EXPECT_TRUE(o->HasMessages());
+    o->ClearMessages();
+    EXPECT_FALSE(o->HasMessages());
+    CString shown;
+    o->GetMessageView().GetWindowText(shown);
+    EXPECT_EQ(shown.Find("red line"), -1);
+}
+
+// ---- the status bar ----
+
+TEST_F(Dialogs, ProgressAndTheCancelButton)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    COptionsDlg* o = d.GetOptionsDlg();
+    EXPECT_FALSE(o->GetCancelButton().IsWindowEnabled());
+    struct {
+        int percent, shown;
+    } cases[] = {{150, 100}, {-5, 0}, {42, 42}};
+    for (auto& c : cases) {
+        o->ShowProgress("Downloading map.png", 3, c.percent);
+        EXPECT_EQ(o->GetProgressBar().GetPos(), c.shown) << c.percent;
+    }
+    EXPECT_TRUE(o->GetCancelButton().IsWindowEnabled());
+    EXPECT_EQ(o->GetStatusBar().Find(3), 1);
+    // The cancel button asks; "No" keeps the transfer, "Yes" ends it.
+    o->ShowWindow(SW_SHOW);
+    {
+        Answer no("Cancel", [](HWND box) { Click(box, IDNO); });
+        o->GetCancelButton().SendMessage(BM_CLICK);
+        EXPECT_TRUE(no.Found());
+    }
+    EXPECT_EQ(o->GetStatusBar().Find(3), 1);
+    {
+        std::string question;
+        Answer yes("Cancel", [&](HWND box) {
+            question = Text(GetDlgItem(box, 0xFFFF));
+            Click(box, IDYES);
+        });
+        o->GetCancelButton().SendMessage(BM_CLICK);
+        EXPECT_TRUE(yes.Found());
+        EXPECT_EQ(question, "Cancel current file download?");
+    }
+    EXPECT_EQ(o->GetStatusBar().Find(3), 0);
+    EXPECT_EQ(o->GetProgressBar().GetPos(), 0);
+    EXPECT_FALSE(o->GetCancelButton().IsWindowEnabled());
+    // The panes' children sit inside their panes.
+    CRect pane, bar;
+    o->GetStatusBar().GetItemRect(1, &pane);
+    o->GetProgressBar().GetWindowRect(&bar);
+    o->GetStatusBar().ScreenToClient(&bar);
+    EXPECT_EQ(bar, pane);
+}
+
+// ---- preferences, about, the command dialog ----
+
+TEST_F(Dialogs, PreferencesSendOnlyTheChangedOptions)
+{
+    SetUserConfig("guest-login", "on", 1);
+    SetUserConfig("sound", "on", 1);
+    SetUserConfig("graphics-hwmode", "off", 1);
+    WriteConfig();
+    TestDlg& d = Make({"127.0.0.1:9"});
+    d.SetWindowMode_CIO(1);   // works with bit 0 set too
+    std::string checks;
+    Answer prefs("Preferences", [&](HWND box) {
+        for (UINT id : {IDC_PREFS_GUEST, IDC_PREFS_SOUND, IDC_PREFS_HWMODE})
+            checks += SendMessageA(GetDlgItem(box, id), BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : '.';
+        SendMessageA(GetDlgItem(box, IDC_PREFS_SOUND), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(box, IDC_PREFS_HWMODE), BM_CLICK, 0, 0);
+        Click(box, IDOK);
+    });
+    d.GetOptionsDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CLIENT_PREFERENCES, 0), 0);
+    EXPECT_TRUE(prefs.Found());
+    EXPECT_EQ(checks, "xx.");
+    EXPECT_STREQ(GetConfig("sound", "on", 1), "off");
+    EXPECT_STREQ(GetConfig("graphics-hwmode", "on", 1), "on");
+    EXPECT_STREQ(GetConfig("guest-login", "on", 1), "on");
+    // Cancel changes nothing.
+    Answer cancel("Preferences", [&](HWND box) {
+        SendMessageA(GetDlgItem(box, IDC_PREFS_GUEST), BM_CLICK, 0, 0);
+        Click(box, IDCANCEL);
+    });
+    d.GetOptionsDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CLIENT_PREFERENCES, 0), 0);
+    EXPECT_TRUE(cancel.Found());
+    EXPECT_STREQ(GetConfig("guest-login", "on", 1), "on");
+}
+
+TEST_F(Dialogs, TheAboutBoxFollowsItsPicture)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    CRect outer, ok, credits, textRect;
+    std::string caption, creditsCaption;
+    int links = 0;
+    Answer about("About ORVANE", [&](HWND box) {
+        caption = Text(box);
+        GetWindowRect(box, &outer);
+        GetWindowRect(GetDlgItem(box, IDOK), &ok);
+        GetWindowRect(GetDlgItem(box, 1017), &credits);
+        MapWindowPoints(nullptr, box, (POINT*)&ok, 2);
+        MapWindowPoints(nullptr, box, (POINT*)&credits, 2);
+        // The credits box opens over it and lists its links.
+        Answer creditsBox("Credits", [&](HWND c) {
+            creditsCaption = Text(c);
+            for (int i = 0; i < CCreditsBox::LinkCount; ++i)
+                links += GetDlgItem(c, CCreditsBox::LinkControlId(i)) != nullptr;
+            Click(c, IDOK);
+        });
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(1017, BN_CLICKED), 0);
+        creditsBox.Found();
+        Sleep(200);
+        Click(box, IDOK);
+    });
+    d.SetWindowMode_CIO(1);   // works with bit 0 set too
+    d.GetOptionsDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CLIENT_ABOUT, 0), 0);
+    ASSERT_TRUE(about.Found());
+    EXPECT_EQ(caption, "About ORVANE");
+    EXPECT_EQ(outer.Width(), 356);
+    EXPECT_EQ(outer.Height(), 325);
+    EXPECT_EQ(ok.top, 260);
+    EXPECT_EQ(credits.top, 260);
+    EXPECT_EQ(creditsCaption, "Credits");
+    EXPECT_EQ(links, CCreditsBox::LinkCount);
+}
+
+TEST_F(Dialogs, TheAboutTextEndsAtTheBottomEdge)
+{
+    // A label with its own line break pushes "Version" to a third line.
+    for (const char* label : {"ORVANE", "ORVANE\nPreview"}) {
+        CAboutDlg about(label, 4, 120, nullptr);
+        CRect client, text;
+        Answer a("About ORVANE", [&](HWND box) {
+            RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            Sleep(200);
+            GetClientRect(box, &client);
+            Click(box, IDOK);
+        });
+        about.DoModal();
+        ASSERT_TRUE(a.Found());
+        text = about.GetTextRect();
+        EXPECT_EQ(text.bottom, client.bottom) << label;
+        EXPECT_EQ(text.left, 5) << label;
+        EXPECT_GT(text.Height(), 0);
+        std::string expected = std::string(label) + "\nVersion 4.120";
+        EXPECT_EQ(std::string(about.GetText()), expected);
+    }
+}
+
+TEST_F(Dialogs, TheCommandDialogRunsItsText)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    d.realCommandDialog = 1;
+    COptionsDlg* o = d.GetOptionsDlg();
+    o->ShowWindow(SW_HIDE);
+    std::string help;
+    Answer enter("Enter Command", [&](HWND box) {
+        help = Text(GetDlgItem(box, IDC_COMMAND_HELP));
+        SetWindowTextA(GetDlgItem(box, IDC_COMMAND_TEXT), ".options");
+        Click(box, IDOK);
+    });
+    EXPECT_EQ(d.ExecClientCommand(".command", nullptr, 1), 1);
+    EXPECT_TRUE(enter.Found());
+    EXPECT_EQ(help, "Enter a verb or command.");
+    // The text ran as a typed command: ".options" showed the window.
+    EXPECT_TRUE(o->IsWindowVisible());
+    // Cancel runs nothing.
+    o->ShowWindow(SW_HIDE);
+    Answer cancel("Enter Command", [&](HWND box) {
+        SetWindowTextA(GetDlgItem(box, IDC_COMMAND_TEXT), ".options");
+        Click(box, IDCANCEL);
+    });
+    d.ExecClientCommand(".command", nullptr, 1);
+    EXPECT_TRUE(cancel.Found());
+    EXPECT_FALSE(o->IsWindowVisible());
+}
+
+TEST_F(Dialogs, RebootHostAndProfileOnAndOffThisMachine)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    const std::string notHere = "Error: This feature requires the world to be running on your machine.";
+    d.ConfirmReboot();
+    d.ShowHostDialog();
+    ASSERT_EQ(d.boxes.size(), 2u);
+    EXPECT_EQ(d.boxes[0], notHere);
+    EXPECT_EQ(d.boxes[1], notHere);
+    // A local world asks first; the real box is answered with Cancel.
+    d.SetWorldLocal_CIO(1);
+    d.realBoxes = 1;
+    std::string question;
+    Answer box("Reboot", [&](HWND b) {
+        question = Text(GetDlgItem(b, 0xFFFF));
+        Click(b, IDCANCEL);
+    });
+    d.ConfirmReboot();
+    EXPECT_TRUE(box.Found());
+    EXPECT_EQ(question, "Are you sure you want to reboot?");
+    // A world in debug mode gets no error box from ".profile".
+    d.realBoxes = 0;
+    d.boxes.clear();
+    d.SetWorldDebug_CIO(1);
+    d.ShowProfiler();
+    EXPECT_TRUE(d.boxes.empty());
+}
+
+// ---- screenshots ----
+
+// A visible window painted in two colours: what the screenshots show.
+class PaintedWindow : public CWnd {
+public:
+    bool Make()
+    {
+        CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
+                                          (HBRUSH)::GetStockObject(WHITE_BRUSH));
+        if (!CreateEx(WS_EX_TOPMOST, cls, "Shot", WS_POPUP | WS_VISIBLE, 20, 20, 160, 120, nullptr,
+                      0))
+            return false;
+        Pump();
+        UpdateWindow();
+        return true;
+    }
+    void Paint()
+    {
+        HDC dc = ::GetDC(m_hWnd);
+        RECT left = {0, 0, 80, 120}, right = {80, 0, 160, 120};
+        HBRUSH red = ::CreateSolidBrush(RGB(200, 30, 30)), blue = ::CreateSolidBrush(RGB(30, 30, 200));
+        ::FillRect(dc, &left, red);
+        ::FillRect(dc, &right, blue);
+        ::DeleteObject(red);
+        ::DeleteObject(blue);
+        ::ReleaseDC(m_hWnd, dc);
+        ::GdiFlush();
+    }
+};
+
+struct Decoded {
+    int ok = 0, width = 0, height = 0;
+    IconType type = ICON_UNKNOWN;
+    std::set<unsigned> colours;
+    int reddish = 0, bluish = 0;
+};
+
+Decoded Decode(const std::string& path)
+{
+    Decoded d;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return d;
+    ColRGBA* pixels = nullptr;
+    d.ok = readPixels(f, &d.type, &pixels, &d.width, &d.height, nullptr, -1, -1);
+    fclose(f);
+    for (int i = 0; d.ok && i < d.width * d.height; ++i) {
+        const ColRGBA& p = pixels[i];
+        d.colours.insert((unsigned)p.r << 16 | (unsigned)p.g << 8 | p.b);
+        d.reddish += p.r > 150 && p.b < 90;
+        d.bluish += p.b > 150 && p.r < 90;
+    }
+    free(pixels);
+    return d;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder, const char* pattern)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + pattern).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+void ClearFolder(const std::string& folder)
+{
+    for (const std::string& n : FilesIn(folder, "*.*"))
+        DeleteFileA((folder + n).c_str());
+}
+
+TEST_F(Dialogs, AutomaticScreenshotsAreRealPicturesNamedFromTheTitle)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    // Without a window to show nothing happens.
+    size_t before = Log().size();
+    d.SaveScreenshot(1);
+    EXPECT_EQ(Log().size(), before);
+
+    PaintedWindow shot;
+    ASSERT_TRUE(shot.Make());
+    shot.Paint();
+    d.target = &shot;
+    const std::string folder = shotname::AutoFolder(GetUserPath());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ClearFolder(folder);
+    d.SetTitle("Quest: Part \"Two\"?");
+    d.SaveScreenshot(1);
+    std::vector<std::string> files = FilesIn(folder, "Quest Part Two *.png");
+    ASSERT_EQ(files.size(), 1u) << Log();
+    const std::string path = folder + files[0];
+    EXPECT_NE(Log().find("Saved screenshot to <a href=\"" + path + "\">" + path + "</a>\n"),
+              std::string::npos)
+        << Log();
+    Decoded png = Decode(path);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.type, ICON_PNG);
+    EXPECT_EQ(png.width, 160);
+    EXPECT_EQ(png.height, 120);
+    EXPECT_GT(png.reddish, 160 * 120 / 4);
+    EXPECT_GT(png.bluish, 160 * 120 / 4);
+
+    // A second one within the same second is numbered.
+    d.SaveScreenshot(1);
+    EXPECT_GE(FilesIn(folder, "Quest Part Two *.png").size(), 2u);
+
+    // With the name and its 99 numbered forms taken for the seconds ahead,
+    // the 100th screenshot within a second fails.
+    ClearFolder(folder);
+    d.SetTitle("Busy");
+    std::time_t now = std::time(nullptr);
+    for (int s = 0; s < 4; ++s) {
+        std::time_t t = now + s;
+        std::tm local = {};
+        localtime_s(&local, &t);
+        char when[100];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H%M%S", &local);
+        std::string base = folder + shotname::AutoName("Busy", when);
+        fclose(fopen((base + ".png").c_str(), "wb"));
+        for (int n = 1; n <= 99; ++n)
+            fclose(fopen((base + " (" + std::to_string(n) + ").png").c_str(), "wb"));
+    }
+    before = Log().size();
+    d.SaveScreenshot(1);
+    EXPECT_EQ(Log().substr(before).find("Unable to save screenshot.\n") != std::string::npos, true)
+        << Log().substr(before);
+    EXPECT_EQ(FilesIn(folder, "*.png").size(), 400u);
+    ClearFolder(folder);
+    shot.DestroyWindow();
+}
+
+TEST_F(Dialogs, TheSaveDialogWithEachType)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    PaintedWindow shot;
+    ASSERT_TRUE(shot.Make());
+    shot.Paint();
+    d.target = &shot;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string folder = std::string(temp) + "corvelle_shots\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ClearFolder(folder);
+    struct Case {
+        const char* type;
+        IconType icon;
+    } cases[] = {{"bmp", ICON_BMP}, {"png", ICON_PNG}, {"gif", ICON_GIF}, {"jpg", ICON_JPEG}};
+    for (int i = 0; i < 4; ++i) {
+        SetUserConfig("screenshot-type", cases[i].type, 1);
+        SetUserConfig("screenshot-dir", folder.c_str(), 1);
+        d.chosenPath = folder + "shot." + cases[i].type;
+        d.chosenFolder = folder;
+        d.chosenType = i;
+        d.SaveScreenshot(0);
+        EXPECT_EQ(d.shown.type, i) << cases[i].type;
+        EXPECT_STREQ((const char*)d.shown.folder, folder.c_str());
+        Decoded pic = Decode(d.chosenPath);
+        ASSERT_TRUE(pic.ok) << cases[i].type;
+        EXPECT_EQ(pic.type, cases[i].icon) << cases[i].type;
+        EXPECT_EQ(pic.width, 160);
+        EXPECT_GT(pic.reddish, 160 * 120 / 4) << cases[i].type;
+        EXPECT_GT(pic.bluish, 160 * 120 / 4) << cases[i].type;
+        EXPECT_STREQ(GetConfig("screenshot-type", "", 1), cases[i].type);
+    }
+    EXPECT_TRUE(d.boxes.empty());
+    // The type shown: exactly the four lower-case texts, else PNG.
+    struct {
+        const char* config;
+        int shown;
+    } types[] = {{"PNG", 1}, {"gif", 2}, {"GIF", 1}, {"tiff", 1}, {"", 1}};
+    d.chosenPath.clear();
+    for (auto& t : types) {
+        SetUserConfig("screenshot-type", t.config, 1);
+        d.SaveScreenshot(0);
+        EXPECT_EQ(d.shown.type, t.shown) << t.config;
+    }
+    // The suggested name is the first free "scrnshotN", a name without the
+    // folder; a file with the type's extension counts as taken.
+    SetUserConfig("screenshot-type", "png", 1);
+    for (const char* taken : {"scrnshot1", "scrnshot2", "scrnshot3.png"})
+        fclose(fopen((folder + taken).c_str(), "wb"));
+    d.SaveScreenshot(0);
+    EXPECT_STREQ((const char*)d.shown.name, "scrnshot4");
+    // The choice was written to the configuration file.
+    d.chosenPath = folder + "later.png";
+    d.chosenFolder = folder;
+    d.chosenType = 1;
+    d.SaveScreenshot(0);
+    std::string config = std::string(GetUserPath());
+    EXPECT_STREQ(GetConfig("screenshot-dir", "", 1), folder.c_str());
+    // A file that cannot be written gives the warning box.
+    d.chosenPath = folder + "no such folder\\x.png";
+    d.SaveScreenshot(0);
+    ASSERT_EQ(d.boxes.size(), 1u);
+    EXPECT_EQ(d.boxes[0], "Error: Unable to save screenshot.");
+    ClearFolder(folder);
+    shot.DestroyWindow();
+}
+
+} // namespace
+
+TEST(ScreenshotNames, TheCharacterRules)
+{
+    struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Quest: the \"Two\"?", "Quest the Two 2026-12-27 010203"},
+        {"", "Game 2026-12-27 010203"},
+        {nullptr, "Game 2026-12-27 010203"},
+        {"a/b\\c*d|e<f>g", "abcdefg 2026-12-27 010203"},
+        {"tab\there\x01", "tabhere 2026-12-27 010203"},
+        {"..\\..\\windows", "....windows 2026-12-27 010203"},
+        {"CON", "CON 2026-12-27 010203"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(shotname::AutoName(c.title, "2026-12-27 010203"), c.name) << (c.title ? c.title : "null");
+    // Long titles keep their last 240 characters.
+    std::string longTitle(300, 'x');
+    EXPECT_EQ(shotname::AutoName(longTitle.c_str(), "T").size(), 240u);
+    EXPECT_EQ(shotname::AutoName(longTitle.c_str(), "T").back(), 'T');
+    // Without a time text the name is still one plain file name.
+    EXPECT_EQ(shotname::AutoName("CON", ""), "_CON");
+    EXPECT_EQ(shotname::AutoName("com1", nullptr), "_com1");
+    EXPECT_EQ(shotname::AutoName("..", ""), "Game");
+    EXPECT_EQ(shotname::AutoName("name. ", ""), "name");
+    // Folders.
+    EXPECT_EQ(shotname::AutoFolder("C:\\u"), "C:\\u\\screenshots\\");
+    EXPECT_EQ(shotname::AutoFolder("C:\\u\\"), "C:\\u\\screenshots\\");
+    EXPECT_EQ(shotname::AutoFolder(""), "\\screenshots\\");
+    EXPECT_EQ(shotname::DialogFolder("C:\\x"), "C:\\x\\");
+    EXPECT_EQ(shotname::DialogFolder(""), "");
+}
+
+int main(int argc, char** argv)
+{
+    return apptest::RunAppTests(argc, argv, "corvelle_dialogs_test");
+}
