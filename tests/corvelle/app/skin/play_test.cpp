@@ -4,7 +4,9 @@
 // control (posted key messages) and submitted with Enter reach the world;
 // its styled answers, with colours and a link, appear in the output control;
 // ".quit" ends the program. A capture of the client's window is saved beside the test
-// results (Testing/corvelle_play.bmp in the build folder).
+// results (Testing/corvelle_play.bmp in the build folder). The world also moves,
+// resizes, recolours, hides and clones elements of the skin while the player
+// watches (Testing/corvelle_rearrange_before.bmp and _after.bmp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -439,6 +441,140 @@ TEST(PlayDemoWorld, BarsFollowTheWorldAndTheMouse)
     TypeLine(c.input, ".quit");
     unsigned long code = 1;
     EXPECT_TRUE(client.Wait(30000, &code));
+}
+
+namespace {
+
+BOOL CALLBACK CountRichEdits(HWND h, LPARAM lp)
+{
+    char cls[64] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    std::string name = cls;
+    for (char& ch : name)
+        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    if (name.find("richedit") != std::string::npos)
+        ++*reinterpret_cast<int*>(lp);
+    return TRUE;
+}
+
+int RichEditCount(HWND main)
+{
+    int n = 0;
+    EnumChildWindows(main, CountRichEdits, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+// The window's rectangle in its parent's client coordinates.
+RECT InParent(HWND h)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int Pixels(HWND main, HWND part, unsigned rgb, int tolerance)
+{
+    Capture shot;
+    if (!shot.Take(main))
+        return -1;
+    return shot.Count(part, rgb, tolerance);
+}
+
+} // namespace
+
+// The world moves, resizes and recolours elements, hides and shows one and
+// clones a pane into a new tab while the player watches; the screen shows
+// each change. Captures before and after are saved beside the test results.
+TEST(PlayDemoWorld, WorldRearrangesTheSkin)
+{
+    using namespace testsupport;
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_rearrange", "", SourceDir() + "demo\\demo.world"));
+    std::string user = TempDir("corvelle_rearrange_user");
+    user.pop_back();
+    RemoveTree(user);
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
+    FoundWindows found;
+    found.pid = client.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        return found.main != nullptr;
+    }, 30000)) << ReadFileText(world.log);
+    Bars bars;
+    ASSERT_TRUE(WaitFor([&] {
+        EnumChildWindows(found.main, FindBars, reinterpret_cast<LPARAM>(&bars));
+        return bars.light && bars.volume && IsWindowVisible(bars.volume);
+    }, 10000));
+    Children c;
+    ASSERT_TRUE(WaitFor([&] {
+        c = Children();
+        EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+        return c.output && c.input && c.tabs && IsWindowVisible(c.output);
+    }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000));
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Sleep(500);
+
+    const unsigned kOrange = 0xE0A030, kGreen = 0x40A040, kTint = 0xD8ECD8;
+    const unsigned kNotes = 0xEFE6D0, kJournal = 0xE0E8EF;
+    std::string results = BinDir() + "..\\Testing\\";
+    CreateDirectoryA(results.c_str(), nullptr);
+    {
+        Capture before;
+        ASSERT_TRUE(before.Take(found.main));
+        EXPECT_TRUE(before.Save(results + "corvelle_rearrange_before.bmp"));
+        EXPECT_GT(before.Count(bars.light, kOrange, 40), 100);
+        EXPECT_LT(before.Count(bars.light, kGreen, 40), 10);
+        EXPECT_LT(before.Count(c.output, kTint, 6), 100);
+        EXPECT_GT(before.Count(c.tabs, kNotes, 6), 1000) << "the notes tab shows";
+    }
+    RECT r = InParent(bars.light);
+    EXPECT_EQ(r.left, 330);
+    EXPECT_EQ(r.right - r.left, 180);
+
+    // Moved, resized and recoloured.
+    TypeLine(c.input, "arrange");
+    ASSERT_TRUE(WaitFor([&] { return InParent(bars.light).left == 20; }, 15000)) << ReadFileText(world.log);
+    r = InParent(bars.light);
+    EXPECT_EQ(r.top, 530);
+    EXPECT_EQ(r.right - r.left, 260);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kGreen, 40) > 100; }, 10000));
+    EXPECT_LT(Pixels(found.main, bars.light, kOrange, 40), 10);
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.output, kTint, 6) > 10000; }, 10000))
+        << Pixels(found.main, c.output, kTint, 6);
+
+    // Hidden and shown again.
+    TypeLine(c.input, "hide lantern");
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(bars.light); }, 15000));
+    Sleep(300);
+    EXPECT_LT(Pixels(found.main, bars.light, kGreen, 40), 10) << "nothing of the bar is drawn";
+    TypeLine(c.input, "show lantern");
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(bars.light); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kGreen, 40) > 100; }, 10000));
+
+    // The journal pane cloned into a third tab, which is shown.
+    int outputs = RichEditCount(found.main);
+    TypeLine(c.input, "copy journal");
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0) == 3; }, 15000))
+        << ReadFileText(world.log);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETCURSEL, 0, 0) == 2; }, 10000));
+    EXPECT_EQ(RichEditCount(found.main), outputs + 1) << "the clone brings its own output";
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.tabs, kJournal, 6) > 1000; }, 10000));
+    EXPECT_LT(Pixels(found.main, c.tabs, kNotes, 6), 100);
+    {
+        Capture after;
+        ASSERT_TRUE(after.Take(found.main));
+        EXPECT_TRUE(after.Save(results + "corvelle_rearrange_after.bmp"));
+    }
+
+    TypeLine(c.input, ".quit");
+    unsigned long code = 1;
+    EXPECT_TRUE(client.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
 }
 
 namespace {

@@ -1,0 +1,190 @@
+// A skin of many mixed elements built by the client's main dialog and driven
+// by winset, beside the same number of bare child windows and SetWindowText
+// calls, in one run.
+//   bench_skin_winset [ELEMENTS [PARAMETERS]]
+// Prints the seconds of each and both ratios (the goal is 2 at most).
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/OptionsDlg.h"
+#include "app/WclientDlg.h"
+#include "app/resource.h"
+#include "app/skin/ControlFactory.h"
+#include "classlib.h"
+#include "mirelith/values.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+const int kPerWindow = 50;   // the window's own element and 49 controls
+
+// The control kinds in turn, and the bare window class of each.
+struct Kind {
+    const char* type;
+    const char* wndClass;
+};
+const Kind kKinds[] = {
+    {"input", "EDIT"}, {"bar", "STATIC"}, {"output", "RichEdit20A"}, {"bar", "STATIC"},
+    {"input", "EDIT"}, {"tab", "SysTabControl32"}, {"child", "STATIC"},
+};
+const int kKindCount = sizeof kKinds / sizeof kKinds[0];
+
+// Parameters every kind takes, in turn.
+std::string Param(int round, int i, std::string& value)
+{
+    switch (round % 4) {
+    case 0:
+        value = std::to_string(10 + i % 30 * 25) + "," + std::to_string(10 + i / 30 % 20 * 28);
+        return "pos";
+    case 1:
+        value = std::to_string(60 + round % 7 * 10) + "x" + std::to_string(20 + round % 5 * 4);
+        return "size";
+    case 2:
+        value = round % 8 < 4 ? "#e0e8ef" : "#efe6d0";
+        return "background-color";
+    default:
+        value = round % 8 < 4 ? "#202020" : "#404080";
+        return "text-color";
+    }
+}
+
+// The main dialog without a connection: the options window keeps the status
+// lines, the skin classes are the client's own.
+class BenchDlg : public CWclientDlg {
+public:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        InstallSkinClasses(this);
+        m_options = new COptionsDlg(this);
+        m_options->SetWindowMode(1);   // lines are logged, the window stays hidden
+        m_options->Create(this);
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        std::string cache = std::string(temp) + "corvelle_bench_cache";
+        CreateDirectoryA(cache.c_str(), nullptr);
+        m_cache.SetDir((cache + "\\").c_str());
+        return TRUE;
+    }
+    int StatusLines()
+    {
+        CString log = m_options ? m_options->GetMessageLog() : CString();
+        int n = 0;
+        for (int at = log.Find("Parameter"); at >= 0; at = log.Find("Parameter", at + 1))
+            ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int elements = argc > 1 ? std::atoi(argv[1]) : 2000;
+    int params = argc > 2 ? std::atoi(argv[2]) : 10000;
+    if (elements < kPerWindow) elements = kPerWindow;
+    if (params < 1) params = 1;
+    const int windows = elements / kPerWindow;
+    elements = windows * kPerWindow;
+
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string user = std::string(temp) + "corvelle_bench_user";
+    CreateDirectoryA(user.c_str(), nullptr);
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    AfxWinInit(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOW);
+    AfxInitRichEdit2();
+
+    // Hidden main windows, each of 49 mixed controls.
+    std::string skin;
+    std::vector<std::string> ids;
+    for (int w = 0; w < windows; ++w) {
+        std::string name = "w" + std::to_string(w);
+        skin += "window \"" + name + "\"\n    elem \"" + name + "\"\n        type = main\n        size = 820x620\n" +
+                (w == 0 ? "        is-default = true\n" : "") + "        is-visible = false\n";
+        for (int c = 1; c < kPerWindow; ++c) {
+            int i = w * kPerWindow + c;
+            std::string id = "c" + std::to_string(i);
+            skin += "    elem \"" + id + "\"\n        type = " + kKinds[i % kKindCount].type + "\n        pos = " +
+                    std::to_string(c % 7 * 110) + "," + std::to_string(c / 7 * 80) + "\n        size = 100x70\n";
+            ids.push_back(name + "." + id);
+        }
+    }
+
+    BenchDlg dlg;
+    if (!dlg.Create(IDD_WCLIENT_DIALOG, nullptr)) {
+        std::fprintf(stderr, "the main dialog was not created\n");
+        return 1;
+    }
+    Pump();
+
+    auto t0 = std::chrono::steady_clock::now();
+    dlg.LoadSkin_CIO(skin.c_str(), "bench", 0);
+    Pump();
+    const double built = Seconds(t0);
+    const int registered = dlg.GetRegistry().GetCount();
+
+    t0 = std::chrono::steady_clock::now();
+    for (int j = 0; j < params; ++j) {
+        std::string value;
+        std::string name = Param(j / static_cast<int>(ids.size()), j, value);
+        IParam p(name.c_str(), value.c_str());
+        dlg.Winset_CIO(ids[j % ids.size()].c_str(), &p, 1);
+    }
+    Pump();
+    const double winset = Seconds(t0);
+    const int notTaken = dlg.StatusLines();
+
+    // The same windows bare: hidden pop-ups of the same number of children
+    // of the controls' classes, then SetWindowText on them in the same turn.
+    std::vector<HWND> tops, children;
+    t0 = std::chrono::steady_clock::now();
+    for (int w = 0; w < windows; ++w) {
+        HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 820, 620, nullptr,
+                                   nullptr, nullptr, nullptr);
+        tops.push_back(top);
+        for (int c = 1; c < kPerWindow; ++c) {
+            int i = w * kPerWindow + c;
+            children.push_back(CreateWindowExA(0, kKinds[i % kKindCount].wndClass, "", WS_CHILD | WS_VISIBLE,
+                                               c % 7 * 110, c / 7 * 80, 100, 70, top, nullptr, nullptr, nullptr));
+        }
+    }
+    Pump();
+    const double bareBuilt = Seconds(t0);
+    t0 = std::chrono::steady_clock::now();
+    for (int j = 0; j < params; ++j) {
+        std::string value;
+        Param(j / static_cast<int>(children.size()), j, value);
+        SetWindowTextA(children[j % children.size()], value.c_str());
+    }
+    Pump();
+    const double bareText = Seconds(t0);
+    for (HWND h : tops) DestroyWindow(h);
+
+    std::printf("%d elements (%d windows, %d registered): built in %.2f s; %d bare windows: %.2f s; ratio %.2f\n",
+                elements, windows, registered, built, elements, bareBuilt, built / bareBuilt);
+    std::printf("%d winset parameters: %.3f s (%d not taken); %d SetWindowText: %.3f s; ratio %.2f\n", params,
+                winset, notTaken, params, bareText, winset / bareText);
+    dlg.DestroyWindow();
+    return 0;
+}
