@@ -200,26 +200,41 @@ struct Capture {
     }
 };
 
+// A user folder of the test's own, without the skin copies of an earlier run.
+std::string FreshUser(const std::string& tag)
+{
+    std::string user = testsupport::TempDir(tag);
+    user.pop_back();
+    RemoveTree(user);
+    return user;
+}
+
+// Starts the client on the world and waits for its main window: "" when it
+// shows, else the world's log.
+std::string OpenClient(testsupport::HostrelServer& world, const std::string& user, testsupport::BackgroundProcess& client,
+                       FoundWindows& found)
+{
+    if (!client.Start("\"" + testsupport::BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user))
+        return "the client did not start";
+    found.pid = client.Pid();
+    bool shown = WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        return found.main != nullptr;
+    }, 30000);
+    return shown ? std::string() : testsupport::ReadFileText(world.log);
+}
+
 TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
 {
     using namespace testsupport;
     HostrelServer world;
     ASSERT_TRUE(world.Start("corvelle_play", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempDir("corvelle_play_user");
-    user.pop_back();
-    RemoveTree(user);   // no local copy of an earlier run
+    std::string user = FreshUser("corvelle_play_user");
     BackgroundProcess client;
-    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(),
-                             "MIRELITH_USER_DIR=" + user));
-
     // The world's skin: its main window with an output and an input control.
     FoundWindows found;
-    found.pid = client.Pid();
-    ASSERT_TRUE(WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        return found.main != nullptr;
-    }, 30000)) << ReadFileText(world.log);
+    ASSERT_EQ(OpenClient(world, user, client, found), "");
     Children c;
     EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
     ASSERT_NE(c.output, nullptr);
@@ -388,18 +403,10 @@ TEST(PlayDemoWorld, BarsFollowTheWorldAndTheMouse)
     using namespace testsupport;
     HostrelServer world;
     ASSERT_TRUE(world.Start("corvelle_bars", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempDir("corvelle_bars_user");
-    user.pop_back();
-    RemoveTree(user);
+    std::string user = FreshUser("corvelle_bars_user");
     BackgroundProcess client;
-    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
     FoundWindows found;
-    found.pid = client.Pid();
-    ASSERT_TRUE(WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        return found.main != nullptr;
-    }, 30000)) << ReadFileText(world.log);
+    ASSERT_EQ(OpenClient(world, user, client, found), "");
     Bars bars;
     ASSERT_TRUE(WaitFor([&] {
         EnumChildWindows(found.main, FindBars, reinterpret_cast<LPARAM>(&bars));
@@ -491,18 +498,10 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     using namespace testsupport;
     HostrelServer world;
     ASSERT_TRUE(world.Start("corvelle_rearrange", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempDir("corvelle_rearrange_user");
-    user.pop_back();
-    RemoveTree(user);
+    std::string user = FreshUser("corvelle_rearrange_user");
     BackgroundProcess client;
-    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
     FoundWindows found;
-    found.pid = client.Pid();
-    ASSERT_TRUE(WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        return found.main != nullptr;
-    }, 30000)) << ReadFileText(world.log);
+    ASSERT_EQ(OpenClient(world, user, client, found), "");
     Bars bars;
     ASSERT_TRUE(WaitFor([&] {
         EnumChildWindows(found.main, FindBars, reinterpret_cast<LPARAM>(&bars));
@@ -587,19 +586,10 @@ TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
     using namespace testsupport;
     HostrelServer world;
     ASSERT_TRUE(world.Start("corvelle_pictures", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempDir("corvelle_pictures_user");
-    user.pop_back();
-    RemoveTree(user);
+    std::string user = FreshUser("corvelle_pictures_user");
     BackgroundProcess client;
-    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(),
-                             "MIRELITH_USER_DIR=" + user));
     FoundWindows found;
-    found.pid = client.Pid();
-    ASSERT_TRUE(WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        return found.main != nullptr;
-    }, 30000)) << ReadFileText(world.log);
+    ASSERT_EQ(OpenClient(world, user, client, found), "");
     Children c;
     EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
     ASSERT_NE(c.output, nullptr);
