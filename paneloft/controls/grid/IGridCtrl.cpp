@@ -113,29 +113,8 @@ void CIGridCtrl::UpdatePrinter()
 {
     IGridElem* e = GridElem();
     if (!e) return;
-    int bits = 0;
-    ParseElemFontStyle(e->fontStyle.Get(), bits);
     CString font, part;
-    CString family = e->fontFamily.Get();
-    if (family.IsEmpty()) GetDefaultElemFontName(family);
-    font.Format("font-family: '%s'; ", static_cast<const char*>(family));
-    if (bits & 1) font += "font-weight: bold; ";
-    if (bits & 2) font += "font-style: italic; ";
-    if (bits & (4 | 8)) {
-        font += "text-decoration:";
-        if (bits & 4) font += " underline";
-        if (bits & 8) font += " line-through";
-        font += "; ";
-    }
-    int points = 0;
-    const IValue& size = e->fontSize;
-    bool sizeSet = size.isFloat ? (size.f >= 1e-6f || size.f <= -1e-6f) : size.i != 0;
-    if (sizeSet)
-        points = size.ToInt();
-    else
-        GetDefaultElemFontSize(this, points, 1);
-    part.Format("font-size: %dpt; ", points);
-    font += part;
+    ElemFontDeclarations(e, this, font);
     m_styleSheet.Format(
         "body {%sbackground: %s; color: %s}\na:link {color: %s; text-decoration: underline}\n"
         "a:visited {color: %s}\nimg.icon {width: 16px; height: 16px}\n%s",

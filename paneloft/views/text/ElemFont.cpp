@@ -1,5 +1,7 @@
 #include "views/text/ElemFont.h"
 
+#include "mirelith/skin_elem.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -167,4 +169,33 @@ void UninstallTempFonts()
     std::vector<std::string>& fonts = Lists().tempFonts;
     for (const std::string& path : fonts) ::RemoveFontResourceExA(path.c_str(), FR_PRIVATE, nullptr);
     fonts.clear();
+}
+
+void ElemFontDeclarations(const IWindowElem* e, CWnd* window, CString& out)
+{
+    out.Empty();
+    if (!e) return;
+    int bits = 0;
+    ParseElemFontStyle(e->fontStyle.Get(), bits);
+    CString family = e->fontFamily.Get();
+    if (family.IsEmpty()) GetDefaultElemFontName(family);
+    out.Format("font-family: '%s'; ", static_cast<const char*>(family));
+    if (bits & 1) out += "font-weight: bold; ";
+    if (bits & 2) out += "font-style: italic; ";
+    if (bits & (4 | 8)) {
+        out += "text-decoration:";
+        if (bits & 4) out += " underline";
+        if (bits & 8) out += " line-through";
+        out += "; ";
+    }
+    int points = 0;
+    const IValue& size = e->fontSize;
+    bool sizeSet = size.isFloat ? (size.f >= 1e-6f || size.f <= -1e-6f) : size.i != 0;
+    if (sizeSet)
+        points = size.ToInt();
+    else
+        GetDefaultElemFontSize(window, points, 1);
+    CString part;
+    part.Format("font-size: %dpt; ", points);
+    out += part;
 }

@@ -5,12 +5,18 @@
 #include "classlib.h"
 #include "paneloft/api.h"
 
+class IWindowElem;
+
 // The LOGFONT of the stock variable-width font (ANSI_VAR_FONT).
 PANELOFT_API LOGFONTA GetDefaultElemFont();
 PANELOFT_API void GetDefaultElemFontName(CString& face);
 // The default font's point size on the window's device. With metricsFlag set
 // and a font given by cell height, measured from the text metrics instead.
 PANELOFT_API void GetDefaultElemFontSize(CWnd* window, int& points, int metricsFlag);
+// The style-sheet declarations of an element's font: family (the default
+// face when none), weight, slant, decorations and size in points (the
+// window's default size when none), e.g. "font-family: 'x'; font-size: 10pt; ".
+PANELOFT_API void ElemFontDeclarations(const IWindowElem* elem, CWnd* window, CString& out);
 PANELOFT_API void GetDefaultElemFontStyle(int& style);
 
 PANELOFT_API void LogfontToStyle(LOGFONTA& font, int& style);
