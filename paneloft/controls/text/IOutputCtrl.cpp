@@ -41,7 +41,9 @@ CIOutputCtrl::CIOutputCtrl(int id, CWnd* parent, IOutputElem* elem)
     CVTQTCtrl::Create(kOutputStyle, at, parent, static_cast<unsigned>(id));
     SetWnd(this);
     SetWindowElem(new IOutputElem());
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
 }
 
 CIOutputCtrl::~CIOutputCtrl() {}
