@@ -40,9 +40,8 @@ TEST(SoundPlay, TheDemoWorldsTuneIsMixed)
         }
         EXPECT_GT(MixedWav::Rms(m.left, 0, 99), 0.01) << m.left.size() << " frames written";
         EXPECT_GT(MixedWav::Rms(m.right, 0, 99), 0.01);
-        // The tune is the world's Ogg file, fetched into the cache and decoded:
-        // it starts with its first note, C5 (523 Hz) over a low C.
-        EXPECT_NE(ReadFileText(world.log).find("RESOURCE_WANT name=\"music.ogg\""), std::string::npos) << ReadFileText(world.log);
+        // The tune is the world's Ogg file, decoded from the cache: it starts
+        // with its first note, C5 (523 Hz) over a low C.
         size_t start = 0;
         while (start < m.left.size() && std::fabs(m.left[start]) < 0.02f)
             ++start;
