@@ -278,6 +278,53 @@ TEST(StatPanels, LinesFillThreeColumnsAndOnlyNamedObjectsAreHit)
     EXPECT_EQ(Cells(page), "A,,bold");
 }
 
+TEST(StatPanels, TheMouseOnAStatLineReachesTheWorld)
+{
+    Panels p;
+    SetWindowPos(p.parent.Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    p.info->SetStatHoverCallback(RecordHover);
+    p.core.panels = {"Stats"};
+    p.core.names[7] = "brass key";
+    p.core.lines = {{"Key", "brass key", "1", Cid(7, 2)}, {"Health", "strong", "10", Cid()}};
+    p.Apply();
+    p.info->ShowWindow(SW_SHOW);
+    PumpMessages();
+    CStatPanelGrid* page = p.info->GetStatPage(0);
+    auto centre = [&](int row, int col) {
+        CRect r;
+        page->GetCellRect(row, col, &r);
+        return r.CenterPoint();
+    };
+    auto seen = [&](const std::string& call) {
+        for (const std::string& c : p.events.calls)
+            if (c == call) return true;
+        return false;
+    };
+    const COLORREF plain = page->GetItemFgColour(0, 1);
+    MouseMove(ScreenPoint(page, centre(0, 1)));
+    ASSERT_FALSE(g_hovers.empty());
+    EXPECT_EQ(g_hovers.back(), "brass key");
+    EXPECT_EQ(page->GetItemFgColour(0, 1), page->GetHighlightCol());
+    EXPECT_TRUE(seen("OnMouseOver 7:2 -1,-1 Stats"));
+    // A line without an object: no name, the highlight goes back.
+    MouseMove(ScreenPoint(page, centre(1, 1)));
+    EXPECT_EQ(g_hovers.back(), "(null)");
+    EXPECT_EQ(page->GetItemFgColour(0, 1), plain);
+
+    p.events.calls.clear();
+    MouseClick(ScreenPoint(page, centre(0, 1)));
+    EXPECT_TRUE(seen("OnDragStart 7:2 -1,-1 Stats"));
+    EXPECT_TRUE(seen("OnMouseUp 7:2 -1,-1 Stats"));
+    MouseClick(ScreenPoint(page, centre(1, 1)));
+    EXPECT_TRUE(seen("ResetCursor"));
+    EXPECT_TRUE(seen("OnMouseUp 0:65535 -1,-1 Stats")) << "a release on the page without an object";
+    // The right button with right-click off and mouse mode 1: the verb menu.
+    const CPoint at = centre(0, 1);
+    page->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    page->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(seen("OnVerbMenu 7:2 0,0 Stats"));
+}
+
 TEST(StatPanels, TellTheCoreWhichPanelShows)
 {
     Panels p;
