@@ -217,6 +217,69 @@ TEST(TabKit, GradientBandsRunFromTheTabColourToTheEndColour)
     EXPECT_EQ(flat.At(1, 20), tabColour);
 }
 
+// Columns holding a pixel of the colour.
+std::pair<int, int> InkColumns(Surface& s, int w, int h, COLORREF c)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (s.At(x, y) == c) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(TabKit, TextStaysInsideItsTabAndAnImageTakesRoom)
+{
+    LiveStrip live;
+    const COLORREF ink = RGB(200, 0, 100), face = RGB(250, 250, 250);
+    live.tab.SetTextColor(ink);
+    live.tab.SetTabColor(face);
+    live.tab.Look(4 | 8);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    char longText[] = "A very long tab title that cannot fit";
+    item.pszText = longText;
+    live.tab.SetItem(1, &item);
+    const RECT r = {0, 0, 70, 20};
+    Surface plain(100, 30);
+    live.Draw(plain, 1, r, &CEnTabCtrl::DrawItem);
+    const auto text = InkColumns(plain, 100, 30, ink);
+    ASSERT_GE(text.first, 0);
+    EXPECT_LE(text.second, 70 - 3) << "shortened with an ellipsis inside the tab";
+
+    // With an image the text starts 19 pixels further right.
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24, 1, 1));
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    ::ReleaseDC(nullptr, screen);
+    images.Add(CBitmap::FromHandle(bmp), static_cast<CBitmap*>(nullptr));
+    live.tab.SetImageList(&images);
+    item.mask = TCIF_IMAGE;
+    item.iImage = 0;
+    live.tab.SetItem(1, &item);
+    char shortText[] = "ab";
+    item.mask = TCIF_TEXT;
+    item.pszText = shortText;
+    live.tab.SetItem(1, &item);
+    live.tab.SetImageList(nullptr);
+    Surface without(100, 30);
+    live.Draw(without, 1, r, &CEnTabCtrl::DrawItem);
+    live.tab.SetImageList(&images);
+    Surface with(100, 30);
+    live.Draw(with, 1, r, &CEnTabCtrl::DrawItem);
+    const auto a = InkColumns(without, 100, 30, ink), b = InkColumns(with, 100, 30, ink);
+    ASSERT_GE(a.first, 0);
+    ASSERT_GE(b.first, 0);
+    // Centred in the room left: the text moves by half of the 19 pixels.
+    EXPECT_NEAR(b.first - a.first, 19 / 2, 1);
+    live.tab.SetImageList(nullptr);
+    ::DeleteObject(bmp);
+}
+
 TEST(TabKit, EraseUsesTheBackgroundOrTheButtonFace)
 {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
