@@ -277,7 +277,7 @@ void CWclientDlg::SplashEvent_CIO(int a, int b, const char* text)
 }
 
 // ResetPrompt_CIO: KeyHandling.cpp.
-void CWclientDlg::RefreshStats_CIO() { NotYetAvailable("stat panels"); }
+// RefreshStats_CIO: panels/StatPanels.cpp.
 unsigned short CWclientDlg::Reserved63_CIO() { return 0; }
 
 unsigned short CWclientDlg::GetOptionList_CIO(const char*** names, const char*** forms)

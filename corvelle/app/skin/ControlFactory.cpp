@@ -18,6 +18,9 @@
 
 #include <cstring>
 
+// The info control's maker (panels/StatPanels.cpp).
+CIWindowCtrl* MakeInfo(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem);
+
 namespace {
 
 // The client's own classes of the window library's controls: they derive and
@@ -125,7 +128,7 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     MakeOutput,   // 5 output
     nullptr,      // 6 browser
     MakeMap,      // 7 map
-    nullptr,      // 8 info
+    MakeInfo,     // 8 info
     MakeInput,    // 9 input
     MakeTab,      // 10 tab
     MakeGrid,     // 11 grid

@@ -254,6 +254,8 @@ protected:
         SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeStatic);
         SetCtrlMaker(CTRL_TYPE_INPUT, MakeEdit);
         SetCtrlMaker(CTRL_TYPE_CHILD, MakeStatic);
+        // The info kind stands for a kind without a control class.
+        SetCtrlMaker(CTRL_TYPE_INFO, nullptr);
         SetOutputStyleHook(RecordStyle);
         dlg.reset(new SkinDlg);
         ASSERT_TRUE(dlg->Create(IDD_WCLIENT_DIALOG, nullptr));

@@ -42,8 +42,15 @@ BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
     std::string name = cls;
     for (char& ch : name)
         ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (name == "systabcontrol32")
-        c->tabs = h;
+    if (name == "systabcontrol32") {
+        // The side pane's tabs sit below the info panel's.
+        RECT r, t;
+        GetWindowRect(h, &r);
+        if (c->tabs)
+            GetWindowRect(c->tabs, &t);
+        if (!c->tabs || r.top > t.top)
+            c->tabs = h;
+    }
     if (name.find("richedit") != std::string::npos) {
         // The world's text goes to the largest output; the side panes hold smaller ones.
         RECT r, o;
