@@ -190,12 +190,12 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis)
     m_disabled = (dis->itemState & ODS_DISABLED) != 0;
 
     ::SetBkMode(dc, TRANSPARENT);
+    // The background may take a frame off the rectangle; the border goes inside it.
     CRect r(item);
     if (m_transparent)
         PaintBk(&buffer);
     else
         OnDrawBackground(&buffer, &r);
-    r = CRect(item);
     OnDrawBorder(&buffer, &r);
 
     CString title;
@@ -221,11 +221,12 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis)
 unsigned long CImageButton::OnDrawBackground(CDC* cdc, CRect* rect)
 {
     HDC dc = cdc->GetSafeHdc();
-    RECT r = *rect;
     if (!m_borderlessCheck && !m_flat && (m_focused || m_isDefault)) {
-        ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-        ::InflateRect(&r, -1, -1);
+        RECT frame = *rect;
+        ::FrameRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        rect->DeflateRect(1, 1);
     }
+    RECT r = *rect;
     HBRUSH b = ::CreateSolidBrush(ChosenBackground());
     ::FillRect(dc, &r, b);
     ::DeleteObject(b);
