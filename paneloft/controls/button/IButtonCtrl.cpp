@@ -157,6 +157,9 @@ void CIButtonCtrl::SetButtonType(int type)
             m_held = BitmapRecord();
             CImageButton::SetBitmaps(bitmap, key, nullptr, 0);
         }
+        // A push button is never checked: no state is left over from a check type.
+        if (type == BUTTON_PUSH)
+            CImageButton::SetCheck(0, 0);
         CImageButton::SetCheckMode(type == BUTTON_PUSHBOX ? 1 : 0, 1);
     } else {
         CImageButton::SetAlign(BTNST_ALIGN_HORIZ, 0);

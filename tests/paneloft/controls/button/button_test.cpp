@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -515,4 +516,175 @@ TEST(ImageButton, AMenuWinsOverTheAddress)
     EXPECT_TRUE(g_started.empty()) << "the address is not opened";
     EXPECT_TRUE(sink.commands.empty()) << "a dismissed menu sends nothing";
     sink.DestroyWindow();
+}
+
+// ---- the skin button control ----
+
+namespace {
+
+class TestButtonCtrl : public CIButtonCtrl {
+public:
+    using CIButtonCtrl::CIButtonCtrl;
+    IButtonElem* Elem() { return ButtonElem(); }
+    void DrawInto(Canvas& c, UINT state)
+    {
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.hwndItem = GetSafeHwnd();
+        dis.hDC = c.dc;
+        dis.rcItem = RECT{0, 0, c.w, c.h};
+        dis.itemState = state;
+        DrawItem(&dis);
+    }
+};
+
+// The check bitmaps' own pixels: 144 has a black check mark, 145 none.
+int BlackPixels(const Canvas& c) { return c.Count(RGB(0, 0, 0)); }
+
+} // namespace
+
+TEST(ButtonCtrl, DefaultsCaptionsAndCheckBitmaps)
+{
+    ParentWindow top(200, 60);
+    IButtonElem plain("b");
+    TestButtonCtrl push(1001, top.Wnd(), &plain);
+    EXPECT_EQ(60, push.Elem()->size.cx);
+    EXPECT_EQ(20, push.Elem()->size.cy);
+    EXPECT_STREQ("is-checked", push.Elem()->savedParams.Get()) << "the check state is saved with the window";
+    EXPECT_EQ(BS_OWNERDRAW, GetWindowLongA(push.GetSafeHwnd(), GWL_STYLE) & BS_TYPEMASK);
+    EXPECT_EQ(1001, GetDlgCtrlID(push.GetSafeHwnd()));
+
+    struct Caption {
+        const char* in;
+        const char* caption;
+    } captions[] = {
+        {"Look", "Look"}, {"Look\naround", "Look"}, {"Look\r\naround", "Look"}, {"a\rb", "a\rb"}, {"\n", ""},
+    };
+    for (const Caption& k : captions) {
+        EXPECT_EQ(1, push.PutText(CString(k.in), nullptr));
+        EXPECT_STREQ(k.caption, push.Elem()->text.Get()) << k.in;
+        char text[32];
+        GetWindowTextA(push.GetSafeHwnd(), text, sizeof text);
+        EXPECT_STREQ(k.caption, text);
+    }
+
+    // A check box made from a checked element shows the check mark and no border.
+    IButtonElem checked("c");
+    checked.buttonType.value = BUTTON_CHECKBOX;
+    checked.isChecked = 1;
+    checked.text = "Sound";
+    TestButtonCtrl box(1002, top.Wnd(), &checked);
+    EXPECT_EQ(2, box.IsBorderlessCheck() + box.GetCheckMode());
+    EXPECT_EQ(1, box.GetCheck());
+    EXPECT_EQ(BTNST_ALIGN_HORIZ, box.GetAlign());
+    EXPECT_EQ(13u, box.Bitmap(0).width);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    Canvas on(80, 20, RGB(1, 1, 1));
+    box.DrawInto(on, ODS_FOCUS);
+    const int markOn = BlackPixels(on);
+    EXPECT_EQ(face, on.At(0, 0)) << "no border";
+    EXPECT_EQ(face, on.At(79, 19));
+    // A click toggles it to the empty box.
+    SendMessageA(box.GetSafeHwnd(), BM_CLICK, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(0, box.GetCheck());
+    int flag = -1;
+    box.GetCheckFlag(flag);
+    EXPECT_EQ(0, flag);
+    EXPECT_EQ(0, box.Elem()->isChecked) << "GetCheckFlag stores the live state";
+    Canvas off(80, 20, RGB(1, 1, 1));
+    box.DrawInto(off, 0);
+    EXPECT_GT(markOn, BlackPixels(off) + 10) << "the check mark went away";
+
+    // Radio buttons draw the 14 x 14 marks.
+    IButtonElem radio("r");
+    radio.buttonType.value = BUTTON_RADIO;
+    TestButtonCtrl r(1003, top.Wnd(), &radio);
+    EXPECT_EQ(14u, r.Bitmap(0).width);
+    EXPECT_EQ(RGB(255, 0, 0), r.Bitmap(0).transparent);
+    Canvas ro(80, 20, RGB(1, 1, 1));
+    r.DrawInto(ro, 0);
+    EXPECT_EQ(0, ro.Count(RGB(255, 0, 0))) << "the red corners are transparent";
+    EXPECT_EQ(face, ro.At(3, 3));
+}
+
+TEST(ButtonCtrl, GroupNotices)
+{
+    ParentWindow top(200, 60);
+    RecEvents events;
+    struct Step {
+        const char* what;
+        std::function<void(TestButtonCtrl&)> act;
+        std::vector<std::string> calls;
+    };
+    auto run = [&](int type, const char* group, std::vector<Step> steps) {
+        IButtonElem e("g");
+        e.buttonType.value = type;
+        e.group = group;
+        events.calls.clear();
+        TestButtonCtrl b(1001, top.Wnd(), &e);
+        EXPECT_TRUE(events.calls.empty()) << "nothing is reported before the handler is set";
+        b.SetClientEventHandler(&events);
+        for (Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            events.calls.clear();
+            s.act(b);
+            EXPECT_EQ(s.calls, events.calls);
+        }
+    };
+    run(BUTTON_RADIO, "a", {
+        {"\"none\" leaves a and stores no group", [](TestButtonCtrl& b) { b.SetGroup("none"); }, {"ButtonGroup a 0"}},
+        {"joining b", [](TestButtonCtrl& b) { b.SetGroup("b"); }, {"ButtonGroup b 1"}},
+        {"the same group again: nothing", [](TestButtonCtrl& b) { b.SetGroup("b"); }, {}},
+        {"moving from b to c", [](TestButtonCtrl& b) { b.SetGroup("c"); }, {"ButtonGroup b 0", "ButtonGroup c 1"}},
+    });
+    run(BUTTON_RADIO, "g", {
+        {"checked", [](TestButtonCtrl& b) { b.SetCheckFlag(1, 1); }, {"ButtonGroup g 2"}},
+        {"unchecked", [](TestButtonCtrl& b) { b.SetCheckFlag(0, 1); }, {"ButtonGroup g 3"}},
+        {"without notify", [](TestButtonCtrl& b) { b.SetCheckFlag(1, 0); }, {}},
+        {"a check box of the group joins", [](TestButtonCtrl& b) { b.SetButtonType(BUTTON_CHECKBOX); }, {"ButtonGroup g 1"}},
+        {"a push button leaves", [](TestButtonCtrl& b) { b.SetButtonType(BUTTON_PUSH); }, {"ButtonGroup g 0"}},
+        {"a push button reports no check", [](TestButtonCtrl& b) {
+             b.SetCheckFlag(1, 1);
+             EXPECT_EQ(0, b.GetCheck()) << "and shows unchecked";
+         }, {}},
+    });
+    run(BUTTON_PUSH, "", {
+        {"a push button joining a group reports it", [](TestButtonCtrl& b) { b.SetGroup("p"); }, {"ButtonGroup p 1"}},
+        {"its type set to push reports leaving", [](TestButtonCtrl& b) { b.SetButtonType(BUTTON_PUSH); }, {"ButtonGroup p 0"}},
+        {"no group: silent", [](TestButtonCtrl& b) {
+             b.SetGroup("");
+             b.SetButtonType(BUTTON_RADIO);
+             b.SetCheckFlag(1, 1);
+         }, {"ButtonGroup p 0"}},
+    });
+}
+
+TEST(ButtonCtrl, APictureSetAsideKeepsItsTransparentAreas)
+{
+    ParentWindow top(200, 60);
+    IButtonElem e("p");
+    TestButtonCtrl b(1001, top.Wnd(), &e);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // Blue is this picture's transparent colour; its middle is red.
+    b.SetBitmaps(BlueWithRedMiddle(16, 16), RGB(0, 0, 255), nullptr, 0);
+    auto draw = [&](Canvas& c) { b.DrawInto(c, 0); };
+    Canvas before(60, 20, RGB(1, 1, 1));
+    draw(before);
+    ASSERT_EQ(RGB(255, 0, 0), before.At(30, 10));
+    ASSERT_EQ(face, before.At(23, 3)) << "the blue corner shows the background";
+
+    b.SetButtonType(BUTTON_CHECKBOX);
+    EXPECT_NE(nullptr, b.HeldPicture().bitmap);
+    EXPECT_EQ(nullptr, b.HeldPicture().mask) << "the held mask is freed";
+    Canvas box(60, 20, RGB(1, 1, 1));
+    draw(box);
+    EXPECT_EQ(0, box.Count(RGB(255, 0, 0))) << "the picture is set aside";
+
+    b.SetButtonType(BUTTON_PUSH);
+    EXPECT_EQ(nullptr, b.HeldPicture().bitmap);
+    Canvas after(60, 20, RGB(1, 1, 1));
+    draw(after);
+    EXPECT_EQ(RGB(255, 0, 0), after.At(30, 10)) << "given back";
+    EXPECT_EQ(face, after.At(23, 3)) << "still transparent, not black";
 }
