@@ -688,3 +688,29 @@ TEST(ButtonCtrl, APictureSetAsideKeepsItsTransparentAreas)
     EXPECT_EQ(RGB(255, 0, 0), after.At(30, 10)) << "given back";
     EXPECT_EQ(face, after.At(23, 3)) << "still transparent, not black";
 }
+
+TEST(ImageButton, TooltipAndSizeToContent)
+{
+    ParentWindow top(200, 60);
+    TestButton b;
+    b.Make(top.Wnd(), "Tip");
+    b.SetTooltipText(static_cast<const char*>(nullptr));
+    EXPECT_EQ(nullptr, b.ToolTip().GetSafeHwnd()) << "a null text is ignored";
+    b.SetTooltipText("Light the lamp");
+    ASSERT_NE(nullptr, b.ToolTip().GetSafeHwnd());
+    EXPECT_EQ(1, b.ToolTip().GetToolCount());
+    EXPECT_EQ(400, b.ToolTip().GetMaxTipWidth());
+    b.SetTooltipText("Dim the lamp");
+    EXPECT_EQ(1, b.ToolTip().GetToolCount()) << "one tool, its text replaced";
+    CString text;
+    b.ToolTip().GetText(text, &b, 1);
+    EXPECT_STREQ("Dim the lamp", text);
+
+    // Sized to the active bitmap, without margins.
+    b.SetBitmaps(BlueWithRedMiddle(24, 12), RGB(0, 0, 255), nullptr, 0);
+    b.SizeToContent();
+    RECT r;
+    GetWindowRect(b.GetSafeHwnd(), &r);
+    EXPECT_EQ(24, r.right - r.left);
+    EXPECT_EQ(12, r.bottom - r.top);
+}
