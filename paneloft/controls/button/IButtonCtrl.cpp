@@ -4,7 +4,7 @@
 #include <string>
 
 #include "controls/base/ModuleRes.h"
-#include "controls/label/PictureByName.h"
+#include "controls/base/PictureByName.h"
 #include "views/picture/Pixels.h"
 #include "views/text/ElemFont.h"
 

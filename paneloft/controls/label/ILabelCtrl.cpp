@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "controls/label/PictureByName.h"
+#include "controls/base/PictureByName.h"
 #include "views/picture/Pixels.h"
 #include "views/text/ElemFont.h"
 

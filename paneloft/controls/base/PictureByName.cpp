@@ -1,4 +1,4 @@
-#include "controls/label/PictureByName.h"
+#include "controls/base/PictureByName.h"
 
 #include <cstdlib>
 #include <cstring>

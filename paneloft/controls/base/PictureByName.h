@@ -1,5 +1,5 @@
 #pragma once
-// The image-by-name protocol of the label and button controls: a picture
+// The image-by-name protocol of the skin controls: a picture
 // name goes to the core's resource look-up first; any other name is opened
 // only inside the world's skin folder or the resource cache (plain relative
 // names; absolute paths, drive names and ".." are refused).
