@@ -714,3 +714,34 @@ TEST(ImageButton, TooltipAndSizeToContent)
     EXPECT_EQ(24, r.right - r.left);
     EXPECT_EQ(12, r.bottom - r.top);
 }
+
+TEST(ImageButton, HoverFollowsTheRealPointer)
+{
+    ParentWindow top(200, 60);
+    TestButton flat, bevelled;
+    flat.Make(top.Wnd(), "Flat", RECT{10, 10, 90, 40});
+    bevelled.Make(top.Wnd(), "Bevel", RECT{100, 10, 180, 40});
+    bevelled.SetFlat(0);
+    SetForegroundWindow(GetAncestor(top.Hwnd(), GA_ROOT));
+    // Moves the pointer into the window and pumps until the condition holds
+    // (the leave notice comes from the system's tracking, a moment later).
+    auto pointAt = [&](HWND h, const std::function<bool()>& done) {
+        RECT r;
+        GetWindowRect(h, &r);
+        SetCursorPos(r.left + 20, r.top + 10);
+        for (int i = 0; i < 150 && !done(); ++i) {
+            PumpMessages();
+            Sleep(20);
+        }
+        PumpMessages();
+    };
+    pointAt(flat.GetSafeHwnd(), [&] { return flat.IsHovering() != 0; });
+    EXPECT_EQ(1, flat.IsHovering());
+    pointAt(bevelled.GetSafeHwnd(), [&] { return flat.IsHovering() == 0; });
+    EXPECT_EQ(0, flat.IsHovering()) << "leaving ends the hover";
+    EXPECT_EQ(0, bevelled.IsHovering()) << "hover shows only while flat";
+    pointAt(flat.GetSafeHwnd(), [&] { return flat.IsHovering() != 0; });
+    EXPECT_EQ(1, flat.IsHovering());
+    SendMessageA(flat.GetSafeHwnd(), WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(0, flat.IsHovering());
+}
