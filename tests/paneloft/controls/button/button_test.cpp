@@ -17,6 +17,8 @@
 #include "fixture.h"
 #include "views/link/Link.h"
 #include "views/picture/Shades.h"
+#include "background.h"
+#include "mirelith/pixels.h"
 
 namespace {
 
@@ -744,4 +746,42 @@ TEST(ImageButton, HoverFollowsTheRealPointer)
     EXPECT_EQ(1, flat.IsHovering());
     SendMessageA(flat.GetSafeHwnd(), WM_CANCELMODE, 0, 0);
     EXPECT_EQ(0, flat.IsHovering());
+}
+
+TEST(ButtonCtrl, APictureGivenToACheckBoxShowsOnceItIsAPushButton)
+{
+    std::string dir = testsupport::TempDir("button_ctrl");
+    ColRGBA green[16];
+    for (ColRGBA& p : green)
+        p = ColRGBA{0, 200, 0, 255};
+    const std::string path = dir + "green.bmp";
+    ASSERT_TRUE(writePixels(path.c_str(), ICON_BMP, green, 4, 4));
+    ParentWindow top(200, 60);
+    IButtonElem e("c");
+    e.buttonType.value = BUTTON_CHECKBOX;
+    TestButtonCtrl b(1001, top.Wnd(), &e);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(1, b.PutFile(f, CString("green.bmp")));
+    std::fclose(f);
+    EXPECT_NE(nullptr, b.HeldPicture().bitmap);
+    EXPECT_EQ(IString::KindPicture, b.Elem()->image.kind);
+    Canvas box(60, 20, RGB(1, 1, 1));
+    b.DrawInto(box, 0);
+    EXPECT_EQ(0, box.Count(RGB(0, 200, 0))) << "hidden while a check box";
+    b.SetButtonType(BUTTON_PUSH);
+    Canvas push(60, 20, RGB(1, 1, 1));
+    b.DrawInto(push, 0);
+    EXPECT_EQ(16, push.Count(RGB(0, 200, 0))) << "the picture, centred";
+    EXPECT_EQ(4u, b.Bitmap(0).width) << "no check bitmap any more";
+    // A file that is no picture: the element records none, the picture stays.
+    const std::string junk = dir + "junk.png";
+    FILE* j = std::fopen(junk.c_str(), "wb");
+    std::fputs("no picture", j);
+    std::fclose(j);
+    j = std::fopen(junk.c_str(), "rb");
+    b.PutFile(j, CString("junk.png"));
+    std::fclose(j);
+    EXPECT_EQ(IString::KindText, b.Elem()->image.kind);
+    EXPECT_NE(nullptr, b.Bitmap(0).bitmap);
 }
