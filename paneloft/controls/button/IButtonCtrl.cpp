@@ -147,7 +147,7 @@ void CIButtonCtrl::SetButtonType(int type)
     if (!IsCheckType(type)) {
         if (type != BUTTON_PUSHBOX)
             type = BUTTON_PUSH;
-        CImageButton::SetAlign(BTNST_ALIGN_CENTER, 0);
+        CImageButton::SetAlign(IMGBTN_ALIGN_CENTER, 0);
         if (IsCheckType(previous)) {
             // The picture set aside is given back; the button makes its mask anew.
             HBITMAP bitmap = m_held.bitmap;
@@ -162,7 +162,7 @@ void CIButtonCtrl::SetButtonType(int type)
             CImageButton::SetCheck(0, 0);
         CImageButton::SetCheckMode(type == BUTTON_PUSHBOX ? 1 : 0, 1);
     } else {
-        CImageButton::SetAlign(BTNST_ALIGN_HORIZ, 0);
+        CImageButton::SetAlign(IMGBTN_ALIGN_HORIZ, 0);
         if (!IsCheckType(previous)) {
             DeleteHeld();
             m_held = TakeActiveBitmap();
@@ -209,9 +209,9 @@ void CIButtonCtrl::SetFgCol(unsigned long colour, int)
     if (m_windowElem)
         m_windowElem->textColor = IColor::FromColorRef(static_cast<uint32_t>(colour));
     const COLORREF c = static_cast<COLORREF>(colour & 0xFFFFFF);
-    SetColor(BTNST_COLOR_FG_IN, c, 1);
-    SetColor(BTNST_COLOR_FG_OUT, c, 1);
-    SetColor(BTNST_COLOR_FG_FOCUS, c, 1);
+    SetColor(IMGBTN_COLOR_FG_IN, c, 1);
+    SetColor(IMGBTN_COLOR_FG_OUT, c, 1);
+    SetColor(IMGBTN_COLOR_FG_FOCUS, c, 1);
 }
 
 void CIButtonCtrl::SetBgCol(unsigned long colour, int isDefault)
@@ -220,9 +220,9 @@ void CIButtonCtrl::SetBgCol(unsigned long colour, int isDefault)
     if (!m_windowElem)
         return;
     const COLORREF c = static_cast<COLORREF>(m_windowElem->backColor.ToColorRef() & 0xFFFFFF);
-    SetColor(BTNST_COLOR_BK_IN, c, 1);
-    SetColor(BTNST_COLOR_BK_OUT, c, 1);
-    SetColor(BTNST_COLOR_BK_FOCUS, c, 1);
+    SetColor(IMGBTN_COLOR_BK_IN, c, 1);
+    SetColor(IMGBTN_COLOR_BK_OUT, c, 1);
+    SetColor(IMGBTN_COLOR_BK_FOCUS, c, 1);
     // The picture is decoded again over the new background.
     if (ButtonElem())
         PutFile(CString(ButtonElem()->image.Get()), nullptr);
@@ -280,7 +280,7 @@ int CIButtonCtrl::PutFile(FILE* file, CString name)
     const int type = e ? e->buttonType.value : 0;
     if (file) {
         COLORREF bg = 0;
-        GetColor(BTNST_COLOR_BK_IN, &bg);
+        GetColor(IMGBTN_COLOR_BK_IN, &bg);
         HBITMAP bitmap = nullptr;
         if (HWND h = GetSafeHwnd()) {
             HDC dc = ::GetDC(h);

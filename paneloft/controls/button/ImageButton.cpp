@@ -97,12 +97,12 @@ unsigned long CImageButton::SetIcon(HICON active, HICON rest)
     FreeResources();
     if (!active) {
         Repaint();
-        return BTNST_OK;
+        return IMGBTN_OK;
     }
     ICONINFO ii = {};
     if (!::GetIconInfo(active, &ii)) {
         FreeResources();
-        return BTNST_INVALIDRESOURCE;
+        return IMGBTN_INVALIDRESOURCE;
     }
     m_icons[0].icon = active;
     m_icons[0].width = ii.xHotspot * 2;
@@ -113,14 +113,14 @@ unsigned long CImageButton::SetIcon(HICON active, HICON rest)
         ::DeleteObject(ii.hbmMask);
     if (rest) {
         HICON r = rest;
-        if ((INT_PTR)rest == BTNST_AUTO_GRAY)
+        if ((INT_PTR)rest == IMGBTN_AUTO_GRAY)
             r = btnimg::CreateGrayscaleIcon(active);
-        else if ((INT_PTR)rest == BTNST_AUTO_DARKER)
+        else if ((INT_PTR)rest == IMGBTN_AUTO_DARKER)
             r = btnimg::CreateDarkerIcon(active);
         ICONINFO ri = {};
         if (!r || !::GetIconInfo(r, &ri)) {
             FreeResources();
-            return BTNST_INVALIDRESOURCE;
+            return IMGBTN_INVALIDRESOURCE;
         }
         m_icons[1].icon = r;
         m_icons[1].width = ri.xHotspot * 2;
@@ -131,7 +131,7 @@ unsigned long CImageButton::SetIcon(HICON active, HICON rest)
             ::DeleteObject(ri.hbmMask);
     }
     Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetIcon(int activeId, int cxActive, int cyActive, int restId, int cxRest, int cyRest)
@@ -139,7 +139,7 @@ unsigned long CImageButton::SetIcon(int activeId, int cxActive, int cyActive, in
     HINSTANCE instance = AfxFindResourceHandle(MAKEINTRESOURCEA(activeId), RT_GROUP_ICON);
     HICON active = (HICON)::LoadImageA(instance, MAKEINTRESOURCEA(activeId), IMAGE_ICON, cxActive, cyActive, 0);
     HICON rest = nullptr;
-    if (restId == BTNST_AUTO_GRAY || restId == BTNST_AUTO_DARKER)
+    if (restId == IMGBTN_AUTO_GRAY || restId == IMGBTN_AUTO_DARKER)
         rest = (HICON)(INT_PTR)restId;
     else if (restId != 0) {
         HINSTANCE ri = AfxFindResourceHandle(MAKEINTRESOURCEA(restId), RT_GROUP_ICON);
@@ -154,12 +154,12 @@ unsigned long CImageButton::SetBitmaps(HBITMAP active, COLORREF activeTransparen
     FreeResources();
     if (!active) {
         Repaint();
-        return BTNST_OK;
+        return IMGBTN_OK;
     }
     BITMAP bm = {};
     if (!::GetObjectA(active, sizeof bm, &bm)) {
         FreeResources();
-        return BTNST_INVALIDRESOURCE;
+        return IMGBTN_INVALIDRESOURCE;
     }
     m_bitmaps[0].bitmap = active;
     m_bitmaps[0].transparent = activeTransparent;
@@ -168,16 +168,16 @@ unsigned long CImageButton::SetBitmaps(HBITMAP active, COLORREF activeTransparen
     if (rest) {
         HBITMAP r = rest;
         COLORREF key = restTransparent;
-        if ((INT_PTR)rest == BTNST_AUTO_GRAY || (INT_PTR)rest == BTNST_AUTO_DARKER) {
+        if ((INT_PTR)rest == IMGBTN_AUTO_GRAY || (INT_PTR)rest == IMGBTN_AUTO_DARKER) {
             key = activeTransparent;
-            r = (INT_PTR)rest == BTNST_AUTO_GRAY
+            r = (INT_PTR)rest == IMGBTN_AUTO_GRAY
                     ? btnimg::CreateGrayscaleBitmap(active, bm.bmWidth, bm.bmHeight, activeTransparent)
                     : btnimg::CreateDarkerBitmap(active, bm.bmWidth, bm.bmHeight, activeTransparent);
         }
         BITMAP rb = {};
         if (!r || !::GetObjectA(r, sizeof rb, &rb)) {
             FreeResources();
-            return BTNST_INVALIDRESOURCE;
+            return IMGBTN_INVALIDRESOURCE;
         }
         m_bitmaps[1].bitmap = r;
         m_bitmaps[1].transparent = key;
@@ -192,11 +192,11 @@ unsigned long CImageButton::SetBitmaps(HBITMAP active, COLORREF activeTransparen
         rec.mask = btnimg::CreateBitmapMask(rec.bitmap, rec.width, rec.height, rec.transparent);
         if (!rec.mask) {
             FreeResources();
-            return BTNST_FAILEDMASK;
+            return IMGBTN_FAILEDMASK;
         }
     }
     Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetBitmaps(int activeId, COLORREF activeTransparent, int restId,
@@ -205,7 +205,7 @@ unsigned long CImageButton::SetBitmaps(int activeId, COLORREF activeTransparent,
     HINSTANCE instance = AfxFindResourceHandle(MAKEINTRESOURCEA(activeId), RT_BITMAP);
     HBITMAP active = (HBITMAP)::LoadImageA(instance, MAKEINTRESOURCEA(activeId), IMAGE_BITMAP, 0, 0, 0);
     HBITMAP rest = nullptr;
-    if (restId == BTNST_AUTO_GRAY || restId == BTNST_AUTO_DARKER)
+    if (restId == IMGBTN_AUTO_GRAY || restId == IMGBTN_AUTO_DARKER)
         rest = (HBITMAP)(INT_PTR)restId;
     else if (restId != 0) {
         HINSTANCE ri = AfxFindResourceHandle(MAKEINTRESOURCEA(restId), RT_BITMAP);
@@ -236,7 +236,7 @@ unsigned long CImageButton::SetFlat(int on, int repaint)
     m_flat = on;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::DrawBorder(int on, int repaint)
@@ -244,7 +244,7 @@ unsigned long CImageButton::DrawBorder(int on, int repaint)
     m_drawBorder = on;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::DrawFlatFocus(int on, int repaint)
@@ -252,7 +252,7 @@ unsigned long CImageButton::DrawFlatFocus(int on, int repaint)
     m_drawFlatFocus = on;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::DrawTransparent(int repaint)
@@ -261,13 +261,13 @@ unsigned long CImageButton::DrawTransparent(int repaint)
     DiscardBackground();
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetBk(CDC* dc)
 {
     if (!m_transparent || !dc || !GetSafeHwnd())
-        return BTNST_BADPARAM;
+        return IMGBTN_BADPARAM;
     DiscardBackground();
     RECT client, window;
     ::GetClientRect(GetSafeHwnd(), &client);
@@ -278,17 +278,17 @@ unsigned long CImageButton::SetBk(CDC* dc)
     m_bkBitmap = ::CreateCompatibleBitmap(dc->GetSafeHdc(), client.right, client.bottom);
     m_bkOld = ::SelectObject(m_bkDC, m_bkBitmap);
     ::BitBlt(m_bkDC, 0, 0, client.right, client.bottom, dc->GetSafeHdc(), window.left, window.top, SRCCOPY);
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetAlign(unsigned char align, int repaint)
 {
-    if (align > BTNST_ALIGN_CENTER)
-        return BTNST_INVALIDALIGN;
+    if (align > IMGBTN_ALIGN_CENTER)
+        return IMGBTN_INVALIDALIGN;
     m_align = align;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetPressedStyle(unsigned char style, int repaint)
@@ -298,51 +298,51 @@ unsigned long CImageButton::SetPressedStyle(unsigned char style, int repaint)
     else if (style == 1)
         m_pressedOffset = POINT{0, 2};
     else
-        return BTNST_INVALIDPRESSEDSTYLE;
+        return IMGBTN_INVALIDPRESSEDSTYLE;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetDefaultColors(int repaint)
 {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE), text = ::GetSysColor(COLOR_BTNTEXT);
-    m_colours[BTNST_COLOR_BK_IN] = m_colours[BTNST_COLOR_BK_OUT] = m_colours[BTNST_COLOR_BK_FOCUS] = face;
-    m_colours[BTNST_COLOR_FG_IN] = m_colours[BTNST_COLOR_FG_OUT] = m_colours[BTNST_COLOR_FG_FOCUS] = text;
+    m_colours[IMGBTN_COLOR_BK_IN] = m_colours[IMGBTN_COLOR_BK_OUT] = m_colours[IMGBTN_COLOR_BK_FOCUS] = face;
+    m_colours[IMGBTN_COLOR_FG_IN] = m_colours[IMGBTN_COLOR_FG_OUT] = m_colours[IMGBTN_COLOR_FG_FOCUS] = text;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetColor(unsigned char index, COLORREF colour, int repaint)
 {
-    if (index >= BTNST_MAX_COLORS)
-        return BTNST_INVALIDINDEX;
+    if (index >= IMGBTN_MAX_COLORS)
+        return IMGBTN_INVALIDINDEX;
     m_colours[index] = colour;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::GetColor(unsigned char index, COLORREF* colour)
 {
-    if (index >= BTNST_MAX_COLORS)
-        return BTNST_INVALIDINDEX;
+    if (index >= IMGBTN_MAX_COLORS)
+        return IMGBTN_INVALIDINDEX;
     if (colour)
         *colour = m_colours[index];
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::OffsetColor(unsigned char index, short offset, int repaint)
 {
-    if (index >= BTNST_MAX_COLORS)
-        return BTNST_INVALIDINDEX;
+    if (index >= IMGBTN_MAX_COLORS)
+        return IMGBTN_INVALIDINDEX;
     if (offset < -255 || offset > 255)
-        return BTNST_BADPARAM;
+        return IMGBTN_BADPARAM;
     m_colours[index] = btnimg::OffsetColour(m_colours[index], offset);
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::StretchBitmap(int on, int repaint)
@@ -352,7 +352,7 @@ unsigned long CImageButton::StretchBitmap(int on, int repaint)
         m_tile = 0;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::TileBitmap(int on, int repaint)
@@ -362,7 +362,7 @@ unsigned long CImageButton::TileBitmap(int on, int repaint)
         m_stretch = 0;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetCheckMode(int mode, int repaint)
@@ -371,7 +371,7 @@ unsigned long CImageButton::SetCheckMode(int mode, int repaint)
     m_borderlessCheck = mode == 2;
     if (GetSafeHwnd())
         ::SendMessageA(GetSafeHwnd(), BM_SETSTYLE, (WPARAM)(GetStyle() & BS_TYPEMASK), repaint);
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetCheck(int on, int repaint)
@@ -381,7 +381,7 @@ unsigned long CImageButton::SetCheck(int on, int repaint)
         if (repaint)
             Repaint();
     }
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetBtnCursor(int id, int repaint)
@@ -393,11 +393,11 @@ unsigned long CImageButton::SetBtnCursor(int id, int repaint)
         HINSTANCE instance = AfxFindResourceHandle(MAKEINTRESOURCEA(id), RT_GROUP_CURSOR);
         m_cursor = (HCURSOR)::LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_CURSOR, 0, 0, 0);
         if (!m_cursor)
-            return BTNST_INVALIDRESOURCE;
+            return IMGBTN_INVALIDRESOURCE;
     }
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 // ---- click actions ----
@@ -407,7 +407,7 @@ unsigned long CImageButton::SetURL(const char* url)
     std::memset(m_url, 0, sizeof m_url);
     if (url)
         std::strncpy(m_url, url, sizeof m_url - 1);
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetMenu(unsigned menuId, HWND commandWindow, int drawMode, unsigned toolbarId,
@@ -419,23 +419,23 @@ unsigned long CImageButton::SetMenu(unsigned menuId, HWND commandWindow, int dra
     if (menuId == 0) {
         if (repaint)
             Repaint();
-        return BTNST_OK;
+        return IMGBTN_OK;
     }
     COwnerMenu::SetMenuDrawMode(drawMode);
     if (!m_menu.LoadMenu(menuId))
-        return BTNST_INVALIDRESOURCE;
+        return IMGBTN_INVALIDRESOURCE;
     if (toolbarId != 0) {
         COwnerMenu::SetBitmapBackground(toolbarBackground);
         COwnerMenu::SetIconSize(iconSize.cx, iconSize.cy);
         if (!m_menu.LoadToolbar(toolbarId)) {
             m_menu.DestroyMenu();
-            return BTNST_INVALIDRESOURCE;
+            return IMGBTN_INVALIDRESOURCE;
         }
     }
     m_menuWindow = commandWindow;
     if (repaint)
         Repaint();
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetMenuCallback(HWND window, unsigned message, LPARAM lParam)
@@ -443,7 +443,7 @@ unsigned long CImageButton::SetMenuCallback(HWND window, unsigned message, LPARA
     m_menuCallback.window = window;
     m_menuCallback.message = message;
     m_menuCallback.lParam = lParam;
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 unsigned long CImageButton::SetSound(const char* sound, HINSTANCE module, int onClick, int async)
@@ -451,7 +451,7 @@ unsigned long CImageButton::SetSound(const char* sound, HINSTANCE module, int on
     Sound& s = onClick ? m_clickSound : m_hoverSound;
     s = Sound();
     if (!sound)
-        return BTNST_OK;
+        return IMGBTN_OK;
     if (module) {
         s.sound = sound;
         s.module = module;
@@ -460,7 +460,7 @@ unsigned long CImageButton::SetSound(const char* sound, HINSTANCE module, int on
         s.sound = s.name;
     }
     s.flags = SND_NODEFAULT | SND_NOWAIT | (async ? SND_ASYNC : 0) | (module ? SND_RESOURCE : SND_FILENAME);
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 // ---- tooltip ----
@@ -507,7 +507,7 @@ void CImageButton::ActivateTooltip(int on)
 unsigned long CImageButton::EnableBalloonTooltip()
 {
     m_tooltipStyle |= TTS_BALLOON;
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 // ---- messages ----
@@ -673,7 +673,7 @@ LRESULT CImageButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return GetCheck();
     case WM_MENUCHAR:
         if (COwnerMenu::FindKitMenu(reinterpret_cast<HMENU>(lParam)))
-            return COwnerMenu::FindKeyboardShortcut(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+            return COwnerMenu::FindShortcut(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
         break;
     case WM_MEASUREITEM:
         if (COwnerMenu::MeasureKitItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)))

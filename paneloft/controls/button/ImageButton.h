@@ -11,29 +11,29 @@
 
 // Results of the setters.
 enum {
-    BTNST_OK = 0,
-    BTNST_INVALIDRESOURCE = 1,
-    BTNST_FAILEDMASK = 2,
-    BTNST_INVALIDINDEX = 3,
-    BTNST_INVALIDALIGN = 4,
-    BTNST_BADPARAM = 5,
-    BTNST_INVALIDPRESSEDSTYLE = 6,
+    IMGBTN_OK = 0,
+    IMGBTN_INVALIDRESOURCE = 1,
+    IMGBTN_FAILEDMASK = 2,
+    IMGBTN_INVALIDINDEX = 3,
+    IMGBTN_INVALIDALIGN = 4,
+    IMGBTN_BADPARAM = 5,
+    IMGBTN_INVALIDPRESSEDSTYLE = 6,
 };
 
 // Colour indices.
 enum {
-    BTNST_COLOR_BK_IN = 0, BTNST_COLOR_FG_IN, BTNST_COLOR_BK_OUT, BTNST_COLOR_FG_OUT,
-    BTNST_COLOR_BK_FOCUS, BTNST_COLOR_FG_FOCUS, BTNST_MAX_COLORS,
+    IMGBTN_COLOR_BK_IN = 0, IMGBTN_COLOR_FG_IN, IMGBTN_COLOR_BK_OUT, IMGBTN_COLOR_FG_OUT,
+    IMGBTN_COLOR_BK_FOCUS, IMGBTN_COLOR_FG_FOCUS, IMGBTN_MAX_COLORS,
 };
 
 // Image placement.
 enum {
-    BTNST_ALIGN_HORIZ = 0, BTNST_ALIGN_VERT, BTNST_ALIGN_HORIZ_RIGHT, BTNST_ALIGN_TOPLEFT, BTNST_ALIGN_CENTER,
+    IMGBTN_ALIGN_HORIZ = 0, IMGBTN_ALIGN_VERT, IMGBTN_ALIGN_HORIZ_RIGHT, IMGBTN_ALIGN_TOPLEFT, IMGBTN_ALIGN_CENTER,
 };
 
 // A rest image made from the active one.
-#define BTNST_AUTO_GRAY ((INT_PTR)-2)
-#define BTNST_AUTO_DARKER ((INT_PTR)-3)
+#define IMGBTN_AUTO_GRAY ((INT_PTR)-2)
+#define IMGBTN_AUTO_DARKER ((INT_PTR)-3)
 
 // The derived images and colours of the button's drawing.
 namespace btnimg {
@@ -69,7 +69,7 @@ public:
         COLORREF transparent = 0;
     };
 
-    // Images. The rest image may be null, an image, BTNST_AUTO_DARKER or BTNST_AUTO_GRAY.
+    // Images. The rest image may be null, an image, IMGBTN_AUTO_DARKER or IMGBTN_AUTO_GRAY.
     unsigned long SetIcon(HICON active, HICON rest);
     unsigned long SetIcon(int activeId, int cxActive, int cyActive, int restId, int cxRest, int cyRest);
     unsigned long SetIcon(int activeId, int restId) { return SetIcon(activeId, 0, 0, restId, 0, 0); }
@@ -95,7 +95,7 @@ public:
     unsigned long SetCheck(int on, int repaint = 1);
     int GetCheck() const { return m_checked; }
     unsigned long SetBtnCursor(int id, int repaint = 1);
-    unsigned long SetAlwaysTrack(int on) { m_alwaysTrack = on; return BTNST_OK; }
+    unsigned long SetAlwaysTrack(int on) { m_alwaysTrack = on; return IMGBTN_OK; }
     int GetDefault() const { return m_isDefault; }
     static short GetVersionI() { return 39; }
     static const char* GetVersionC() { return "3.9"; }
@@ -170,7 +170,7 @@ protected:
     unsigned char m_align = 0;
     int m_drawBorder = 1;
     int m_drawFlatFocus = 0;
-    COLORREF m_colours[BTNST_MAX_COLORS];
+    COLORREF m_colours[IMGBTN_MAX_COLORS];
     HWND m_menuWindow = nullptr;
     int m_menuShown = 0;
     COwnerMenu m_menu;

@@ -159,16 +159,16 @@ HICON CreateDarkerIcon(HICON icon) { return MapIcon(icon, Darker); }
 
 COLORREF CImageButton::ChosenBackground() const
 {
-    return m_hover || m_pressed ? m_colours[BTNST_COLOR_BK_IN]
-           : m_focused          ? m_colours[BTNST_COLOR_BK_FOCUS]
-                                : m_colours[BTNST_COLOR_BK_OUT];
+    return m_hover || m_pressed ? m_colours[IMGBTN_COLOR_BK_IN]
+           : m_focused          ? m_colours[IMGBTN_COLOR_BK_FOCUS]
+                                : m_colours[IMGBTN_COLOR_BK_OUT];
 }
 
 COLORREF CImageButton::ChosenText() const
 {
-    return m_hover || m_pressed ? m_colours[BTNST_COLOR_FG_IN]
-           : m_focused          ? m_colours[BTNST_COLOR_FG_FOCUS]
-                                : m_colours[BTNST_COLOR_FG_OUT];
+    return m_hover || m_pressed ? m_colours[IMGBTN_COLOR_FG_IN]
+           : m_focused          ? m_colours[IMGBTN_COLOR_FG_FOCUS]
+                                : m_colours[IMGBTN_COLOR_FG_OUT];
 }
 
 void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -230,7 +230,7 @@ unsigned long CImageButton::OnDrawBackground(CDC* cdc, CRect* rect)
     HBRUSH b = ::CreateSolidBrush(ChosenBackground());
     ::FillRect(dc, &r, b);
     ::DeleteObject(b);
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 namespace {
@@ -270,7 +270,7 @@ void Draw3dRect(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
 unsigned long CImageButton::OnDrawBorder(CDC* cdc, CRect* rect)
 {
     if (m_borderlessCheck)
-        return BTNST_OK;
+        return IMGBTN_OK;
     HDC dc = cdc->GetSafeHdc();
     const COLORREF b = ChosenBackground();
     const COLORREF light1 = LighterShade(b, 1.5f), light2 = LighterShade(b, 1.25f);
@@ -293,7 +293,7 @@ unsigned long CImageButton::OnDrawBorder(CDC* cdc, CRect* rect)
     } else if (m_hover && m_drawBorder) {
         Draw3dRect(dc, r, light1, dark1);
     }
-    return BTNST_OK;
+    return IMGBTN_OK;
 }
 
 void CImageButton::PaintBk(CDC* cdc)
@@ -323,7 +323,7 @@ void CImageButton::PrepareImageRect(int hasTitle, RECT* item, CRect* caption, in
     const int W = item->right - item->left, H = item->bottom - item->top;
     const int w = (int)width, h = (int)height;
     switch (m_align) {
-    case BTNST_ALIGN_HORIZ:
+    case IMGBTN_ALIGN_HORIZ:
         if (hasTitle) {
             image->left += m_marginX;
             caption->left += w + m_marginX;
@@ -332,7 +332,7 @@ void CImageButton::PrepareImageRect(int hasTitle, RECT* item, CRect* caption, in
         }
         image->top += (H - h) / 2;
         break;
-    case BTNST_ALIGN_VERT:
+    case IMGBTN_ALIGN_VERT:
         image->left += (W - w) / 2;
         if (hasTitle) {
             image->top = m_marginY;
@@ -341,7 +341,7 @@ void CImageButton::PrepareImageRect(int hasTitle, RECT* item, CRect* caption, in
             image->top += (H - h) / 2;
         }
         break;
-    case BTNST_ALIGN_HORIZ_RIGHT: {
+    case IMGBTN_ALIGN_HORIZ_RIGHT: {
         RECT client;
         ::GetClientRect(GetSafeHwnd(), &client);
         if (hasTitle) {
@@ -354,9 +354,9 @@ void CImageButton::PrepareImageRect(int hasTitle, RECT* item, CRect* caption, in
         }
         break;
     }
-    case BTNST_ALIGN_TOPLEFT:
+    case IMGBTN_ALIGN_TOPLEFT:
         break;
-    case BTNST_ALIGN_CENTER:
+    case IMGBTN_ALIGN_CENTER:
     default:
         image->left = (W - w) / 2;
         image->top = (H - h) / 2;

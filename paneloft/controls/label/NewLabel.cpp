@@ -242,7 +242,6 @@ CNewLabel& CNewLabel::SetAlignment(unsigned bits)
 {
     HWND h = GetSafeHwnd();
     const unsigned horizontal = LABEL_LEFT | LABEL_CENTER | LABEL_RIGHT;
-    const unsigned vertical = LABEL_TOP | LABEL_VCENTER | LABEL_BOTTOM;
     unsigned chosen = 0;
     DWORD add = 0, remove = 0;
     if (bits & LABEL_RIGHT)
@@ -262,7 +261,6 @@ CNewLabel& CNewLabel::SetAlignment(unsigned bits)
         m_alignment |= LABEL_VCENTER;
     else if (bits & LABEL_TOP)
         m_alignment |= LABEL_TOP;
-    (void)vertical;
     Repaint();
     return *this;
 }

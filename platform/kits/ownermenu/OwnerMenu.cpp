@@ -270,7 +270,7 @@ BOOL COwnerMenu::DrawKitItem(LPDRAWITEMSTRUCT dis)
     return FALSE;
 }
 
-LRESULT COwnerMenu::FindKeyboardShortcut(UINT ch, UINT, HMENU menu)
+LRESULT COwnerMenu::FindShortcut(UINT ch, UINT, HMENU menu)
 {
     COwnerMenu* kit = FindKitMenu(menu);
     if (!kit)

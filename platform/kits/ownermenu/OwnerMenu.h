@@ -51,7 +51,7 @@ public:
     static BOOL DrawKitItem(LPDRAWITEMSTRUCT dis);
     // WM_MENUCHAR: the item whose text has "&" before the character, as
     // MAKELRESULT(position, MNC_EXECUTE); 0 when none (or no kit menu).
-    static LRESULT FindKeyboardShortcut(UINT ch, UINT flags, HMENU menu);
+    static LRESULT FindShortcut(UINT ch, UINT flags, HMENU menu);
 
     void MeasureItem(LPMEASUREITEMSTRUCT mis) override;
     void DrawItem(LPDRAWITEMSTRUCT dis) override;

@@ -46,13 +46,13 @@ TEST(OwnerMenu, LoadsAMenuAsTheKitsItems)
         int position;
     } keys[] = {{'l', 0}, {'H', 2}, {'a', 3}, {'w', -1}, {'m', 4}, {'z', -1}};
     for (const Key& k : keys) {
-        LRESULT r = COwnerMenu::FindKeyboardShortcut((UINT)k.ch, MF_POPUP, sub);
+        LRESULT r = COwnerMenu::FindShortcut((UINT)k.ch, MF_POPUP, sub);
         if (k.position < 0)
             EXPECT_EQ(0, r) << k.ch;
         else
             EXPECT_EQ(MAKELRESULT(k.position, MNC_EXECUTE), r) << k.ch;
     }
-    EXPECT_EQ(0, COwnerMenu::FindKeyboardShortcut('l', MF_POPUP, CreatePopupMenu())) << "no kit menu";
+    EXPECT_EQ(0, COwnerMenu::FindShortcut('l', MF_POPUP, CreatePopupMenu())) << "no kit menu";
 
     // WM_MEASUREITEM: a separator is thin, an item at least the image size.
     COwnerMenu::SetIconSize(16, 16);

@@ -142,19 +142,19 @@ TEST(ImageButton, ResultCodes)
         const char* what;
         unsigned long got, expected;
     } cases[] = {
-        {"SetAlign(5)", b.SetAlign(5, 0), BTNST_INVALIDALIGN},
-        {"SetAlign(4)", b.SetAlign(4, 0), BTNST_OK},
-        {"SetColor(6)", b.SetColor(6, 0, 0), BTNST_INVALIDINDEX},
-        {"GetColor(9)", b.GetColor(9, &colour), BTNST_INVALIDINDEX},
-        {"OffsetColor(6, 1)", b.OffsetColor(6, 1, 0), BTNST_INVALIDINDEX},
-        {"OffsetColor(0, 300)", b.OffsetColor(0, 300, 0), BTNST_BADPARAM},
-        {"OffsetColor(0, -256)", b.OffsetColor(0, -256, 0), BTNST_BADPARAM},
-        {"SetPressedStyle(2)", b.SetPressedStyle(2, 0), BTNST_INVALIDPRESSEDSTYLE},
-        {"SetPressedStyle(1)", b.SetPressedStyle(1, 0), BTNST_OK},
-        {"SetBk outside transparent mode", b.SetBk(dc), BTNST_BADPARAM},
-        {"SetBtnCursor of a missing cursor", b.SetBtnCursor(31999, 0), BTNST_INVALIDRESOURCE},
-        {"SetBitmaps of a missing bitmap", b.SetBitmaps(31999, 0, 0, 0), BTNST_OK},
-        {"SetMenu of a missing menu", b.SetMenu(31999, nullptr), BTNST_INVALIDRESOURCE},
+        {"SetAlign(5)", b.SetAlign(5, 0), IMGBTN_INVALIDALIGN},
+        {"SetAlign(4)", b.SetAlign(4, 0), IMGBTN_OK},
+        {"SetColor(6)", b.SetColor(6, 0, 0), IMGBTN_INVALIDINDEX},
+        {"GetColor(9)", b.GetColor(9, &colour), IMGBTN_INVALIDINDEX},
+        {"OffsetColor(6, 1)", b.OffsetColor(6, 1, 0), IMGBTN_INVALIDINDEX},
+        {"OffsetColor(0, 300)", b.OffsetColor(0, 300, 0), IMGBTN_BADPARAM},
+        {"OffsetColor(0, -256)", b.OffsetColor(0, -256, 0), IMGBTN_BADPARAM},
+        {"SetPressedStyle(2)", b.SetPressedStyle(2, 0), IMGBTN_INVALIDPRESSEDSTYLE},
+        {"SetPressedStyle(1)", b.SetPressedStyle(1, 0), IMGBTN_OK},
+        {"SetBk outside transparent mode", b.SetBk(dc), IMGBTN_BADPARAM},
+        {"SetBtnCursor of a missing cursor", b.SetBtnCursor(31999, 0), IMGBTN_INVALIDRESOURCE},
+        {"SetBitmaps of a missing bitmap", b.SetBitmaps(31999, 0, 0, 0), IMGBTN_OK},
+        {"SetMenu of a missing menu", b.SetMenu(31999, nullptr), IMGBTN_INVALIDRESOURCE},
     };
     for (const Case& k : cases)
         EXPECT_EQ(k.expected, k.got) << k.what;
@@ -179,10 +179,10 @@ TEST(ImageButton, OffsetColourMovesEveryChannelAlike)
     };
     TestButton b;
     for (const Case& k : cases) {
-        b.SetColor(BTNST_COLOR_BK_IN, k.in, 0);
-        EXPECT_EQ(BTNST_OK, b.OffsetColor(BTNST_COLOR_BK_IN, k.offset, 0));
+        b.SetColor(IMGBTN_COLOR_BK_IN, k.in, 0);
+        EXPECT_EQ(IMGBTN_OK, b.OffsetColor(IMGBTN_COLOR_BK_IN, k.offset, 0));
         COLORREF got = 0;
-        b.GetColor(BTNST_COLOR_BK_IN, &got);
+        b.GetColor(IMGBTN_COLOR_BK_IN, &got);
         EXPECT_EQ(k.out, got) << k.offset;
     }
     EXPECT_EQ(RGB(75, 150, 187), btnimg::DarkenColor(RGB(100, 200, 250), 0.25));
@@ -222,10 +222,10 @@ TEST(ImageButton, MasksGreyAndDarkerCopies)
     // Through the button: -3 makes a darker rest bitmap with the active
     // bitmap's transparent colour; -2 a grey one.
     TestButton b;
-    ASSERT_EQ(BTNST_OK, b.SetBitmaps(source, RGB(255, 0, 0), (HBITMAP)BTNST_AUTO_DARKER, 0));
+    ASSERT_EQ(IMGBTN_OK, b.SetBitmaps(source, RGB(255, 0, 0), (HBITMAP)IMGBTN_AUTO_DARKER, 0));
     EXPECT_EQ(RGB(255, 0, 0), b.Bitmap(1).transparent);
     EXPECT_EQ(RGB(0, 0, 191), PixelOf(b.Bitmap(1).bitmap, 0, 0));
-    ASSERT_EQ(BTNST_OK, b.SetBitmaps(BlueWithRedMiddle(8, 8), RGB(255, 0, 0), (HBITMAP)BTNST_AUTO_GRAY, 0));
+    ASSERT_EQ(IMGBTN_OK, b.SetBitmaps(BlueWithRedMiddle(8, 8), RGB(255, 0, 0), (HBITMAP)IMGBTN_AUTO_GRAY, 0));
     EXPECT_EQ(RGB(g, g, g), PixelOf(b.Bitmap(1).bitmap, 0, 0));
     EXPECT_EQ(8u, b.Bitmap(1).width);
 
@@ -245,7 +245,7 @@ TEST(ImageButton, MasksGreyAndDarkerCopies)
     HICON icon = CreateIconIndirect(&ii);
     DeleteObject(ii.hbmColor);
     DeleteObject(ii.hbmMask);
-    ASSERT_EQ(BTNST_OK, b.SetIcon(icon, (HICON)BTNST_AUTO_GRAY));
+    ASSERT_EQ(IMGBTN_OK, b.SetIcon(icon, (HICON)IMGBTN_AUTO_GRAY));
     EXPECT_EQ(16u, b.Icon(0).width);
     ASSERT_NE(nullptr, b.Icon(1).icon);
     ICONINFO gi = {};
@@ -261,7 +261,7 @@ TEST(ImageButton, BackgroundAndBorderOfEachState)
     TestButton b;
     b.Make(top.Wnd(), "");
     const COLORREF face = RGB(100, 150, 200);
-    for (int i = 0; i < BTNST_MAX_COLORS; i += 2)
+    for (int i = 0; i < IMGBTN_MAX_COLORS; i += 2)
         b.SetColor((unsigned char)i, face, 0);
     const COLORREF light1 = LighterShade(face, 1.5f), dark1 = DarkerShade(face, 0.75f);
     const COLORREF light2 = LighterShade(face, 1.25f), dark2 = DarkerShade(face, 0.5f);
@@ -313,14 +313,14 @@ TEST(ImageButton, DisabledCaptionInTheButtonsOwnShades)
     TestButton b;
     b.Make(top.Wnd(), "Lamp");
     const COLORREF face = RGB(200, 120, 60);
-    for (int i = 0; i < BTNST_MAX_COLORS; i += 2)
+    for (int i = 0; i < IMGBTN_MAX_COLORS; i += 2)
         b.SetColor((unsigned char)i, face, 0);
     Canvas c(80, 30, RGB(1, 1, 1));
     b.DrawInto(c, ODS_DISABLED);
     EXPECT_GT(c.Count(LighterShade(face, 1.5f)), 5) << "the light copy down and right";
     EXPECT_GT(c.Count(DarkerShade(face, 0.75f)), 5) << "the dark text on top";
     // Enabled: the chosen text colour.
-    b.SetColor(BTNST_COLOR_FG_OUT, RGB(0, 0, 0), 0);
+    b.SetColor(IMGBTN_COLOR_FG_OUT, RGB(0, 0, 0), 0);
     Canvas e(80, 30, RGB(1, 1, 1));
     b.DrawInto(e, 0);
     EXPECT_GT(e.Count(RGB(0, 0, 0)), 5);
@@ -329,7 +329,7 @@ TEST(ImageButton, DisabledCaptionInTheButtonsOwnShades)
     // A disabled bitmap is embossed: its red middle does not show.
     b.SetWindowText("");
     b.SetBitmaps(BlueWithRedMiddle(16, 16), RGB(0, 0, 255), nullptr, 0);
-    b.SetAlign(BTNST_ALIGN_CENTER, 0);
+    b.SetAlign(IMGBTN_ALIGN_CENTER, 0);
     Canvas d(80, 30, RGB(1, 1, 1));
     b.DrawInto(d, ODS_DISABLED);
     EXPECT_EQ(0, d.Count(RGB(255, 0, 0)));
@@ -381,10 +381,10 @@ TEST(ImageButton, CheckModeDoubleClicksAndSystemColours)
     EXPECT_EQ((UINT)WM_LBUTTONDOWN, msg.message);
 
     // A system colour change brings back the default colours.
-    b.SetColor(BTNST_COLOR_BK_OUT, RGB(9, 9, 9));
+    b.SetColor(IMGBTN_COLOR_BK_OUT, RGB(9, 9, 9));
     SendMessageA(b.GetSafeHwnd(), WM_SYSCOLORCHANGE, 0, 0);
     COLORREF c = 0;
-    b.GetColor(BTNST_COLOR_BK_OUT, &c);
+    b.GetColor(IMGBTN_COLOR_BK_OUT, &c);
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), c);
 
     // A new button is flat, bordered on hover, and a subclassed check box is in check mode.
@@ -507,7 +507,7 @@ TEST(ImageButton, AMenuWinsOverTheAddress)
     b.Make(top.Wnd(), "Menu");
     b.SetURL("http://corvelle.example/");
     // The test program's menu and toolbar.
-    ASSERT_EQ(BTNST_OK, b.SetMenu(200, sink.GetSafeHwnd(), COwnerMenu::DrawFlat, 200));
+    ASSERT_EQ(IMGBTN_OK, b.SetMenu(200, sink.GetSafeHwnd(), COwnerMenu::DrawFlat, 200));
     b.SetMenuCallback(sink.GetSafeHwnd(), WM_APP + 5);
     ASSERT_NE(nullptr, COwnerMenu::FindKitMenu(GetSubMenu(b.Menu().GetSafeHmenu(), 0)));
     g_menuCallbacks = 0;
@@ -578,7 +578,7 @@ TEST(ButtonCtrl, DefaultsCaptionsAndCheckBitmaps)
     TestButtonCtrl box(1002, top.Wnd(), &checked);
     EXPECT_EQ(2, box.IsBorderlessCheck() + box.GetCheckMode());
     EXPECT_EQ(1, box.GetCheck());
-    EXPECT_EQ(BTNST_ALIGN_HORIZ, box.GetAlign());
+    EXPECT_EQ(IMGBTN_ALIGN_HORIZ, box.GetAlign());
     EXPECT_EQ(13u, box.Bitmap(0).width);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     Canvas on(80, 20, RGB(1, 1, 1));
