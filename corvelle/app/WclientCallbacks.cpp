@@ -596,8 +596,7 @@ void CWclientDlg::OnDragStart(Cid cid, int, int, int, int, int, int, CWnd* wnd, 
 // VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.
 // MacroSetChanged, MenuChanged: ControlFactory.cpp. TranslateKey,
 // FocusChanged: KeyHandling.cpp. RunOnSize: CommandPath.cpp.
-// Grouped buttons come with the button control.
-void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
+// ButtonGroup: ButtonGroups.cpp.
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.
 

@@ -7,6 +7,8 @@
 
 #include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
+#include "controls/button/IButtonCtrl.h"
+#include "controls/label/ILabelCtrl.h"
 #include "controls/child/IChildCtrl.h"
 #include "controls/tab/ITabCtrl.h"
 #include "controls/text/IInputCtrl.h"
@@ -120,11 +122,31 @@ CIWindowCtrl* MakeBar(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
     return new ClientBarCtrl(ctrlId, parent, static_cast<IBarElem*>(elem));
 }
 
+class ClientLabelCtrl : public CILabelCtrl {
+public:
+    using CILabelCtrl::CILabelCtrl;
+};
+
+CIWindowCtrl* MakeLabel(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new ClientLabelCtrl(ctrlId, parent, static_cast<ILabelElem*>(elem));
+}
+
+class ClientButtonCtrl : public CIButtonCtrl {
+public:
+    using CIButtonCtrl::CIButtonCtrl;
+};
+
+CIWindowCtrl* MakeButton(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new ClientButtonCtrl(ctrlId, parent, static_cast<IButtonElem*>(elem));
+}
+
 CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr, nullptr,
     MakeChild,    // 2 child
-    nullptr,      // 3 label
-    nullptr,      // 4 button
+    MakeLabel,    // 3 label
+    MakeButton,   // 4 button
     MakeOutput,   // 5 output
     nullptr,      // 6 browser
     MakeMap,      // 7 map
