@@ -172,6 +172,7 @@ protected:
     void TearDown() override
     {
         if (w.input) {
+            SendMessageA(w.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
             SetFocus(w.input);
             TypeLine(w.input, ".quit");
         }
@@ -201,14 +202,16 @@ TEST_F(MousePlay, AClickADoubleClickAndADragReachTheWorld)
     ASSERT_TRUE(OutputHas("A silver coin from your bag")) << Log();
     std::string log = Log();
     EXPECT_EQ(LogLines(log, {"recv MOUSE kind=1 ", "location=\"1,2\"", "control=\"notes.bag\"",
-                             "params=\"left=1;drag-cell=1,2\""}), 1) << log;
-    EXPECT_EQ(LogLines(log, {"recv MOUSE kind=2 ", "location=\"1,2\"", "params=\"left=1;drag-cell=1,2;drop-cell=1,2\""}),
-              1) << log;
+                             ";left=1;drag-cell=1,2\""}), 1) << log;
+    EXPECT_EQ(LogLines(log, {"recv MOUSE kind=2 ", "location=\"1,2\"", ";left=1;drag-cell=1,2;drop-cell=1,2\""}), 1)
+        << log;
     EXPECT_EQ(LogLines(log, {"recv MOUSE kind=3 ", "location=\"1,2\"", "control=\"notes.bag\""}), 1) << log;
     EXPECT_EQ(LogLines(log, {"recv DRAG"}), 0) << "a click is no drag";
 
-    // A double click: a second down, then the double click; its release is a
-    // second click.
+    // A double click: a press and release (a click), then a second down that
+    // is the double click (a mouse-down, then the double click); its release
+    // comes the usual way, as a mouse-up and a click.
+    Sleep(800);
     MoveTo(w.grid, coin);
     Button(MOUSEEVENTF_LEFTDOWN);
     Button(MOUSEEVENTF_LEFTUP);
@@ -216,8 +219,9 @@ TEST_F(MousePlay, AClickADoubleClickAndADragReachTheWorld)
     Button(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(WaitFor([&] { return LogLines(Log(), {"recv MOUSE kind=4 "}) == 1; }, 15000)) << Log();
     log = Log();
-    EXPECT_EQ(LogLines(log, {"recv MOUSE kind=4 ", "location=\"1,2\"", "params=\"left=1;drag-cell=1,2\""}), 1) << log;
+    EXPECT_EQ(LogLines(log, {"recv MOUSE kind=4 ", "location=\"1,2\"", ";left=1;drag-cell=1,2\""}), 1) << log;
     EXPECT_EQ(LogLines(log, {"recv MOUSE kind=1 "}), 3) << log;
+    EXPECT_EQ(LogLines(log, {"recv MOUSE kind=3 "}), 3) << "the double click's release is a click too";
 
     // A drag of the flower from the bag onto the floor beside the player:
     // the drag goes out as the target changes, the release over the map drops.
@@ -311,6 +315,12 @@ TEST_F(MousePlay, TabOpensTheChoiceListAboveTheInputLineAndAPickCompletesIt)
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(popup); }, 10000)) << "the pick closes the list";
     EXPECT_TRUE(WaitFor([&] { return WindowText(w.input).rfind(second, 0) == 0; }, 10000))
         << "\"" << WindowText(w.input) << "\" from " << second;
+    // The completed line goes to the world as typed.
+    UINT code = MapVirtualKeyA(VK_RETURN, MAPVK_VK_TO_VSC);
+    PostMessageA(w.input, WM_KEYDOWN, VK_RETURN, 1 | (code << 16));
+    PostMessageA(w.input, WM_CHAR, '\r', 1 | (code << 16));
+    PostMessageA(w.input, WM_KEYUP, VK_RETURN, 1 | (code << 16) | 0xC0000000u);
+    EXPECT_TRUE(WaitForText(world.log, std::string("recv COMMAND text=\"") + second, 15000)) << Log();
 }
 
 } // namespace
