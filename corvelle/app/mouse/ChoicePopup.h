@@ -28,10 +28,12 @@ public:
     CListBox& GetList() { return m_list; }
 
     virtual void OnActivateChange(UINT state, CWnd* other, BOOL minimised);
+    // Backspace cancels, Space is eaten, Enter picks; a typed character goes
+    // on to the input line and closes the list.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     BOOL OnInitDialog() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     void OnOK() override {}
     void OnCancel() override;
     void OnSelChange();

@@ -12,14 +12,18 @@
 #include "dialog_pump.h"
 #include "controls/base/IWindowCtrl.h"
 #include "map/ClientMapCtrl.h"
+#include "app/mouse/ChoicePopup.h"
+#include "controls/text/IInputCtrl.h"
 
 #include "mirelith/config.h"
 #include "background.h"
 #include "hostrel_server.h"
 #include "process.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +39,9 @@ public:
 const Cid kGem(1, 2), kBox(2, 2), kNone;
 
 class MouseEvents : public ::testing::Test {
+public:
+    static MouseDlg* Dlg() { return dlg; }
+
 protected:
     static void SetUpTestSuite()
     {
@@ -247,6 +254,376 @@ TEST_F(MouseEvents, EventSequencesBecomeTheWorldsMouseCommands)
         // The world logs ten lines a second once forty went at once.
         PumpUntil([] { return false; }, 700);
     }
+}
+
+
+// The menu the dialog tracks, answered from another thread: the texts of its
+// top items are read, then the keys are pressed; none: Escape.
+struct MenuAnswer {
+    std::vector<std::string> items;
+    std::atomic<int> seen{0};
+    std::thread thread;
+
+    explicit MenuAnswer(std::vector<WPARAM> keys)
+    {
+        thread = std::thread([this, keys] {
+            HWND menu = nullptr;
+            for (int i = 0; i < 60 && !menu; ++i) {
+                Sleep(50);
+                menu = FindWindowA("#32768", nullptr);
+                if (menu && !IsWindowVisible(menu))
+                    menu = nullptr;
+            }
+            if (!menu)
+                return;
+            HMENU h = reinterpret_cast<HMENU>(SendMessageA(menu, 0x01E1 /* MN_GETHMENU */, 0, 0));
+            for (int i = 0; h && i < GetMenuItemCount(h); ++i) {
+                char text[256] = "";
+                GetMenuStringA(h, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+                items.push_back(text);
+            }
+            seen = 1;
+            std::vector<WPARAM> press = keys.empty() ? std::vector<WPARAM>{VK_ESCAPE} : keys;
+            for (WPARAM k : press) {
+                PostMessageA(menu, WM_KEYDOWN, k, 0);
+                Sleep(150);
+            }
+        });
+    }
+    void Wait()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~MenuAnswer() { Wait(); }
+};
+
+// Whether the world got the command after the log's first `from` bytes.
+bool CommandSince(testsupport::HostrelServer* host, size_t from, const std::string& text)
+{
+    return PumpUntil([&] {
+        std::string log = testsupport::ReadFileText(host->log);
+        return log.size() > from && log.find("recv COMMAND text=\"" + text + "\"", from) != std::string::npos;
+    }, 10000);
+}
+
+TEST_F(MouseEvents, TheVerbMenuListsAdjacentDuplicatesOnceAndRunsTheVerbChosen)
+{
+    // The gem's verbs: look, look, get, look; the second item is get.
+    size_t from = testsupport::ReadFileText(host->log).size();
+    {
+        MenuAnswer answer({VK_DOWN, VK_DOWN, VK_RETURN});
+        dlg->OnVerbMenu(kGem, Wnd("main.bag"), "1,1");
+        answer.Wait();
+        EXPECT_EQ(answer.items, (std::vector<std::string>{"look", "get", "look"}));
+    }
+    EXPECT_TRUE(CommandSince(host, from, "get #1:2")) << testsupport::ReadFileText(host->log);
+    // The last item is the look after get.
+    from = testsupport::ReadFileText(host->log).size();
+    {
+        MenuAnswer answer({VK_UP, VK_RETURN});
+        dlg->OnVerbMenu(kGem, nullptr, nullptr);
+    }
+    EXPECT_TRUE(CommandSince(host, from, "look #1:2")) << testsupport::ReadFileText(host->log);
+    // Dismissed: nothing runs.
+    Settle();
+    from = testsupport::ReadFileText(host->log).size();
+    {
+        MenuAnswer answer({});
+        dlg->OnVerbMenu(kBox, nullptr, nullptr);
+        answer.Wait();
+        EXPECT_EQ(answer.items, (std::vector<std::string>{"look"}));
+    }
+    Settle();
+    EXPECT_EQ(testsupport::ReadFileText(host->log).find("text=\"look #2:2\"", from), std::string::npos);
+}
+
+TEST_F(MouseEvents, TheObjectMenuDropsObjectsWithoutVerbsAndMapsIdsAcrossItsSubmenus)
+{
+    // Objects without verbs only: no menu at all.
+    {
+        Cid none[] = {Cid(77, 2), Cid(78, 2)};
+        MenuAnswer answer({});
+        dlg->OnObjectMenu(none, 2, nullptr, nullptr);
+        answer.Wait();
+        EXPECT_EQ(answer.seen.load(), 0);
+    }
+    // The box (look) and the gem (look, get, look): the gem's second item.
+    Cid cids[] = {Cid(77, 2), kBox, kGem};
+    size_t from = testsupport::ReadFileText(host->log).size();
+    {
+        MenuAnswer answer({VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});
+        dlg->OnObjectMenu(cids, 3, nullptr, nullptr);
+        answer.Wait();
+        EXPECT_EQ(answer.items, (std::vector<std::string>{"box", "green gem"}));
+    }
+    EXPECT_EQ(cids[0], kBox) << "the objects with verbs are packed to the front";
+    EXPECT_EQ(cids[1], kGem);
+    EXPECT_TRUE(CommandSince(host, from, "get #1:2")) << testsupport::ReadFileText(host->log);
+}
+
+// Screen point to the dialog's client coordinates, as a message's lParam.
+LPARAM DialogPoint(CWnd* dlgWnd, CPoint screen)
+{
+    dlgWnd->ScreenToClient(&screen);
+    return MAKELPARAM(screen.x, screen.y);
+}
+
+TEST_F(MouseEvents, TheCaptureFollowsThePointerAcrossControlsAndEndsWhereTheButtonIsLetGo)
+{
+    auto screenOf = [](const char* id, CPoint pt) {
+        Wnd(id)->ClientToScreen(&pt);
+        return pt;
+    };
+    CRect outRect;
+    Wnd("main.out")->GetClientRect(&outRect);
+    CPoint overOut = screenOf("main.out", outRect.CenterPoint());
+    CRect mainRect;
+    Wnd("main")->GetWindowRect(&mainRect);
+    CPoint outside(mainRect.right + 40, mainRect.bottom + 40);
+    ASSERT_LT(outside.x, GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_LT(outside.y, GetSystemMetrics(SM_CYSCREEN));
+
+    struct Case {
+        const char* what;
+        CPoint release;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"over a control whose drop zone is off: an up with no object and no window",
+         overOut,
+         {"MOUSE kind=1 object=\"1:2\" location=\"1,1\" control=\"main.bag\" params=\"left=1;drag-cell=1,1\"",
+          "DRAG kind=5 source=\"1:2\" target=\"0:65535\" location=\"\" source_location=\"1,1\" control=\"main.out\" "
+          "source_control=\"main.bag\" params=\"left=1;drag-cell=1,1\"",
+          "MOUSE kind=2 object=\"0:65535\" location=\"\" control=\"\" params=\"left=1;drag-cell=1,1\""}},
+        {"outside every window: an up with no object, then nothing",
+         outside,
+         {"MOUSE kind=1 object=\"1:2\" location=\"1,1\" control=\"main.bag\" params=\"left=1;drag-cell=1,1\"",
+          "DRAG kind=5 source=\"1:2\" target=\"0:65535\" location=\"\" source_location=\"1,1\" control=\"\" "
+          "source_control=\"main.bag\" params=\"left=1;drag-cell=1,1\"",
+          "MOUSE kind=2 object=\"0:65535\" location=\"\" control=\"\" params=\"left=1;drag-cell=1,1\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->CancelDrag();
+        dlg->OnMouseOver(kGem, 1, 1, 0, 0, 0, Wnd("main.bag"), nullptr, Cell(1, 1));
+        Settle();
+        dlg->OnDragStart(kGem, 1, 1, 0, 0, 1, 1, Wnd("main.bag"), nullptr, Cell(1, 1));
+        EXPECT_EQ(::GetCapture(), dlg->m_hWnd);
+        dlg->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, DialogPoint(dlg, c.release));
+        dlg->SendMessage(WM_LBUTTONUP, 0, DialogPoint(dlg, c.release));
+        EXPECT_EQ(::GetCapture(), nullptr) << "the release ends the press";
+        EXPECT_EQ(dlg->GetMouseState().pressWindow, nullptr);
+        EXPECT_EQ(Settle(), c.want);
+        PumpUntil([] { return false; }, 700);
+    }
+
+    // A right press during a left drag, in mouse mode 1: only with the
+    // pressed control's right-click setting on.
+    CIWindowCtrl* bag = dlg->FindElement("main.bag", -1)->control;
+    CPoint cell = screenOf("main.bag", Cell(1, 1));
+    ASSERT_NE(dlg->GetMouseMode(), 0);
+    for (int right : {0, 1}) {
+        SCOPED_TRACE(right);
+        bag->SetRightClick(right);
+        dlg->CancelDrag();
+        dlg->OnMouseOver(kGem, 1, 1, 0, 0, 0, Wnd("main.bag"), nullptr, Cell(1, 1));
+        Settle();
+        dlg->OnDragStart(kGem, 1, 1, 0, 0, 1, 1, Wnd("main.bag"), nullptr, Cell(1, 1));
+        dlg->SendMessage(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, DialogPoint(dlg, cell));
+        dlg->SendMessage(WM_RBUTTONUP, MK_LBUTTON, DialogPoint(dlg, cell));
+        EXPECT_EQ(::GetCapture(), dlg->m_hWnd) << "another button leaves the press on";
+        dlg->SendMessage(WM_LBUTTONUP, 0, DialogPoint(dlg, cell));
+        std::vector<std::string> want = {
+            "MOUSE kind=1 object=\"1:2\" location=\"1,1\" control=\"main.bag\" params=\"left=1;drag-cell=1,1\""};
+        if (right)
+            for (const char* k : {"1", "2", "3"})
+                want.push_back(std::string("MOUSE kind=") + k + " object=\"1:2\" location=\"1,1\" control=\"main.bag\" "
+                               "params=\"right=1;drag-cell=1,1" + (k[0] == '1' ? "" : ";drop-cell=1,1") + "\"");
+        // The release is hit-tested where it happens: the pixel inside the icon.
+        Cid hit;
+        int tx = 0, ty = 0, ix = 0, iy = 0;
+        bag->HitCid(Cell(1, 1), hit, tx, ty, ix, iy);
+        std::string icon = ix > 0 || iy > 0 ? "icon-x=" + std::to_string(ix) + ";icon-y=" + std::to_string(iy) + ";" : "";
+        for (const char* k : {"2", "3"})
+            want.push_back(std::string("MOUSE kind=") + k + " object=\"1:2\" location=\"1,1\" control=\"main.bag\" "
+                           "params=\"" + icon + "left=1;drag-cell=1,1;drop-cell=1,1\"");
+        EXPECT_EQ(Settle(), want);
+        PumpUntil([] { return false; }, 700);
+    }
+    bag->SetRightClick(0);
+}
+
+TEST_F(MouseEvents, PointerKinds)
+{
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    auto program = [self](int id) {
+        return static_cast<HCURSOR>(LoadImageA(self, MAKEINTRESOURCEA(id), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    };
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), cross = LoadCursor(nullptr, IDC_CROSS),
+            hand = LoadCursor(nullptr, IDC_HAND), drag = program(IDC_DRAG_POINTER), drop = program(IDC_DROP_POINTER);
+    ASSERT_NE(drag, nullptr);
+    ASSERT_NE(drop, nullptr);
+    ASSERT_NE(LoadImageA(self, MAKEINTRESOURCEA(IDI_DRAG_MARK), IMAGE_ICON, 32, 32, 0), nullptr);
+    unsigned short slots[50];
+    ASSERT_GT(dlg->GetCidIconList(kGem, slots, 50), 0);
+    unsigned short icon = slots[0];
+    HCURSOR fromIcon = dlg->GetPointerCursor(icon);
+    ASSERT_NE(fromIcon, nullptr);
+    EXPECT_EQ(dlg->GetPointerCursor(icon), fromIcon) << "made once per slot";
+    HCURSOR dragFromIcon = dlg->GetDragCursor(icon);
+    ASSERT_NE(dragFromIcon, nullptr);
+    EXPECT_NE(dragFromIcon, fromIcon);
+    EXPECT_EQ(dlg->GetPointerCursor(0xFFFF), nullptr);
+    EXPECT_EQ(dlg->GetPointerCursor(9999), nullptr) << "a slot without a picture";
+
+    const unsigned short N = 0xFFFF;
+    struct Case {
+        int kind, mode;
+        unsigned short slot;
+        unsigned short pointers[5];   // override, default, over, drag, drop
+        HCURSOR want;
+        const char* what;
+    } cases[] = {
+        {0, 0, N, {N, N, N, N, N}, arrow, "none: the arrow"},
+        {0, 0, N, {N, icon, N, N, N}, fromIcon, "none: the world's default pointer"},
+        {1, 0, N, {N, N, N, N, N}, cross, "by mode, over"},
+        {1, 0, N, {N, N, icon, N, N}, fromIcon, "by mode, over, the world's over pointer"},
+        {1, 1, N, {N, N, N, N, N}, drag, "by mode, drag"},
+        {1, 2, N, {N, N, N, N, N}, drop, "by mode, drop"},
+        {1, 2, N, {N, N, N, icon, N}, dragFromIcon, "by mode, drop, the drag pointer's drag cursor"},
+        {2, 0, icon, {N, N, N, N, N}, fromIcon, "the icon given"},
+        {2, 1, 9999, {N, N, N, N, N}, drag, "an icon without a picture falls back to the mode"},
+        {3, 0, N, {N, N, N, N, N}, drag, "drag"},
+        {4, 0, N, {N, N, N, N, N}, drop, "drop"},
+        {5, 2, N, {N, N, N, N, N}, arrow, "arrow"},
+        {6, 0, N, {N, N, N, N, N}, cross, "cross"},
+        {7, 1, N, {N, N, N, N, N}, hand, "hand"},
+        {9, 0, N, {N, N, N, N, N}, hand, "an unknown kind keeps the cursor"},
+        {7, 0, N, {icon, N, N, N, N}, fromIcon, "the override wins over every kind"},
+        {3, 2, N, {icon, N, N, N, N}, fromIcon, "the override wins over every kind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg->SetPointerState_CIO(c.pointers[0], c.pointers[1], c.pointers[2], c.pointers[3], c.pointers[4]);
+        dlg->ApplyPointer(kGem, c.mode, c.kind, c.slot);
+        EXPECT_EQ(::GetCursor(), c.want) << c.kind << " in mode " << c.mode;
+        EXPECT_EQ(dlg->GetMouseState().tracked, kGem);
+    }
+    dlg->SetPointerState_CIO(N, N, N, N, N);
+    dlg->ResetCursor();
+    EXPECT_EQ(::GetCursor(), arrow);
+    EXPECT_TRUE(dlg->GetMouseState().tracked.IsNull());
+}
+
+// The input line with a text and the command in front of it.
+CIInputCtrl* Input(const char* text, const char* command = "")
+{
+    ElemEntry* e = MouseEvents::Dlg()->FindElement("main.input", -1);
+    CIInputCtrl* input = e ? dynamic_cast<CIInputCtrl*>(e->control) : nullptr;
+    if (input) {
+        input->SetCommand(command);
+        input->GetWnd()->SetWindowText(text);
+    }
+    return input;
+}
+
+std::string InputText()
+{
+    CString t;
+    MouseEvents::Dlg()->FindElement("main.input", -1)->control->GetWnd()->GetWindowText(t);
+    return std::string(t);
+}
+
+TEST_F(MouseEvents, TheChoiceListOpensAboveTheInputLineAndAPickCompletesTheLine)
+{
+    struct Case {
+        const char* line;
+        const char* command;
+        std::vector<const char*> choices;
+        int tag;
+        const char* prefix;
+        const char* pick;       // null: a cancel
+        const char* after;
+    } cases[] = {
+        {"w", "", {"wave", "wish"}, 1, "w", "wish", "wish"},
+        {"look ", "", {"green gem", "box"}, 0, "look ", "green gem", "look \"green gem\""},
+        {"look \"gr", "", {"green gem"}, 0, "look ", "green gem", "look \"green gem\""},
+        {"look \\\"x gr", "", {"green gem"}, 0, "look \\\"x ", "green gem", "look \\\"x \"green gem\""},
+        {"ge", "!look ", {"get", "gaze"}, 1, "ge", "get", "get"},
+        {"gr", "look ", {"green gem"}, 0, "look ", "green gem", "\"green gem\""},
+        {"w", "", {"wave", "wish"}, 1, "w", nullptr, "w"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_NE(Input(c.line, c.command), nullptr);
+        dlg->ShowChoices_CIO(const_cast<const char**>(c.choices.data()), static_cast<int>(c.choices.size()));
+        CChoicePopupDlg* popup = dynamic_cast<CChoicePopupDlg*>(dlg->GetChoicePopup());
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(IsWindow(popup->GetSafeHwnd()));
+        EXPECT_EQ(popup->GetTag(), c.tag);
+        EXPECT_EQ(std::string(popup->GetText()), c.prefix);
+        EXPECT_EQ(popup->GetList().GetCount(), static_cast<int>(c.choices.size()));
+        EXPECT_EQ(popup->GetList().GetCurSel(), 0);
+        CRect pr, ir;
+        popup->GetWindowRect(&pr);
+        Wnd("main.input")->GetWindowRect(&ir);
+        EXPECT_EQ(pr.left, ir.left);
+        EXPECT_EQ(pr.bottom, ir.top) << "just above the input line";
+        ChoiceCallback(popup, c.pick);
+        EXPECT_TRUE(PumpUntil([] { return dlg->GetChoicePopup() == nullptr; }, 5000)) << "2033 closes it";
+        EXPECT_EQ(InputText(), c.after);
+    }
+    // An empty list closes at once and leaves the line.
+    Input("zz");
+    dlg->ShowChoices_CIO(nullptr, 0);
+    EXPECT_TRUE(PumpUntil([] { return dlg->GetChoicePopup() == nullptr; }, 5000));
+    EXPECT_EQ(InputText(), "zz");
+    // A typed character goes on into the input line and closes the list.
+    const char* two[] = {"wave", "wish"};
+    Input("w");
+    dlg->ShowChoices_CIO(two, 2);
+    CChoicePopupDlg* popup = dynamic_cast<CChoicePopupDlg*>(dlg->GetChoicePopup());
+    ASSERT_NE(popup, nullptr);
+    MSG typed = {popup->GetList().GetSafeHwnd(), WM_CHAR, 'i', 0};
+    EXPECT_TRUE(popup->PreTranslateMessage(&typed));
+    EXPECT_TRUE(PumpUntil([] { return dlg->GetChoicePopup() == nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([] { return InputText().find('i') != std::string::npos; }, 5000)) << InputText();
+    Input("", "");
+}
+
+TEST_F(MouseEvents, TheCoreReplacesTheEndOfTheLineOrSetsIt)
+{
+    struct Case {
+        const char* line;
+        const char* command;
+        const char* old;
+        const char* replacement;   // null: SetInputText_CIO with old
+        const char* after;
+    } cases[] = {
+        {"get gr", "", "gr", "\"green gem\" ", "get \"green gem\" "},
+        {"get gr", "", "get", "x", "get gr"},            // not at the end: nothing changes
+        {"get gr", "", "GR", "x", "get gr"},             // case counts
+        {"gr", "look ", "look gr", "look \"green gem\"", "\"green gem\""},
+        {"gr", "!say ", "gr", "green", "green"},        // a "!" command is no prefix
+        {"old", "", "look at it", nullptr, "look at it"},
+        {"old", "say ", "say hello", nullptr, "hello"},
+        {"old", "say ", "say ", nullptr, "say "},       // not shorter than the text: kept
+        {"old", "!say ", "!say x", nullptr, "!say x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.old);
+        ASSERT_NE(Input(c.line, c.command), nullptr);
+        if (c.replacement)
+            dlg->ReplaceInputText_CIO(c.old, c.replacement);
+        else
+            dlg->SetInputText_CIO(c.old);
+        EXPECT_EQ(InputText(), c.after);
+    }
+    Input("keep");
+    dlg->ReplaceInputText_CIO(nullptr, "x");
+    dlg->SetInputText_CIO(nullptr);
+    EXPECT_EQ(InputText(), "keep");
+    Input("", "");
 }
 
 } // namespace
