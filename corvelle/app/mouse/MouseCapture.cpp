@@ -263,7 +263,9 @@ void CWclientDlg::CaptureButtonUp(int button, UINT flags, CPoint pt)
         OnMouseUp(Cid(), -1, -1, 0, 0, buttonBits, bits, nullptr, nullptr, screen);
         endPress();
     } else {
-        // 3, 5.
+        // 3, 5. The press goes on: the capture stays the dialog's.
+        if (::GetCapture() != m_hWnd)
+            SetCapture();
         if (!rightAllowed())
             return;
         CPoint at = screen;
