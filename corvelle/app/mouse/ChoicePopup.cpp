@@ -148,6 +148,8 @@ void CWclientDlg::ShowChoices_CIO(const char** choices, int count)
     std::string prefix = tag ? line : line.substr(0, start);
     // 5.
     if (m_mouse.popup) {
+        // Its losing activation must not close the list that replaces it.
+        m_mouse.popup->SetChoiceCallback(nullptr);
         m_mouse.popup->DestroyWindow();
         delete m_mouse.popup;
         m_mouse.popup = nullptr;
@@ -206,6 +208,7 @@ LRESULT CWclientDlg::OnClosePopup(WPARAM, LPARAM)
     if (m_mouse.popup) {
         CChoicePopupDlg* popup = m_mouse.popup;
         m_mouse.popup = nullptr;
+        popup->SetChoiceCallback(nullptr);
         if (popup->GetSafeHwnd())
             popup->DestroyWindow();
         delete popup;

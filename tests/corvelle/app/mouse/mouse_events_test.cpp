@@ -573,6 +573,18 @@ TEST_F(MouseEvents, TheChoiceListOpensAboveTheInputLineAndAPickCompletesTheLine)
         EXPECT_TRUE(PumpUntil([] { return dlg->GetChoicePopup() == nullptr; }, 5000)) << "2033 closes it";
         EXPECT_EQ(InputText(), c.after);
     }
+    // A new completion replaces the open list; the old one's going closes nothing.
+    const char* verbs[] = {"wave", "wish"};
+    Input("w");
+    dlg->ShowChoices_CIO(verbs, 2);
+    dlg->ShowChoices_CIO(verbs, 2);
+    CWnd* second = dlg->GetChoicePopup();
+    ASSERT_NE(second, nullptr);
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(dlg->GetChoicePopup(), second) << "the second list stays open";
+    ChoiceCallback(static_cast<CChoicePopupDlg*>(second), nullptr);
+    EXPECT_TRUE(PumpUntil([] { return dlg->GetChoicePopup() == nullptr; }, 5000));
+    EXPECT_EQ(InputText(), "w") << "a cancel leaves the line";
     // An empty list closes at once and leaves the line.
     Input("zz");
     dlg->ShowChoices_CIO(nullptr, 0);
