@@ -451,6 +451,17 @@ TEST_F(MouseEvents, TheCaptureFollowsThePointerAcrossControlsAndEndsWhereTheButt
         PumpUntil([] { return false; }, 700);
     }
     bag->SetRightClick(0);
+
+    // A control that ends the press itself (its own button-up) leaves no
+    // capture with the dialog: the next click in the client reaches its window.
+    dlg->CancelDrag();
+    dlg->OnDragStart(kGem, 1, 1, 0, 0, 1, 1, Wnd("main.bag"), nullptr, Cell(1, 1));
+    ASSERT_EQ(::GetCapture(), dlg->m_hWnd);
+    CPoint in = Cell(1, 1);
+    Wnd("main.bag")->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(in.x, in.y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(dlg->GetMouseState().pressWindow, nullptr);
+    Settle();
 }
 
 TEST_F(MouseEvents, PointerKinds)
@@ -510,6 +521,36 @@ TEST_F(MouseEvents, PointerKinds)
         EXPECT_EQ(dlg->GetMouseState().tracked, kGem);
     }
     dlg->SetPointerState_CIO(N, N, N, N, N);
+
+    // The drag pointer: over a drop target (a control with its drop zone on,
+    // and on a map an object that takes drops) the pointer is chosen for the
+    // target in the drop mode, elsewhere for the dragged thing in the drag mode.
+    Cid floor(9, 1), wall(1, 1);
+    struct Drag {
+        Cid target;
+        const char* over;
+        int skip;
+        Cid tracked;
+        int mode;
+        const char* what;
+    } drags[] = {
+        {kBox, "main.map", 0, kBox, 2, "the box on the map takes drops"},
+        {floor, "main.map", 0, floor, 2, "so does a floor tile"},
+        {wall, "main.map", 0, kGem, 1, "a wall does not"},
+        {kBox, "main.out", 0, kGem, 1, "the output's drop zone is off"},
+        {kBox, "main.bag", 0, kBox, 2, "a grid takes drops"},
+        {kBox, "main.map", 1, kGem, 1, "no drop test while the target stays"},
+    };
+    PointerEnum kind = POINTER_DEFAULT;
+    unsigned short slot = N;
+    ASSERT_TRUE(dlg->GetCidPointer(kGem, POINTER_MODE_DRAG, &kind, &slot));
+    ASSERT_NE(kind, POINTER_DEFAULT) << "the gem can be picked up: it asks for a pointer";
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        dlg->UpdateDragPointer(kGem, d.target, d.skip, Wnd(d.over), nullptr);
+        EXPECT_EQ(dlg->GetMouseState().tracked, d.tracked);
+        EXPECT_EQ(dlg->GetMouseState().trackedMode, d.mode);
+    }
     dlg->ResetCursor();
     EXPECT_EQ(::GetCursor(), arrow);
     EXPECT_TRUE(dlg->GetMouseState().tracked.IsNull());
