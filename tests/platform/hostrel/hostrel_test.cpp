@@ -318,8 +318,8 @@ TEST(Hostrel, AGameSendsItsWorldOnceThenOnlyWhatChanges)
     EXPECT_EQ(got.back().Str(0), "Only the host can see the network profile.\n");
 }
 
-// The test game with a carried thing and a command that puts a thing into a
-// grid cell, in a folder of its own beside copies of the game's files.
+// The test game with a carried thing (its "stash" puts a thing into a grid
+// cell), in a folder of its own beside copies of the game's files.
 std::string CarryingWorld()
 {
     std::string dir = TempDir("hostrel-carry");
@@ -340,7 +340,7 @@ std::string CarryingWorld()
     size_t last = text.rfind("command *");
     text.insert(last == std::string::npos ? text.size() : last,
                        "object pouch\n  name \"leather pouch\"\n  icon red\n  at 5 3\n  pickup\n  carried\n"
-                       "  verb look\nend\ncommand \"stash *\"\n  put bag:1,2 $1\nend\n");
+                       "  verb look\nend\n");
     std::string world = dir + "carry.world";
     FILE* f = fopen(world.c_str(), "wb");
     if (f) {
