@@ -12,13 +12,27 @@ BLACK, WHITE, CLEAR = (0, 0, 0, 255), (255, 255, 255, 255), (0, 0, 0, 0)
 GREEN = (40, 150, 60, 255)
 
 
+ARROW = [(0, 0), (0, 16), (4, 12), (7, 19), (10, 18), (7, 11), (12, 11)]
+
+
+def inside(x, y, poly):
+    """Whether the pixel centre lies inside the polygon (even-odd rule)."""
+    cx, cy, n, hit = x + 0.5, y + 0.5, len(poly), False
+    for i in range(n):
+        (x0, y0), (x1, y1) = poly[i], poly[(i + 1) % n]
+        if (y0 > cy) != (y1 > cy) and cx < x0 + (cy - y0) * (x1 - x0) / (y1 - y0):
+            hit = not hit
+    return hit
+
+
 def arrow(px):
-    # A classic arrow from (0, 0): black outline, white inside.
-    for y in range(17):
-        for x in range(y + 1):
-            if x > 11 or (y > 11 and x > 16 - y + 6):
+    # The usual arrow from (0, 0): white inside a black outline.
+    for y in range(SIZE):
+        for x in range(SIZE):
+            if not inside(x, y, ARROW):
                 continue
-            edge = x == 0 or x == y or y == 16 or (y >= 11 and x >= 17 - y + 5)
+            edge = any(not inside(x + dx, y + dy, ARROW) or not (0 <= x + dx < SIZE and 0 <= y + dy < SIZE)
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
             px[y][x] = BLACK if edge else WHITE
 
 
@@ -83,5 +97,5 @@ plus(drop, 22, 24)
 write(os.path.join(here, "drop.cur"), drop, True)
 mark = blank()
 arrow(mark)
-box(mark, 0, 0, 10, 10, dashed=False)
+box(mark, 14, 14, 12, 10)
 write(os.path.join(here, "dragmark.ico"), mark, False)
