@@ -36,7 +36,8 @@ int MatchAbbreviation(const char* entry, const char* typed)
                     ++t;
                 continue;
             }
-            return t[k] == 0 ? 1 : 0;
+            // Typed ran out inside the word, or differs: no match.
+            return 0;
         }
         e += wl;
         t += wl;

@@ -10,8 +10,9 @@
 // Whether the default text typed names the list entry: word by word without
 // case, a space or "-" standing for either, a numeric ".N" suffix left out,
 // "\" taking the next character literally, a two-byte text code (0xFF and one
-// byte) inside a word skipped. A typed text that runs out inside a word
-// matches (it abbreviates the entry). Never reads past either terminator.
+// byte) inside a word skipped. A typed text must spell each word it reaches
+// out: one that runs out inside a word does not match. Never reads past
+// either terminator.
 PANELOFT_API int MatchAbbreviation(const char* entry, const char* typed);
 
 // A number as the number prompt takes it: an optional leading "-", then
