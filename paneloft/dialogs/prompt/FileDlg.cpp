@@ -254,8 +254,15 @@ BOOL CVFileDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CVFileDlg::OnFileNameOK()
 {
     UpdateData(TRUE);
-    const CString path = GetPathName();
-    const CString name = GetFileName().IsEmpty() ? NamePart(path) : GetFileName();
+    CString path = GetPathName();
+    // A full path typed into the name field is the path itself (the system
+    // may report it joined to the folder shown).
+    const CString typed = GetFileName();
+    if (!m_multi && typed.GetLength() >= 3 &&
+        ((typed[1] == ':' && (typed[2] == '\\' || typed[2] == '/')) || (typed[0] == '\\' && typed[1] == '\\')))
+        path = typed;
+    // The name part the player gave: of a typed full path only its last part.
+    const CString name = m_multi && !GetFileName().IsEmpty() ? GetFileName() : NamePart(path);
     if (IllegalFileNameChar(std::string(name), m_save != 0, m_multi != 0)) {
         CString message;
         message.Format("Invalid filename: %s", (const char*)name);

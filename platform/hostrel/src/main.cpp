@@ -98,6 +98,7 @@ struct Conn {
     std::set<uint32_t> pending;
     bool joined = false;           // walks the world's map
     std::vector<std::string> prompts; // asked and not yet answered, oldest first
+    std::vector<bool> secretPrompts;  // beside prompts: a masked (password) prompt
     struct Download {
         uint32_t id;
         const hostrel::ResourceDef* file;
@@ -341,8 +342,13 @@ private:
         Message m;
         proto::FrameReader::Result r;
         while (!c.closing && !c.dead && (r = c.reader.Next(m)) == proto::FrameReader::MESSAGE) {
-            if (MayLog(c)) // described only when it is written
-                Log("#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
+            if (MayLog(c)) { // described only when it is written
+                // The answer to a masked prompt is the player's secret: never logged.
+                if (m.type == proto::MSG_PROMPT_ANSWER && !c.secretPrompts.empty() && c.secretPrompts.front())
+                    Log("#" + std::to_string(c.id) + " recv PROMPT_ANSWER (masked)");
+                else
+                    Log("#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
+            }
             ++c.msgsIn;
             std::string bad = c.session.Check(m);
             if (!bad.empty()) {
@@ -425,6 +431,13 @@ private:
                 if (c.prompts.size() >= 16)
                     continue; // a client that never answers gets no more prompts
                 c.prompts.push_back(a.prompt);
+                c.secretPrompts.push_back(!a.ints.empty() && a.ints[0] == proto::PROMPT_PASSWORD);
+            }
+            if (a.type == proto::MSG_PROMPT_CLOSE) {
+                // The world withdraws its questions: a late answer answers none.
+                c.prompts.clear();
+                c.secretPrompts.clear();
+                Note(c, "#" + std::to_string(c.id) + " prompts withdrawn");
             }
             uint32_t req = 0;
             if (a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) {
@@ -628,6 +641,8 @@ private:
             }
             std::string name = c.prompts.front();
             c.prompts.erase(c.prompts.begin());
+            if (!c.secretPrompts.empty())
+                c.secretPrompts.erase(c.secretPrompts.begin());
             hostrel::Vars v = VarsFor(c);
             v.command = m.Str(0);
             v.captures = {hostrel::DecodeAnswer(m.Str(0))};

@@ -450,3 +450,18 @@ TEST_F(PromptDialogs, SaveDialogAddsTheFiltersExtensionAndRefusesLongNames)
     EXPECT_TRUE(tooLong.IsNameRefused());
     EXPECT_EQ(std::string(tooLong.GetText()), folder + "\\other.txt");
 }
+
+TEST_F(PromptDialogs, SaveDialogTakesATypedFullPath)
+{
+    std::string folder = testsupport::TempDir("filedlg_full");
+    folder.pop_back();
+    CVFileDlg dlg(0, nullptr, nullptr, nullptr);
+    dlg.SetTitle("Save the map");
+    dlg.SetText("notes.txt");
+    g_typeName = folder + "\\kept.txt";
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 100, TypeIntoSaveDialog);
+    EXPECT_EQ(dlg.DoModal(), 1);
+    ::KillTimer(nullptr, timer);
+    ASSERT_NE(dlg.GetText(), nullptr);
+    EXPECT_EQ(std::string(dlg.GetText()), folder + "\\kept.txt");
+}

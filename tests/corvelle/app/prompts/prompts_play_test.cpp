@@ -242,3 +242,158 @@ TEST_F(PromptPlay, DemoWorldAsksNameColourAndNumber)
     PressKey(number, VK_RETURN);
     EXPECT_TRUE(OutputHas("You wish on the number 42.")) << WindowText(c.output);
 }
+
+namespace {
+
+// The first visible window of the process whose title starts with prefix.
+struct Prefixed {
+    DWORD pid = 0;
+    std::string prefix;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindPrefixed(HWND h, LPARAM lp)
+{
+    Prefixed* f = reinterpret_cast<Prefixed*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char title[256] = "";
+    GetWindowTextA(h, title, sizeof title);
+    if (pid == f->pid && IsWindowVisible(h) && std::string(title).rfind(f->prefix, 0) == 0) {
+        f->window = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND AnyWindow(DWORD pid, const std::string& prefix)
+{
+    Prefixed f;
+    f.pid = pid;
+    f.prefix = prefix;
+    EnumWindows(FindPrefixed, reinterpret_cast<LPARAM>(&f));
+    return f.window;
+}
+
+// The name field of a system file dialog.
+HWND NameField(HWND dialog)
+{
+    HWND field = GetDlgItem(dialog, 1152);
+    if (!field)
+        field = GetDlgItem(dialog, 1148);
+    char cls[32] = "";
+    if (field)
+        GetClassNameA(field, cls, sizeof cls);
+    if (field && _stricmp(cls, "Edit") != 0)
+        if (HWND inner = FindWindowExA(field, nullptr, "Edit", nullptr))
+            field = inner;
+    return field;
+}
+
+} // namespace
+
+// The other kinds: a multi-line note, a masked secret, a list, an alert, a
+// file that is not chosen, and a question the world withdraws.
+TEST_F(PromptPlay, EveryOtherKindAnswersAndAWithdrawnQuestionCloses)
+{
+    ASSERT_TRUE(Open("prompt_kinds", testsupport::SourceDir() + "demo\\demo.world")) << testsupport::ReadFileText(world.log);
+
+    TypeLine(c.input, "note");
+    HWND note = WaitWindow(found.pid, "A note");
+    ASSERT_NE(note, nullptr);
+    HWND edit = GetDlgItem(note, 1002);
+    // The default's "\n" is a line break in the edit.
+    EXPECT_EQ(WindowText(edit), "Dear meadow,\r\nthe lantern is bright.");
+    SaveCapture(note, "prompt_message");
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    TypeText(edit, "Oil\r");   // Enter starts a new line
+    TypeText(edit, "wanted");
+    Click(GetDlgItem(note, IDOK));
+    EXPECT_TRUE(OutputHas("You pin a note to the board: Oil")) << WindowText(c.output);
+    EXPECT_TRUE(OutputHas("wanted")) << WindowText(c.output);
+
+    TypeLine(c.input, "secret");
+    HWND secret = WaitWindow(found.pid, "A secret word");
+    ASSERT_NE(secret, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(secret, 1002, EM_GETPASSWORDCHAR, 0, 0), '*');
+    TypeText(GetDlgItem(secret, 1002), "moonlight");
+    PressKey(GetDlgItem(secret, 1002), VK_RETURN);
+    EXPECT_TRUE(OutputHas("The meadow keeps your secret.")) << WindowText(c.output);
+    EXPECT_EQ(testsupport::ReadFileText(world.log).find("moonlight"), std::string::npos);
+
+    TypeLine(c.input, "pick");
+    HWND pick = WaitWindow(found.pid, "A path");
+    ASSERT_NE(pick, nullptr);
+    HWND list = GetDlgItem(pick, 1003);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);   // the default, preselected
+    SaveCapture(pick, "prompt_list");
+    // A double-click on the last entry chooses it.
+    RECT item;
+    SendMessageA(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(OutputHas("You take the old-mill.")) << WindowText(c.output);
+
+    TypeLine(c.input, "signal");
+    HWND signal = WaitWindow(found.pid, "Signal");
+    ASSERT_NE(signal, nullptr);
+    SaveCapture(signal, "prompt_alert");
+    EXPECT_EQ(WindowText(GetDlgItem(signal, 1118)), "Green");
+    Click(GetDlgItem(signal, 1118));
+    EXPECT_TRUE(OutputHas("You raise the Green flag.")) << WindowText(c.output);
+
+    // A file prompt that allows none: Cancel answers "None", the world gets
+    // an empty answer.
+    TypeLine(c.input, "portrait");
+    HWND file = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (file = AnyWindow(found.pid, "A portrait")) != nullptr; }, 20000));
+    SaveCapture(file, "prompt_file");
+    PostMessageA(file, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(OutputHas("You hang  on the wall.")) << WindowText(c.output);
+    EXPECT_TRUE(LogHas("answered portrait"));
+
+    // The world withdraws a question: its dialog closes without an answer.
+    TypeLine(c.input, "forget");
+    EXPECT_TRUE(LogHas("prompts withdrawn")) << testsupport::ReadFileText(world.log);
+    EXPECT_TRUE(OutputHas("The question fades")) << WindowText(c.output);
+    EXPECT_TRUE(WaitFor([&] { return AnyWindow(found.pid, "Something to forget") == nullptr; }, 10000));
+    TypeLine(c.input, "look");
+    EXPECT_TRUE(OutputHas("Creaking floorboards."));
+    EXPECT_EQ(WindowText(c.output).find("You should not have been able to answer that."), std::string::npos);
+}
+
+// Downloads: a text saved where the player says, a program refused without
+// a box; a run of a program refused without a box.
+TEST_F(PromptPlay, ADownloadIsSavedAndAnExecutableIsRefusedWithoutABox)
+{
+    ASSERT_TRUE(Open("prompt_files", testsupport::SourceDir() + "demo\\demo.world")) << testsupport::ReadFileText(world.log);
+    std::string folder = FreshFolder("prompt_files_saved");
+
+    TypeLine(c.input, "save-notes");
+    HWND save = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (save = AnyWindow(found.pid, "Save")) != nullptr; }, 20000))
+        << testsupport::ReadFileText(world.log);
+    SaveCapture(save, "download_save");
+    HWND field = NameField(save);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(WindowText(field), "notes.txt");
+    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((folder + "\\kept-notes.txt").c_str()));
+    PostMessageA(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(save, IDOK)));
+    EXPECT_TRUE(LogHas("accepted")) << testsupport::ReadFileText(world.log);
+    EXPECT_TRUE(WaitFor([&] {
+        return testsupport::ReadFileText(folder + "\\kept-notes.txt").find("spare key") != std::string::npos;
+    }, 15000));
+
+    TypeLine(c.input, "save-tool");
+    EXPECT_TRUE(LogHas(" refused")) << testsupport::ReadFileText(world.log);
+    TypeLine(c.input, "run-tool");
+    TypeLine(c.input, "look");
+    EXPECT_TRUE(OutputHas("Creaking floorboards."));
+    Sleep(500);
+    EXPECT_EQ(AnyWindow(found.pid, "Save"), nullptr);
+    EXPECT_EQ(AnyWindow(found.pid, "Accept?"), nullptr);
+}
