@@ -1,0 +1,196 @@
+// The prompt call-backs with the main dialog in this process: which call-back
+// shows a dialog, the open-prompt list and its releases, the values answer
+// of a list prompt, the message boxes of ShowMessageBox, and a file prompt
+// without Cancel that a world's withdrawal still ends.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "app/resource.h"
+#include "app_test_main.h"
+#include "command_line_dlg.h"
+#include "dialog_pump.h"
+#include "dialogs/VMessageBox.h"
+#include "dialogs/prompt/PromptDlg.h"
+
+namespace {
+
+using apptest::DrainQuit;
+using apptest::Pump;
+using apptest::PumpUntil;
+
+class PromptDlgUnderTest : public apptest::CommandLineDlg {
+public:
+    using CommandLineDlg::CommandLineDlg;
+    void SetSkinLoaded(int on) { m_skinLoaded = on; }
+    void SetQuitting(int on) { m_quitting = on; }
+    int ReleasedCount() const { return (int)m_releasedPrompts.GetSize(); }
+};
+
+class PromptCalls : public ::testing::Test {
+protected:
+    PromptDlgUnderTest& Make()
+    {
+        dlg.reset(new PromptDlgUnderTest({"127.0.0.1:9"}));
+        EXPECT_TRUE(dlg->Create(IDD_WCLIENT_DIALOG, nullptr));
+        return *dlg;
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        DrainQuit();
+    }
+    std::unique_ptr<PromptDlgUnderTest> dlg;
+};
+
+std::string Text(HWND h)
+{
+    char buf[256] = "";
+    GetWindowTextA(h, buf, sizeof buf);
+    return buf;
+}
+
+} // namespace
+
+TEST_F(PromptCalls, WithoutASkinNothingShowsButTheListStillAsks)
+{
+    PromptDlgUnderTest& d = Make();
+    d.SetSkinLoaded(0);
+    EXPECT_FALSE(d.PromptText_CIO("say", "what", "", "", false));
+    EXPECT_FALSE(d.PromptMessage_CIO("say", "what", "", "", false));
+    EXPECT_FALSE(d.PromptColor_CIO("say", "what", "", "", false));
+    EXPECT_FALSE(d.PromptNum_CIO("say", "what", "", "", false, 0, 0));
+    EXPECT_FALSE(d.PromptAlert_CIO("say", "what", "", "", false));
+    EXPECT_FALSE(d.PromptFile_CIO("say", "what", "", "", false, true, false, 0));
+    EXPECT_EQ(d.GetPromptCount(), 0);
+    d.PromptList_CIO("give", "what", "", "", false);
+    EXPECT_TRUE(d.GetPendingArgPrompt().waiting);
+    const char* values[] = {"a"};
+    EXPECT_FALSE(d.PromptListReady_CIO(values, 1));
+    EXPECT_EQ(d.GetPromptCount(), 0);
+}
+
+TEST_F(PromptCalls, AnAnsweredPromptLeavesTheListAndIsReleasedAfterItsCallBack)
+{
+    PromptDlgUnderTest& d = Make();
+    d.SetSkinLoaded(1);
+    ASSERT_TRUE(d.PromptText_CIO("say", "what", "hel\\\"lo", "Say it.", false));
+    ASSERT_TRUE(d.PromptNum_CIO(".prompt ", "How many", "3", "", true, 1, 9));
+    ASSERT_EQ(d.GetPromptCount(), 2);
+    CWnd* number = d.GetPromptAt(0);   // newest first
+    CWnd* text = d.GetPromptAt(1);
+    EXPECT_EQ(Text(text->m_hWnd), "say what");
+    EXPECT_EQ(Text(GetDlgItem(text->m_hWnd, 1002)), "hel\"lo");   // the default unescaped
+    EXPECT_EQ(Text(number->m_hWnd), "How many");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(number->m_hWnd, IDCANCEL)));
+    EXPECT_EQ(Text(GetDlgItem(number->m_hWnd, 3)), "Cancel");   // None, in Cancel's place
+
+    // OK: the call-back closes the prompt from inside its own handling; the
+    // object lives until that handling has returned.
+    HWND h = text->m_hWnd;
+    SendMessageA(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(d.GetPromptCount(), 1);
+    EXPECT_EQ(d.ReleasedCount(), 1);
+    Pump();
+    EXPECT_EQ(d.ReleasedCount(), 0);
+    EXPECT_FALSE(IsWindow(h));
+    // The position of the closed prompt is where the next one opens.
+    EXPECT_NE(d.GetPromptPos().x, 0);
+
+    // The world withdraws the rest: destroyed, nothing answered.
+    HWND n = number->m_hWnd;
+    d.DestroyPopups_CIO();
+    EXPECT_EQ(d.GetPromptCount(), 0);
+    EXPECT_FALSE(IsWindow(n));
+}
+
+TEST_F(PromptCalls, TheValuesAnswerOfAListPrompt)
+{
+    PromptDlgUnderTest& d = Make();
+    d.SetSkinLoaded(1);
+    const char* values[] = {"north road", nullptr, "", "old mill"};
+    EXPECT_FALSE(d.PromptListReady_CIO(values, 4));   // nothing waits
+    d.PromptList_CIO("go", "where", "old", "", false);
+    EXPECT_TRUE(d.PromptListReady_CIO(values, 4));
+    EXPECT_FALSE(d.PromptListReady_CIO(values, 4));   // a second answer is refused
+    ASSERT_EQ(d.GetPromptCount(), 1);
+    HWND list = GetDlgItem(d.GetPromptAt(0)->m_hWnd, 1003);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    char item[64] = "";
+    SendMessageA(list, LB_GETTEXT, 1, (LPARAM)item);
+    EXPECT_STREQ(item, "old mill");
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);   // "old" stops inside a word
+
+    // One value and no None: answered without a window, nothing listed after.
+    d.DestroyPopups_CIO();
+    d.PromptList_CIO("go", "where", "", "", false);
+    const char* one[] = {"river bank"};
+    EXPECT_TRUE(d.PromptListReady_CIO(one, 1));
+    Pump();
+    EXPECT_EQ(d.GetPromptCount(), 0);
+    EXPECT_EQ(d.ReleasedCount(), 0);
+
+    // An alert: the values become its buttons.
+    d.PromptAlert_CIO("signal", "Flag", "", "Raise which?", false);
+    const char* flags[] = {"Red", "", "Blue"};
+    EXPECT_TRUE(d.PromptListReady_CIO(flags, 3));
+    ASSERT_EQ(d.GetPromptCount(), 1);
+    EXPECT_EQ(static_cast<CVMessageBox*>(d.GetPromptAt(0))->GetButtonCount(), 2);
+}
+
+TEST_F(PromptCalls, MessageBoxesLeaveTheListWhenTheyClose)
+{
+    PromptDlgUnderTest& d = Make();
+    d.ShowMessageBox("The map falls back to drawing in software.", "Hardware Rendering");
+    ASSERT_EQ(d.GetPromptCount(), 1);
+    HWND box = d.GetPromptAt(0)->m_hWnd;
+    EXPECT_EQ(Text(box), "Hardware Rendering");
+    SendMessageA(GetDlgItem(box, 1117), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(d.GetPromptCount(), 0);
+    EXPECT_FALSE(IsWindow(box));
+    d.SetQuitting(1);
+    d.ShowMessageBox("late", "Late");
+    EXPECT_EQ(d.GetPromptCount(), 0);
+    d.SetQuitting(0);
+}
+
+namespace {
+
+PromptDlgUnderTest* g_dlg = nullptr;
+int g_sawFileDialog = 0;
+
+// Withdraws the prompts once the file dialog runs (inside its modal loop).
+void CALLBACK WithdrawWhileOpen(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (!g_dlg || !g_dlg->GetFileDialog())
+        return;
+    ++g_sawFileDialog;
+    KillTimer(nullptr, id);
+    g_dlg->DestroyPopups_CIO();
+}
+
+} // namespace
+
+TEST_F(PromptCalls, AFilePromptWithoutCancelStillEndsWhenTheWorldWithdrawsIt)
+{
+    PromptDlgUnderTest& d = Make();
+    d.SetSkinLoaded(1);
+    g_dlg = &d;
+    g_sawFileDialog = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, WithdrawWhileOpen);
+    ASSERT_TRUE(d.PromptFile_CIO(".prompt ", "Pick a file", "", "", false, true, false, 0));
+    EXPECT_TRUE(PumpUntil([&] { return g_sawFileDialog > 0 && !d.GetFileDialog(); }, 20000));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(d.GetFileDialog(), nullptr);
+    EXPECT_EQ(d.GetUnqueuedRequestCount(), 0);
+    g_dlg = nullptr;
+}
+
+int main(int argc, char** argv)
+{
+    return apptest::RunAppTests(argc, argv, "corvelle_prompt_calls_test");
+}
