@@ -48,6 +48,7 @@ constexpr uint64_t kClosingMs = 5000;     // a refused client that does not read
 constexpr unsigned kConnBurst = 40, kConnRate = 10;
 constexpr unsigned kWorldBurst = 400, kWorldRate = 100;
 const char kTooLarge[] = "The world's answer was too large to send.\n";
+const size_t kMaxUpload = 16u << 20;   // bytes one upload may bring
 
 std::FILE* g_log = nullptr;
 
@@ -107,6 +108,14 @@ struct Conn {
     };
     std::vector<Download> downloads;
     uint32_t nextDownload = 1;
+    struct Upload {
+        uint32_t id;
+        std::string path;
+        std::string bytes;
+        uint32_t crc;
+    };
+    std::vector<Upload> uploads;
+    uint32_t nextUpload = 1;
     uint32_t bytesIn = 0, bytesOut = 0, msgsIn = 0, msgsOut = 0;
     uint32_t opened = 0;           // time() of the connection, for the network profile
     std::string account;           // the key whose password is asked for
@@ -427,6 +436,25 @@ private:
                 Send(c, Message(proto::MSG_DOWNLOAD_OFFER).U(c.nextDownload++).S(r->name).U(uint32_t(r->bytes.size())));
                 continue;
             }
+            if (a.type == proto::MSG_UPLOAD_WANT) {
+                // A file answer as the client writes it: 'PATH', an apostrophe as \'.
+                std::string path = hostrel::Expand(a, v, 0).strings[0];
+                if (path.size() >= 2 && path.front() == '\'' && path.back() == '\'') {
+                    std::string plain;
+                    for (size_t i = 1; i + 1 < path.size(); ++i) {
+                        if (path[i] == '\\' && path[i + 1] == '\'' && i + 2 < path.size())
+                            ++i;
+                        plain += path[i];
+                    }
+                    path = plain;
+                }
+                if (path.empty() || c.uploads.size() >= 4)
+                    continue;
+                c.uploads.push_back({c.nextUpload, path, std::string(), 0xFFFFFFFFu});
+                Note(c, "#" + std::to_string(c.id) + " upload " + std::to_string(c.nextUpload) + " asked");
+                Send(c, Message(proto::MSG_UPLOAD_WANT).U(c.nextUpload++).S(path));
+                continue;
+            }
             if (a.type == proto::MSG_PROMPT) {
                 if (c.prompts.size() >= 16)
                     continue; // a client that never answers gets no more prompts
@@ -632,6 +660,37 @@ private:
                         c.downloads.erase(c.downloads.begin() + long(i));
                     break;
                 }
+            break;
+        }
+        case proto::MSG_UPLOAD_DATA:
+        case proto::MSG_UPLOAD_END: {
+            size_t i = 0;
+            while (i < c.uploads.size() && c.uploads[i].id != m.Int(0))
+                ++i;
+            if (i == c.uploads.size()) {
+                Note(c, "#" + std::to_string(c.id) + " upload " + std::to_string(m.Int(0)) + " was not asked for");
+                break;
+            }
+            Conn::Upload& u = c.uploads[i];
+            const std::string id = "#" + std::to_string(c.id) + " upload " + std::to_string(u.id);
+            if (m.type == proto::MSG_UPLOAD_DATA) {
+                const std::string& piece = m.Str(0);
+                if (m.Int(1) != u.bytes.size() || u.bytes.size() + piece.size() > kMaxUpload) {
+                    Note(c, id + " dropped: data out of place or over " + std::to_string(kMaxUpload) + " bytes");
+                    c.uploads.erase(c.uploads.begin() + long(i));
+                    break;
+                }
+                u.bytes += piece;
+                u.crc = proto::ResourceCrc(piece.data(), piece.size(), u.crc);
+                break;
+            }
+            if (!m.Int(2))
+                Note(c, id + " ended by the client");
+            else if (m.Int(1) != u.crc)
+                Note(c, id + " arrived damaged");
+            else
+                Note(c, id + " received (" + std::to_string(u.bytes.size()) + " bytes)");
+            c.uploads.erase(c.uploads.begin() + long(i));
             break;
         }
         case proto::MSG_PROMPT_ANSWER: {

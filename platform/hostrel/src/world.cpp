@@ -846,6 +846,13 @@ private:
             a.type = proto::MSG_STOP_SOUNDS;
             return true;
         }
+        if (kw == "upload") {
+            if (!arity(1, 1))
+                return false;
+            a.type = proto::MSG_UPLOAD_WANT;
+            a.strings.push_back(tok[1].text);
+            return true;
+        }
         if (kw == "unask") {
             if (!arity(0, 0))
                 return false;
