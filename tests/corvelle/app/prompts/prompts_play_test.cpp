@@ -388,6 +388,20 @@ TEST_F(PromptPlay, ADownloadIsSavedAndAnExecutableIsRefusedWithoutABox)
         return testsupport::ReadFileText(folder + "\\kept-notes.txt").find("spare key") != std::string::npos;
     }, 15000));
 
+    // A picture chosen in the world's file prompt goes up to the world.
+    const std::string picture = folder + "\\it's me.png";
+    ASSERT_TRUE(testsupport::WriteFileText(picture, std::string(40000, 'p')));
+    TypeLine(c.input, "portrait");
+    HWND open = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (open = AnyWindow(found.pid, "A portrait")) != nullptr; }, 20000));
+    HWND name = NameField(open);
+    ASSERT_NE(name, nullptr);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()));
+    PostMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(open, IDOK)));
+    // The apostrophe of the name keeps the answer whole.
+    EXPECT_TRUE(OutputHas("it\\'s me.png' on the wall.")) << WindowText(c.output);
+    EXPECT_TRUE(LogHas("upload 1 received (40000 bytes)")) << testsupport::ReadFileText(world.log);
+
     TypeLine(c.input, "save-tool");
     EXPECT_TRUE(LogHas(" refused")) << testsupport::ReadFileText(world.log);
     TypeLine(c.input, "run-tool");
