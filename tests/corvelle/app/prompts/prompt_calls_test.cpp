@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/OptionsDlg.h"
 #include "app/resource.h"
 #include "app_test_main.h"
 #include "command_line_dlg.h"
@@ -28,6 +29,14 @@ public:
     void SetSkinLoaded(int on) { m_skinLoaded = on; }
     void SetQuitting(int on) { m_quitting = on; }
     int ReleasedCount() const { return (int)m_releasedPrompts.GetSize(); }
+    // The clock of the progress throttle, in milliseconds.
+    LONGLONG nowMs = 0;
+    LONGLONG ReadPerfCounter(LONGLONG* frequency) override
+    {
+        if (frequency)
+            *frequency = 1000;
+        return nowMs;
+    }
 };
 
 class PromptCalls : public ::testing::Test {
@@ -156,6 +165,38 @@ TEST_F(PromptCalls, MessageBoxesLeaveTheListWhenTheyClose)
     d.ShowMessageBox("late", "Late");
     EXPECT_EQ(d.GetPromptCount(), 0);
     d.SetQuitting(0);
+}
+
+TEST_F(PromptCalls, TransferProgressReachesTheOptionsWindowThrottled)
+{
+    PromptDlgUnderTest& d = Make();
+    COptionsDlg* options = d.GetOptionsDlg();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(IsWindow(options->m_hWnd));
+    CProgressCtrl& bar = options->GetProgressBar();
+    // Over 21 MB: the percent does not overflow.
+    d.DownloadProgress_CIO("map.zip", 40000000, 30000000);
+    EXPECT_EQ(bar.GetPos(), 75);
+    EXPECT_TRUE(options->GetCancelButton().IsWindowEnabled());
+    // Less than 1 % and less than 0.25 s later: not shown.
+    d.nowMs = 100;
+    d.DownloadProgress_CIO("map.zip", 40000000, 30200000);
+    EXPECT_EQ(bar.GetPos(), 75);
+    d.nowMs = 400;
+    d.DownloadProgress_CIO("map.zip", 40000000, 30200000);
+    EXPECT_EQ(bar.GetPos(), 75);   // shown; still 75 % in whole numbers
+    d.DownloadProgress_CIO("map.zip", 40000000, 36000000);
+    EXPECT_EQ(bar.GetPos(), 90);   // 15 % more shows at once
+    d.DownloadDone_CIO();
+    EXPECT_EQ(bar.GetPos(), 0);
+    EXPECT_FALSE(options->GetCancelButton().IsWindowEnabled());
+    // Uploads the same way; a total of 0 shows no percent.
+    d.UploadProgress_CIO("portrait.png", 0, 0);
+    EXPECT_EQ(bar.GetPos(), 0);
+    d.UploadProgress_CIO("portrait.png", 200, 100);
+    EXPECT_EQ(bar.GetPos(), 50);
+    d.UploadDone_CIO();
+    EXPECT_EQ(bar.GetPos(), 0);
 }
 
 namespace {
