@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "app/OptionsDlg.h"
@@ -29,6 +30,24 @@ public:
     void SetSkinLoaded(int on) { m_skinLoaded = on; }
     void SetQuitting(int on) { m_quitting = on; }
     int ReleasedCount() const { return (int)m_releasedPrompts.GetSize(); }
+    // The boxes asked, answered with boxAnswer.
+    std::vector<std::string> boxes;
+    int boxAnswer = IDCANCEL;
+    int ShowMessageBox(const char* text, const char* title, UINT type) override
+    {
+        boxes.push_back(std::string(title) + ": " + text);
+        (void)type;
+        return boxAnswer;
+    }
+    using CWclientDlg::ShowMessageBox;
+    std::string program;   // the program that opens a file ("" none)
+    std::vector<std::string> looked;
+    CString FindOpeningProgram(const char* path) override
+    {
+        looked.push_back(path);
+        return CString(program.c_str());
+    }
+    std::string CacheDir() { return std::string((const char*)m_cache.GetDir()); }
     // The clock of the progress throttle, in milliseconds.
     LONGLONG nowMs = 0;
     LONGLONG ReadPerfCounter(LONGLONG* frequency) override
@@ -165,6 +184,66 @@ TEST_F(PromptCalls, MessageBoxesLeaveTheListWhenTheyClose)
     d.ShowMessageBox("late", "Late");
     EXPECT_EQ(d.GetPromptCount(), 0);
     d.SetQuitting(0);
+}
+
+TEST_F(PromptCalls, WorldLinksAreAskedAndRunsOfProgramsAreRefusedWithoutABox)
+{
+    PromptDlgUnderTest& d = Make();
+    // A link to another world is asked first, outside the call-back.
+    EXPECT_TRUE(d.HandleLink_CIO("orvane://127.0.0.1:9"));
+    EXPECT_TRUE(d.boxes.empty());
+    EXPECT_TRUE(PumpUntil([&] { return !d.boxes.empty(); }, 5000));
+    ASSERT_EQ(d.boxes.size(), 1u);
+    EXPECT_EQ(d.boxes[0], "Accept?: Connect to world: orvane://127.0.0.1:9?\nThis will log you out of the current world.");
+    // A link into this world goes to the core at once.
+    d.boxes.clear();
+    EXPECT_TRUE(d.HandleLink_CIO("orvane://?help"));
+    EXPECT_TRUE(PumpUntil([&] { return d.GetDeferredRequestCount() == 0; }, 5000));
+    EXPECT_TRUE(d.boxes.empty());
+
+    // Programs and other code: refused, nothing asked, nothing looked up.
+    struct Row {
+        const char* name;
+        bool asked;
+    } rows[] = {{"tool.exe", false}, {"x.BAT", false}, {"run.cmd", false}, {"s.scr", false},
+                {"a.js", false}, {"k.lnk", false}, {"p.ps1", false}, {"j.jar", false},
+                {"tool.exe. ", false}, {"probe-notes.txt", true}};
+    const std::string cache = d.CacheDir();
+    d.program = "C:\\windows\\notepad.exe";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        d.boxes.clear();
+        d.looked.clear();
+        const std::string path = cache + "\\" + r.name;
+        DeleteFileA(path.c_str());
+        EXPECT_TRUE(d.ConfirmRun_CIO(path.c_str(), 0, 1));
+        EXPECT_TRUE(PumpUntil([&] { return d.GetDeferredRequestCount() == 0; }, 5000));
+        EXPECT_EQ(!d.boxes.empty(), r.asked);
+        EXPECT_EQ(!d.looked.empty(), r.asked);
+        if (r.asked && !d.boxes.empty())
+            EXPECT_EQ(d.boxes[0], "Accept?: Open file " + path + " with notepad.exe?");
+        EXPECT_FALSE(d.IsRunPending(path.c_str()));   // Cancel
+        // The probe file inside the cache is gone again.
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    // OK: the path waits for its file.
+    d.boxAnswer = IDOK;
+    const std::string notes = cache + "\\probe-notes.txt";
+    d.ConfirmRun_CIO(notes.c_str(), 0, 1);
+    EXPECT_TRUE(PumpUntil([&] { return d.GetDeferredRequestCount() == 0; }, 5000));
+    EXPECT_TRUE(d.IsRunPending(notes.c_str()));
+    // A missing file outside the cache is never probed: refused unasked.
+    d.boxes.clear();
+    d.looked.clear();
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string outside = std::string(temp) + "corvelle-probe-outside.txt";
+    DeleteFileA(outside.c_str());
+    d.ConfirmRun_CIO(outside.c_str(), 0, 2);
+    EXPECT_TRUE(PumpUntil([&] { return d.GetDeferredRequestCount() == 0; }, 5000));
+    EXPECT_TRUE(d.boxes.empty());
+    EXPECT_TRUE(d.looked.empty());
+    EXPECT_EQ(GetFileAttributesA(outside.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(PromptCalls, TransferProgressReachesTheOptionsWindowThrottled)
