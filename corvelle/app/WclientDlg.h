@@ -170,6 +170,9 @@ public:
     // An answer call-back's work: with result 1, ParseCommand of the command
     // text (answered: an answer text was given); then the prompt is closed.
     void AnswerPrompt(CWnd* dialog, int result, const char* command, int answered);
+    // The completed command of an answer into the core (ParseCommand); tests
+    // record it.
+    virtual int SendPromptAnswer(const char* command, int answered);
     static CString EscapePromptText(const char* text);
     static CString UnescapePromptText(const char* text);
     int GetPromptCount() const { return (int)m_prompts.GetSize(); }

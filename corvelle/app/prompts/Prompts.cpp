@@ -105,11 +105,16 @@ void Setup(CVPromptDlg* d, const Prepared& p, const CString& def, const char* he
 CString CWclientDlg::EscapePromptText(const char* text) { return CString(prompttext::Escape(text).c_str()); }
 CString CWclientDlg::UnescapePromptText(const char* text) { return CString(prompttext::Unescape(text).c_str()); }
 
+int CWclientDlg::SendPromptAnswer(const char* command, int answered)
+{
+    return ParseCommand(command, answered ? 1 : 0, 0);
+}
+
 void CWclientDlg::AnswerPrompt(CWnd* dialog, int result, const char* command, int answered)
 {
     ++m_promptCallbacks;
     if (result == 1 && command)
-        ParseCommand(command, answered ? 1 : 0, 0);
+        SendPromptAnswer(command, answered);
     ClosePromptDialog(dialog);
     --m_promptCallbacks;
 }

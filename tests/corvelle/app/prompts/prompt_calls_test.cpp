@@ -17,6 +17,10 @@
 #include "dialog_pump.h"
 #include "dialogs/VMessageBox.h"
 #include "dialogs/prompt/PromptDlg.h"
+#include "mirelith/orvanelib.h"
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -48,6 +52,13 @@ public:
         return CString(program.c_str());
     }
     std::string CacheDir() { return std::string((const char*)m_cache.GetDir()); }
+    // The answers handed to the core: the command and whether an answer was given.
+    std::vector<std::pair<std::string, int>> answers;
+    int SendPromptAnswer(const char* command, int answered) override
+    {
+        answers.emplace_back(command ? command : "", answered);
+        return 1;
+    }
     // The clock of the progress throttle, in milliseconds.
     LONGLONG nowMs = 0;
     LONGLONG ReadPerfCounter(LONGLONG* frequency) override
@@ -133,6 +144,72 @@ TEST_F(PromptCalls, AnAnsweredPromptLeavesTheListAndIsReleasedAfterItsCallBack)
     d.DestroyPopups_CIO();
     EXPECT_EQ(d.GetPromptCount(), 0);
     EXPECT_FALSE(IsWindow(n));
+}
+
+TEST_F(PromptCalls, EachKindWritesItsAnswerIntoTheCommand)
+{
+    PromptDlgUnderTest& d = Make();
+    d.SetSkinLoaded(1);
+    enum Press { OK, NONE, CANCEL };
+    struct Row {
+        const char* what;
+        std::function<bool()> open;
+        const char* typed;   // into control 1002 (null: leave it)
+        Press press;
+        std::string command;   // what reaches the core ("" nothing)
+        int answered;
+    } rows[] = {
+        {"text", [&] { return d.PromptText_CIO("say", "what", "", "", true); }, "a \"b\"\tc", OK,
+         d.GenAddArgText("say ", "\"a \\\"b\\\"\\tc\""), 1},
+        {"text none", [&] { return d.PromptText_CIO("say", "what", "", "", true); }, "x", NONE, "say ", 0},
+        {"text cancel", [&] { return d.PromptText_CIO("say", "what", "", "", true); }, "x", CANCEL, "", 0},
+        {"masked", [&] { return d.PromptCommandText_CIO(".prompt ", "pw", "", "", false); }, "pw d", OK,
+         ".prompt pw d", 1},
+        {"message, world input", [&] { return d.PromptMessage_CIO(".prompt ", "note", "", "", false); }, "x", OK,
+         std::string(d.GenAddArgText(".prompt ", "\"x\"")) + "\n", 1},
+        {"message, verb", [&] { return d.PromptMessage_CIO("note", "text", "", "", false); }, "one\r\ntwo", OK,
+         d.GenAddArgText("note ", "\"one\\ntwo\""), 1},
+        {"number", [&] { return d.PromptNum_CIO("give 3", "n", "", "", false, 0, 0); }, "42", OK, "give 3 42", 1},
+        {"colour", [&] { return d.PromptColor_CIO("paint", "c", "#ff0000", "", false); }, nullptr, OK,
+         d.GenAddArgText("paint ", (std::string("\"") + OrvaneLib::RGBToString(255, 0, 0) + "\"").c_str()), 1},
+    };
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        d.answers.clear();
+        ASSERT_TRUE(r.open());
+        ASSERT_EQ(d.GetPromptCount(), 1);
+        HWND h = d.GetPromptAt(0)->m_hWnd;
+        if (r.typed)
+            SetDlgItemTextA(h, 1002, r.typed);
+        const int button = r.press == OK ? IDOK : r.press == NONE ? 3 : IDCANCEL;
+        SendMessageA(h, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(h, button));
+        Pump();
+        EXPECT_EQ(d.GetPromptCount(), 0);
+        if (r.command.empty()) {
+            EXPECT_TRUE(d.answers.empty());
+            continue;
+        }
+        ASSERT_EQ(d.answers.size(), 1u);
+        EXPECT_EQ(d.answers[0].first, r.command);
+        EXPECT_EQ(d.answers[0].second, r.answered);
+    }
+    // A list entry goes in escaped, without quotes; an alert's label as it is.
+    d.answers.clear();
+    d.PromptList_CIO("go", "where", "", "", false);
+    const char* one[] = {"old mill"};
+    d.PromptListReady_CIO(one, 1);
+    Pump();
+    ASSERT_EQ(d.answers.size(), 1u);
+    EXPECT_EQ(d.answers[0].first, d.GenAddArgText("go ", "old-mill"));
+    d.answers.clear();
+    d.PromptAlert_CIO("signal", "Flag", "", "", false);
+    const char* flags[] = {"Red", "Blue"};
+    d.PromptListReady_CIO(flags, 2);
+    HWND box = d.GetPromptAt(0)->m_hWnd;
+    SendMessageA(GetDlgItem(box, 1118), BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_EQ(d.answers.size(), 1u);
+    EXPECT_EQ(d.answers[0].first, "signal Blue");
 }
 
 TEST_F(PromptCalls, TheValuesAnswerOfAListPrompt)
