@@ -81,6 +81,17 @@ int ListPromptCallback(CWnd* dialog, int result, const char* text, void* data)
     return 1;
 }
 
+// The file prompt's answer, between apostrophes (the dialog is the caller's
+// local object: none is closed here).
+int FilePromptCallback(CWnd* dialog, int result, const char* text, void* data)
+{
+    CString command = CommandOf(data);
+    if (result == 1 && text)
+        command += prompttext::FileAnswer(text).c_str();
+    g_clientDlg->AnswerPrompt(dialog, result, command, text != nullptr);
+    return 1;
+}
+
 // A box of ShowMessageBox leaves the list when it closes.
 int MessageBoxClosed(CWnd* dialog, int, const char*, void*)
 {
@@ -471,8 +482,5 @@ void CWclientDlg::OnPromptFile(DeferredRequest* request)
         result = 1;
         answer = nullptr;
     }
-    CString text = p.command.c_str();
-    if (result == 1 && answer)
-        text += prompttext::FileAnswer(answer).c_str();
-    AnswerPrompt(nullptr, result, text, answer != nullptr);
+    FilePromptCallback(nullptr, result, answer, dialog.GetData());
 }
