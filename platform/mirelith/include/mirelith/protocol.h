@@ -107,7 +107,8 @@ enum MsgType : uint16_t {
     MSG_PROFILE = 112,   // u on, L name, self, total, real, calls, ... (seconds as decimal text)
     MSG_NETPROFILE = 113,// L address, name, type, id, count, start, end, in x3, out x3, ...
     MSG_UPLOAD_WANT = 114, // u id, s path: the world asks for a file the player chose in a file prompt
-    // 115-127 reserved: uploads.
+    // 115-126 reserved: uploads.
+    MSG_CONTROL_OBJECT = 127, // u id, u type, s target: an object shown in a control (a grid cell)
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
