@@ -135,7 +135,7 @@ int CWclientDlg::Reserved34_CIO(INT_PTR) { return 1; }
 bool CWclientDlg::Reserved36_CIO(INT_PTR) { return false; }
 bool CWclientDlg::SetLaunchParams_CIO(unsigned char, const char*) { return true; }
 bool CWclientDlg::Reserved38_CIO(INT_PTR, INT_PTR) { return true; }
-void CWclientDlg::InitMacros_CIO() { NotYetAvailable("macros"); }
+// InitMacros_CIO, AddMacro_CIO: macros/LocalMacros.cpp.
 // ResetResources_CIO: WclientDlg.cpp.
 void CWclientDlg::Reserved41_CIO() {}
 void CWclientDlg::RefreshMaps_CIO()
@@ -262,6 +262,7 @@ void CWclientDlg::SetWindowMode_CIO(unsigned short bits)
     }
     for (int i = 0; i < m_registry.GetMainWindowCount(); ++i)
         MacroSetChanged(dynamic_cast<CIMainCtrl*>(m_registry.GetMainWindowAt(i).window));
+    LoadMacros();
 }
 
 // ShowOptions_CIO: WclientDlg.cpp.
@@ -425,7 +426,6 @@ void CWclientDlg::LoginAborted_CIO()
 }
 
 // SetInputText_CIO: CommandPath.cpp.
-void CWclientDlg::AddMacro_CIO(const char*, const char*, const char*) { NotYetAvailable("macros"); }
 void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
                                  INT_PTR, INT_PTR, INT_PTR, INT_PTR)
 {

@@ -407,8 +407,9 @@ void CWclientDlg::ResetResources_CIO()
     ResetIcons();
     m_renderManager.Clear();
     m_smallRenderManager.Clear();
-    // 5, 6 and 8 (icons, cursors, key bindings, world macros) come with
-    // their parts; 7: the per-world state built so far.
+    // 5 and 6 (icons, cursors) come with their parts; 8: the world's key
+    // bindings; 7: the per-world state built so far.
+    m_macros.keys.RemoveAll();
     m_worldDebug = 0;
     m_worldLocal = 0;
     m_mouseMode = 1;

@@ -525,9 +525,11 @@ IMacroInfo* CWclientDlg::BuildMacroSet(const char* name, const char* id)
     IMacro* macro = m_skin ? m_skin->FindMacro(name) : nullptr;
     if (!macro)
         return nullptr;
-    // 3-4. The skin's macros, copied in order into the set kept.
+    // 3-4. The skin's macros with the player's and the default macros (as
+    // ApplyLocalMacros gives them), copied in order into the set kept.
     IMacroInfo working;
     working.FromIMacro(macro);
+    ApplyLocalTo(&working);
     IMacroInfo* set = new IMacroInfo;
     *set = working;
     set->ScanForChars();
