@@ -158,7 +158,7 @@ int CWclientDlg::GetWorldMacros(IMacroInfo* set)
 void CWclientDlg::SaveUserMacros()
 {
     if (m_macros.user)
-        WriteMacroFile(CString(GetUserConfigFile("macros.tqf")), *m_macros.user, false);
+        WriteMacroFile(CString(GetUserConfigFile("macros.tqf")), *m_macros.user, true);
     ApplyStoredMacros();
 }
 

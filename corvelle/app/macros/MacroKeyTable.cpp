@@ -163,7 +163,7 @@ const MacroKeyEntry* MacroKeyTable::LookupState(int code, int mode, int state, c
         return nullptr;
     if (ch)
         *ch = static_cast<char>(c);
-    int at = FindByChar(static_cast<unsigned char>(LowerChar(static_cast<char>(c))), requireEnabled);
+    int at = FindByChar(c, requireEnabled);
     return at >= 0 ? &m_entries[static_cast<size_t>(at)] : nullptr;
 }
 

@@ -47,6 +47,13 @@ CMacrosDlg::CMacrosDlg(IMacroInfo* user, IMacroInfo* world, CWnd* parent)
 {
 }
 
+int CMacrosDlg::DoModal()
+{
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    return CDialog::DoModal();
+}
+
 HWND CMacrosDlg::List() const { return ::GetDlgItem(m_hWnd, IDC_MACROS_LIST); }
 
 BOOL CMacrosDlg::OnInitDialog()

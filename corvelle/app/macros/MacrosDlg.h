@@ -12,6 +12,8 @@ class CMacrosDlg : public CDialog {
 public:
     CMacrosDlg(IMacroInfo* user, IMacroInfo* world, CWnd* parent = nullptr);
 
+    // The list view's class is registered first.
+    int DoModal() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     IMacroInfo* GetCurrentSet() const { return m_current; }
 
