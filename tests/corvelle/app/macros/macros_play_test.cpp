@@ -2,7 +2,8 @@
 // macro) opens the options window; its "Macros..." opens the macros dialog,
 // where a macro is made with "New Macro..." and "Find Key..." from a real key
 // press; OK saves it. After a restart the key sends the macro's command to
-// hostrel, beside the skin's own macros.
+// hostrel, beside the skin's own macros. A capture of the dialog is saved
+// beside the test results (Testing/corvelle_macros_dialog.bmp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -172,6 +173,16 @@ TEST(MacrosPlay, AMacroMadeWithTheKeyDialogsWorksAfterARestart)
         Click(editor, IDOK);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(editor); }, 10000));
         EXPECT_EQ(SendMessageA(GetDlgItem(macros, 1005), LVM_GETITEMCOUNT, 0, 0), 1);
+        // A picture of the dialog beside the test results
+        // (Testing/corvelle_macros_dialog.bmp in the build folder).
+        SetWindowPos(macros, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        Sleep(300);
+        Capture shot;
+        if (shot.Take(macros)) {
+            std::string results = BinDir() + "..\\Testing\\";
+            CreateDirectoryA(results.c_str(), nullptr);
+            shot.Save(results + "corvelle_macros_dialog.bmp");
+        }
         Click(macros, IDOK);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(macros); }, 10000));
         // A world is known: the dialog edits that world's set ("Apply only to
