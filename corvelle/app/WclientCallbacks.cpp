@@ -295,8 +295,13 @@ unsigned short CWclientDlg::GetOptionList_CIO(const char*** names, const char***
 bool CWclientDlg::SetOption_CIO(unsigned short index, const char* value)
 {
     if (index == 0) {
-        // Every registered map control switches its rendering here; none
-        // exists before the map display is built.
+        // Every registered map control switches its rendering.
+        const int mode = IsHardwareModeOn(value ? value : "on") && !m_layered ? 1 : 0;
+        for (int i = 0; i < m_registry.GetCount(); ++i) {
+            ElemEntry* e = m_registry.GetAt(i);
+            if (e->type == CTRL_TYPE_MAP && ElemRegistry::IsAlive(e->control))
+                static_cast<CClientMapCtrl*>(e->control)->SetRenderMode(mode);
+        }
         return true;
     }
     if (index == 1) {

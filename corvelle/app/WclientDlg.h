@@ -228,6 +228,9 @@ public:
     CMenu* BuildMenu(const char* name, const char* id);
     IMacroInfo* BuildMacroSet(const char* name, const char* id);
     int IsLayered() const { return m_layered; }
+    // The "graphics-hwmode" option (the configuration's when value is null,
+    // "on" by default): 0 for "off", else 1.
+    static int IsHardwareModeOn(const char* value);
 
     // ---- skin runtime: output routing and pages (OutputRouting.cpp) ----
     void PutsClass(const char* text, const char* cls, int special);

@@ -5,6 +5,8 @@
 
 #include "app/WclientDlg.h"
 
+#include "mirelith/config.h"
+
 #include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
 #include "controls/child/IChildCtrl.h"
@@ -92,6 +94,9 @@ CIWindowCtrl* MakeGrid(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* 
 // world's icon size, starting from the default map's last view.
 CIWindowCtrl* MakeMap(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
 {
+    // Hardware rendering by the player's option, unless a translucent window
+    // was built this world.
+    CClientMapCtrl::initialRenderMode = CWclientDlg::IsHardwareModeOn(nullptr) && !dlg->IsLayered() ? 1 : 0;
     CClientMapCtrl* map = new CClientMapCtrl(ctrlId, parent, static_cast<IMapElem*>(elem));
     map->SetCore(dlg);
     map->SetRenderManager(&dlg->GetWorldRenderManager());
@@ -373,8 +378,17 @@ CIWindowCtrl* CWclientDlg::BuildWindows(const char* id, const char* name)
     // 13.
     main->Update(&elem, 0);
     // 14. Map controls switch to software rendering once maps exist.
-    if (m_windowKind->IsTranslucent(main))
+    if (m_windowKind->IsTranslucent(main)) {
         m_layered = 1;
+        for (int i = 0; i < m_registry.GetCount(); ++i) {
+            ElemEntry* e = m_registry.GetAt(i);
+            if (e->type == CTRL_TYPE_MAP && ElemRegistry::IsAlive(e->control)) {
+                CClientMapCtrl* map = static_cast<CClientMapCtrl*>(e->control);
+                if (map->GetRenderMode() != 0)
+                    map->SetRenderMode(0);
+            }
+        }
+    }
     // 15.
     return main;
 }
@@ -569,4 +583,11 @@ int OutputLinkCallback(CWnd*, const char* link)
     if (g_clientDlg)
         g_clientDlg->OpenLink(link);
     return 1;
+}
+
+int CWclientDlg::IsHardwareModeOn(const char* value)
+{
+    CString v = value ? value : GetConfig("graphics-hwmode", "on", 1);
+    v.MakeLower();
+    return v == "off" ? 0 : 1;
 }
