@@ -251,8 +251,12 @@ int D3DMapRenderer::ResetSurface()
 int D3DMapRenderer::ReleaseAll()
 {
     for (auto& kv : m_textures)
-        Release(kv.second);
+        if (kv.second.own)
+            Release(kv.second.texture);
     m_textures.clear();
+    for (AtlasPage& page : m_atlas)
+        Release(page.texture);
+    m_atlas.clear();
     Release(m_fillTexture);
     ReleaseTextImages();
     m_textCache.Clear(1);
@@ -273,10 +277,11 @@ int D3DMapRenderer::ReleaseIcon(IconRegistryEntry* entry)
 {
     auto it = m_textures.find(entry);
     if (it != m_textures.end()) {
-        if (m_lastTexture == it->second)
+        if (m_lastTexture == it->second.texture)
             m_lastTexture = nullptr;
-        Release(it->second);
-        m_textures.erase(it);
+        if (it->second.own)
+            Release(it->second.texture);
+        m_textures.erase(it);   // its part of an atlas page stays until ReleaseAll
     }
     return MAPR_DONE;
 }
@@ -309,22 +314,71 @@ IDirect3DTexture9* D3DMapRenderer::CreateTexture(const PixBits* pixels)
     return t;
 }
 
-IDirect3DTexture9* D3DMapRenderer::GetTexture(IconRegistryEntry* entry)
+bool D3DMapRenderer::PlaceInAtlas(const PixBits& pixels, Placement& out)
 {
-    if (!entry || !entry->frame)
+    const int w = pixels.width, h = pixels.height;
+    if (w > kAtlasIcon || h > kAtlasIcon || w <= 0 || h <= 0 || !m_device)
+        return false;
+    AtlasPage* page = m_atlas.empty() ? nullptr : &m_atlas.back();
+    if (page && page->shelfX + w > kAtlasSide) {
+        page->shelfY += page->shelfHeight;
+        page->shelfX = 0;
+        page->shelfHeight = 0;
+    }
+    if (!page || page->shelfY + h > kAtlasSide) {
+        AtlasPage fresh;
+        if (FAILED(m_api.createTexture(m_device, kAtlasSide, kAtlasSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                       &fresh.texture)) ||
+            !fresh.texture)
+            return false;
+        m_atlas.push_back(fresh);
+        page = &m_atlas.back();
+    }
+    RECT area = {page->shelfX, page->shelfY, page->shelfX + w, page->shelfY + h};
+    D3DLOCKED_RECT locked;
+    if (FAILED(page->texture->LockRect(0, &locked, &area, 0)))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = static_cast<unsigned char*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+        const ColRGBA* src = pixels.pixels + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            row[x * 4 + 0] = src[x].b;
+            row[x * 4 + 1] = src[x].g;
+            row[x * 4 + 2] = src[x].r;
+            row[x * 4 + 3] = src[x].a;
+        }
+    }
+    page->texture->UnlockRect(0);
+    out.texture = page->texture;
+    out.source = area;
+    out.own = false;
+    page->shelfX += w;
+    if (h > page->shelfHeight)
+        page->shelfHeight = h;
+    return true;
+}
+
+const D3DMapRenderer::Placement* D3DMapRenderer::GetTexture(IconRegistryEntry* entry)
+{
+    if (!entry || !entry->frame || !entry->frame->pixels)
         return nullptr;
     auto it = m_textures.find(entry);
     if (it != m_textures.end())
-        return it->second;
+        return &it->second;
     PixBits bits = EntryPixels(entry);
-    IDirect3DTexture9* t = CreateTexture(&bits);
-    if (!t) {
-        ReleaseAll();
-        t = CreateTexture(&bits);
+    Placement p;
+    for (int attempt = 0; attempt < 2 && !p.texture; ++attempt) {
+        if (attempt)
+            ReleaseAll();   // out of texture memory: everything cached goes, once
+        if (!PlaceInAtlas(bits, p)) {
+            p.texture = CreateTexture(&bits);
+            p.source = {0, 0, bits.width, bits.height};
+            p.own = true;
+        }
     }
-    if (t)
-        m_textures[entry] = t;
-    return t;
+    if (!p.texture)
+        return nullptr;
+    return &(m_textures[entry] = p);
 }
 
 IDirect3DTexture9* D3DMapRenderer::GetFillTexture()
@@ -359,7 +413,7 @@ void D3DMapRenderer::DrawImage(INT_PTR image, int x, int y)
     DrawSprite(reinterpret_cast<IDirect3DTexture9*>(image), x, y);
 }
 
-void D3DMapRenderer::DrawSprite(IDirect3DTexture9* texture, int x, int y)
+void D3DMapRenderer::DrawSprite(IDirect3DTexture9* texture, int x, int y, const RECT* source)
 {
     if (!texture || !m_sprite)
         return;
@@ -371,7 +425,7 @@ void D3DMapRenderer::DrawSprite(IDirect3DTexture9* texture, int x, int y)
     m_sprite->GetTransform(&saved);
     D3DXMATRIX m = Translation(x, y);
     m_sprite->SetTransform(&m);
-    m_sprite->Draw(texture, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    m_sprite->Draw(texture, source, nullptr, nullptr, 0xFFFFFFFF);
     m_sprite->SetTransform(&saved);
 }
 
@@ -506,6 +560,10 @@ int D3DMapRenderer::DrawIcons(const MapIcon* records, int count, MapRenderManage
     if (FAILED(m_device->BeginScene()))
         return MAPR_DEVICE_LOST;
     m_sprite->Begin(D3DXSPRITE_ALPHABLEND);
+    // Pictures are drawn at their size: texels are taken as they are, so
+    // neighbours on an atlas page never bleed in.
+    m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     m_batches = 0;
     m_lastTexture = nullptr;
     // 4. One pass in record order; map objects of a map smaller than the view
@@ -528,8 +586,8 @@ int D3DMapRenderer::DrawIcons(const MapIcon* records, int count, MapRenderManage
             continue;
         }
         if (icons && rec.slot != MapRenderManager::kNoSlot && rec.slot < icons->GetRegistrySize()) {
-            IDirect3DTexture9* tx = GetTexture(icons->GetEntry(rec.slot));
-            DrawSprite(tx, rec.pixelX, rec.pixelY);
+            if (const Placement* p = GetTexture(icons->GetEntry(rec.slot)))
+                DrawSprite(p->texture, rec.pixelX, rec.pixelY, &p->source);
             if (rec.text && *rec.text)
                 DrawMapText(rec);
         }

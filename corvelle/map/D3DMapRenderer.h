@@ -91,10 +91,24 @@ private:
     void SetRenderStates();
     FontEntry* FindFont(const LOGFONT* lf);
     ID3DXFont* GetFontOrDefault(const LOGFONT* lf);
-    IDirect3DTexture9* GetTexture(IconRegistryEntry* entry);
+    // Where an icon's picture is: a part of an atlas page (icons up to
+    // kAtlasIcon pixels share pages, so a frame of many icons draws in few
+    // calls) or a texture of its own.
+    struct Placement {
+        IDirect3DTexture9* texture = nullptr;
+        RECT source = {0, 0, 0, 0};
+        bool own = false;
+    };
+    struct AtlasPage {
+        IDirect3DTexture9* texture = nullptr;
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    };
+    enum { kAtlasSide = 1024, kAtlasIcon = 128 };
+    const Placement* GetTexture(IconRegistryEntry* entry);
+    bool PlaceInAtlas(const PixBits& pixels, Placement& out);
     IDirect3DTexture9* CreateTexture(const PixBits* pixels);
     IDirect3DTexture9* GetFillTexture();
-    void DrawSprite(IDirect3DTexture9* texture, int x, int y);
+    void DrawSprite(IDirect3DTexture9* texture, int x, int y, const RECT* source = nullptr);
     void DrawMapText(const MapIcon& r);
     void ReleaseTextImages();
 
@@ -108,7 +122,8 @@ private:
     ID3DXFont* m_lastFont;
     FontEntry* m_currentFont;
     std::vector<FontEntry*> m_fonts;
-    std::map<IconRegistryEntry*, IDirect3DTexture9*> m_textures;
+    std::map<IconRegistryEntry*, Placement> m_textures;
+    std::vector<AtlasPage> m_atlas;
     IDirect3DTexture9* m_fillTexture;
     MapTextCache m_textCache;
     D3DApi m_api;

@@ -178,8 +178,8 @@ TEST_F(Hardware, AKnownTextureReadsBackInRgbaOrder)
     EXPECT_EQ(100, at(40, 40).g);          // the back colour
     EXPECT_EQ(0, at(40, 40).r);
     free(px);
-    // The sprite drew each texture in one batch.
-    EXPECT_LE(r.GetLastBatchCount(), 3);
+    // Both icons share an atlas page: one draw call for them, one for the fill.
+    EXPECT_LE(r.GetLastBatchCount(), 2);
     ::ReleaseDC(nullptr, dc.Detach());
 
     // A lost device: 3 and nothing drawn; then reset and drawn again.
@@ -296,6 +296,50 @@ TEST_F(Hardware, BothRenderersDrawTheSameMap)
         worst = std::max(worst, std::abs(shots[0][i].b - shots[1][i].b));
     }
     EXPECT_LE(worst, 4);
+    ::ReleaseDC(nullptr, dc.Detach());
+}
+
+// Text mode is drawn in software; leaving it returns a hardware map to
+// hardware.
+TEST_F(Hardware, LeavingTextModeReturnsToHardware)
+{
+    {
+        WindowHost probe(32, 32);
+        D3DMapRenderer r(&probe);
+        if (!Up(r)) GTEST_SKIP() << "no Direct3D device on this display: " << reason;
+    }
+    CDC dc;
+    dc.Attach(::GetDC(nullptr));
+    MapRenderManager mgr;
+    mgr.Init(32, 32, &dc);
+    ParentWindow parent(140, 140);
+    IMapElem e("map");
+    CClientMapCtrl::initialRenderMode = 1;
+    CClientMapCtrl map(0, parent.Wnd(), &e);
+    CClientMapCtrl::initialRenderMode = 0;
+    map.SetWindowPos(nullptr, 0, 0, 96, 96, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    std::vector<MapIcon> recs;
+    map.getMapIcons = [&](const char*, MapIcon** out, int* count, int, int) {
+        *out = recs.data();
+        *count = (int)recs.size();
+        return 1;
+    };
+    map.SetRenderManager(&mgr);
+    map.SetView(3, 3, 0, 0, 0, 0, 3, 3, 0, 0, 0);
+    ASSERT_EQ(1, map.GetRenderMode());
+    map.SetTextMode(1);
+    map.RedrawNow();
+    EXPECT_EQ(0, map.GetRenderMode());
+    map.SetTextMode(0);
+    EXPECT_EQ(1, map.GetRenderMode());
+    ASSERT_NE(nullptr, mgr.FindRenderer(&map));
+    EXPECT_EQ(1, mgr.FindRenderer(&map)->GetMode());
+    // A map switched to software by hand stays there after text mode.
+    map.SetRenderMode(0);
+    map.SetTextMode(1);
+    map.RedrawNow();
+    map.SetTextMode(0);
+    EXPECT_EQ(0, map.GetRenderMode());
     ::ReleaseDC(nullptr, dc.Detach());
 }
 
