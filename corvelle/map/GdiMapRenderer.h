@@ -54,6 +54,9 @@ public:
     HDC GetSurfaceDC() const { return m_surfaceDC; }
     const LOGFONT* GetCurrentFont() const { return m_current >= 0 ? &m_fonts[m_current].lf : nullptr; }
 
+    // The map texts this renderer laid out (tests read it).
+    MapTextCache& GetTextCache() { return m_textCache; }
+
 private:
     struct FontEntry {
         LOGFONT lf;

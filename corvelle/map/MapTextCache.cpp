@@ -442,6 +442,7 @@ void MapTextCache::Draw(MapRenderer* renderer, const char* text, const LOGFONT* 
         }
     // 3.
     MapTextPrinter* p = new MapTextPrinter(renderer, &m_images, text, &lf, colour, flags, w, h);
+    ++m_made;
     if (m_printers.size() >= kMaxPrinters) {
         delete m_printers.back();
         m_printers.pop_back();

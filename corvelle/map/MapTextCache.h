@@ -139,6 +139,8 @@ public:
     int GetPrinterCount() const { return static_cast<int>(m_printers.size()); }
     // Newest first.
     MapTextPrinter* GetPrinter(int i) const { return m_printers[static_cast<size_t>(i)]; }
+    // How many texts were laid out since the cache was made.
+    int GetMadeCount() const { return m_made; }
 
 private:
     std::vector<MapTextPrinter*> m_printers;   // newest first
@@ -146,4 +148,5 @@ private:
     LOGFONT m_keyFont = {};
     COLORREF m_keyColour = 0;
     int m_keyFlags = 0;
+    int m_made = 0;
 };

@@ -343,6 +343,47 @@ TEST_F(Hardware, LeavingTextModeReturnsToHardware)
     ::ReleaseDC(nullptr, dc.Detach());
 }
 
+// A software control renderer's map texts go when the shared renderer
+// empties its image list (their pictures are images of that list).
+TEST(SoftwareMapText, TextsGoWithTheSharedImages)
+{
+    CDC dc;
+    dc.Attach(::GetDC(nullptr));
+    MapRenderManager mgr;
+    mgr.Init(32, 32, &dc);
+    Frame grass(32, 32, Px(0, 160, 0));
+    unsigned slot = mgr.AddIcon(&grass.frame, -1);
+    ParentWindow parent(140, 140);
+    IMapElem e("map");
+    CClientMapCtrl map(0, parent.Wnd(), &e);
+    map.SetWindowPos(nullptr, 0, 0, 96, 96, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    std::vector<MapIcon> recs = {Rec(0, 0, slot)};
+    recs[0].text = "a sign";
+    recs[0].textWidth = 96;
+    recs[0].textHeight = 32;
+    map.getMapIcons = [&](const char*, MapIcon** out, int* count, int, int) {
+        *out = recs.data();
+        *count = (int)recs.size();
+        return 1;
+    };
+    map.SetRenderManager(&mgr);
+    map.SetView(3, 3, 0, 0, 0, 0, 3, 3, 0, 0, 0);
+    map.SetRenderMode(0);   // the element's font and colours
+    map.RedrawNow();
+    GdiMapRenderer* r = dynamic_cast<GdiMapRenderer*>(mgr.FindRenderer(&map));
+    ASSERT_NE(nullptr, r);
+    const int made = r->GetTextCache().GetMadeCount();
+    ASSERT_GE(made, 1);
+    ASSERT_EQ(1, r->GetTextCache().GetPrinterCount());
+    map.RedrawNow();
+    EXPECT_EQ(made, r->GetTextCache().GetMadeCount());   // found again
+    mgr.GetSharedRenderer()->ReleaseAll();
+    map.RedrawNow();
+    EXPECT_EQ(1, r->GetTextCache().GetPrinterCount());
+    EXPECT_EQ(made + 1, r->GetTextCache().GetMadeCount());   // laid out anew
+    ::ReleaseDC(nullptr, dc.Detach());
+}
+
 // ---------------------------------------------------------------------------
 // Map text over a fixed-width renderer: 6 pixels a character, lines 10 high
 // with an ascent of 8 (a bold run: 12 high, ascent 10).
