@@ -91,10 +91,8 @@ D3DMapRenderer::~D3DMapRenderer()
     Release(m_d3d);
     if (m_deviceWindow)
         ::DestroyWindow(m_deviceWindow);
-    if (m_api.d3dx9)
-        ::FreeLibrary(m_api.d3dx9);
-    if (m_api.d3d9)
-        ::FreeLibrary(m_api.d3d9);
+    // The libraries stay loaded: Direct3D keeps threads of its own that an
+    // unload could pull the code from.
 }
 
 // ---------------------------------------------------------------------------
