@@ -421,8 +421,8 @@ void CWclientDlg::ResetResources_CIO()
     m_smallRenderManager.Clear();
     // 5: the world's pointers and the cursors made from its icons.
     ForgetPointers();
-    // 6 and 8 (key bindings, world macros) come with their parts; 7: the
-    // per-world state built so far.
+    // 6: the world's key bindings; 7: the per-world state built so far.
+    m_macros.keys.RemoveAll();
     m_worldDebug = 0;
     m_worldLocal = 0;
     m_mouseMode = 1;

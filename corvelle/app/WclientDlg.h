@@ -19,6 +19,7 @@
 #include "views/cache/CacheList.h"
 
 #include "app/commands/KeyState.h"
+#include "app/macros/PlayerMacros.h"
 #include "map/MapRenderManager.h"
 #include "map/SoundManager.h"
 
@@ -133,6 +134,23 @@ public:
     void SaveScreenshot(unsigned char automatic);
     void RunCommandDialog();
     void EditMacros();
+    // The macros dialog on the two sets: IDOK or IDCANCEL.
+    virtual int RunMacrosDialog(IMacroInfo& user, IMacroInfo* world);
+
+    // ---- the player's macros (macros/LocalMacros.cpp) ----
+    void SetUserMacros(IMacroInfo* set);
+    void GetUserMacros(IMacroInfo* set);
+    void SetWorldMacros(IMacroInfo* set);
+    // 0 without a world name (the set is left as it is), else 1.
+    int GetWorldMacros(IMacroInfo* set);
+    void SaveUserMacros();
+    void SaveWorldMacros();
+    void LoadMacros();
+    // Every skin macro set: its local entries again, the default macros last.
+    void ApplyLocalMacros();
+    MacroKeyTable& GetKeyTable() { return m_macros.keys; }
+    const IMacro* GetUserMacroSet() const { return m_macros.user; }
+    const IMacro* GetWorldMacroSet() const { return m_macros.world; }
     // The hosting state: a world hosted here (its server runs in this
     // client), a world on this machine, in debug mode.
     int IsHosting() const { return m_hosting; }
@@ -261,6 +279,9 @@ public:
     CMenu* BuildMenu(const char* name, const char* id);
     IMacroInfo* BuildMacroSet(const char* name, const char* id);
     int IsLayered() const { return m_layered; }
+    // The "graphics-hwmode" option (the configuration's when value is null,
+    // "on" by default): 0 for "off", else 1.
+    static int IsHardwareModeOn(const char* value);
 
     // ---- skin runtime: output routing and pages (OutputRouting.cpp) ----
     void PutsClass(const char* text, const char* cls, int special);
@@ -679,6 +700,10 @@ protected:
     int m_worldLocal;
     int m_hosting = 0;         // the world's server runs in this client
     int m_macroEditorOpen = 0; // the macro editor runs
+    PlayerMacros m_macros;     // the player's sets and the world's key bindings
+    bool PlayerMacrosForbidden() const;
+    void ApplyLocalTo(IMacroInfo* set);
+    void ApplyStoredMacros();
     int m_mouseMode;
     int m_mapGraphics;
     int m_mapShown = 0;

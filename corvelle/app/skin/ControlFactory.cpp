@@ -5,6 +5,8 @@
 
 #include "app/WclientDlg.h"
 
+#include "mirelith/config.h"
+
 #include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
 #include "controls/button/IButtonCtrl.h"
@@ -97,6 +99,9 @@ CIWindowCtrl* MakeGrid(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* 
 // world's icon size, starting from the default map's last view.
 CIWindowCtrl* MakeMap(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
 {
+    // Hardware rendering by the player's option, unless a translucent window
+    // was built this world.
+    CClientMapCtrl::initialRenderMode = CWclientDlg::IsHardwareModeOn(nullptr) && !dlg->IsLayered() ? 1 : 0;
     CClientMapCtrl* map = new CClientMapCtrl(ctrlId, parent, static_cast<IMapElem*>(elem));
     map->SetCore(dlg);
     map->SetRenderManager(&dlg->GetWorldRenderManager());
@@ -398,8 +403,17 @@ CIWindowCtrl* CWclientDlg::BuildWindows(const char* id, const char* name)
     // 13.
     main->Update(&elem, 0);
     // 14. Map controls switch to software rendering once maps exist.
-    if (m_windowKind->IsTranslucent(main))
+    if (m_windowKind->IsTranslucent(main)) {
         m_layered = 1;
+        for (int i = 0; i < m_registry.GetCount(); ++i) {
+            ElemEntry* e = m_registry.GetAt(i);
+            if (e->type == CTRL_TYPE_MAP && ElemRegistry::IsAlive(e->control)) {
+                CClientMapCtrl* map = static_cast<CClientMapCtrl*>(e->control);
+                if (map->GetRenderMode() != 0)
+                    map->SetRenderMode(0);
+            }
+        }
+    }
     // 15.
     return main;
 }
@@ -550,9 +564,11 @@ IMacroInfo* CWclientDlg::BuildMacroSet(const char* name, const char* id)
     IMacro* macro = m_skin ? m_skin->FindMacro(name) : nullptr;
     if (!macro)
         return nullptr;
-    // 3-4. The skin's macros, copied in order into the set kept.
+    // 3-4. The skin's macros with the player's and the default macros (as
+    // ApplyLocalMacros gives them), copied in order into the set kept.
     IMacroInfo working;
     working.FromIMacro(macro);
+    ApplyLocalTo(&working);
     IMacroInfo* set = new IMacroInfo;
     *set = working;
     set->ScanForChars();
@@ -592,4 +608,11 @@ int OutputLinkCallback(CWnd*, const char* link)
     if (g_clientDlg)
         g_clientDlg->OpenLink(link);
     return 1;
+}
+
+int CWclientDlg::IsHardwareModeOn(const char* value)
+{
+    CString v = value ? value : GetConfig("graphics-hwmode", "on", 1);
+    v.MakeLower();
+    return v == "off" ? 0 : 1;
 }

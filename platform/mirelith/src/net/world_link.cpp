@@ -651,6 +651,8 @@ public:
         std::string line = Trim(text);
         unsigned source = source_;
         source_ = 0;
+        if (ParseKeyBinding(line.c_str()))
+            return 1;   // bound here; the macro text never reaches the world or a log
         if (line == ".quit") {
             if (state_ == PLAYING) {
                 // Every ".quit" gets its quit call-back: a second one (the
@@ -690,6 +692,12 @@ public:
         if (state_ != PLAYING || line.empty())
             return 0;
         return world_.Send(Message(proto::MSG_COMMAND).S(line).U(source)) ? 1 : 0;
+    }
+
+    // A key binding's command runs as a command of its own.
+    bool ExecMacro(const char* command) override
+    {
+        return command && *command && ParseCommand(command, 0, 0) != 0;
     }
 
     // A link into the current world ("?topic", also written "orvane://?topic")

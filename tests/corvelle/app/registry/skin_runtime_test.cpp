@@ -38,6 +38,16 @@
 
 namespace {
 
+// The entries a macro set has from the skin (the player's and the default
+// macros are local).
+int OwnMacroCount(IMacroInfo* set)
+{
+    int n = 0;
+    for (int i = 0; set && i < set->GetCount(); ++i)
+        n += set->GetEntry(i)->local ? 0 : 1;
+    return n;
+}
+
 std::vector<std::string> g_log;   // what the test controls were asked to do
 
 std::string TempDir(const char* leaf)
@@ -458,7 +468,7 @@ TEST_F(SkinRuntimeTest, BuildsTheSkinWithCommandIdsAndReportsUnbuiltKinds)
     EXPECT_NE(dlg->FindMenuItem("file"), nullptr);
     IMacroInfo* keys = dlg->BuildMacroSet("macro", "keys");
     ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->GetCount(), 1);
+    EXPECT_EQ(OwnMacroCount(keys), 1);   // beside the default macros
     EXPECT_EQ(dlg->FindMacroSet("keys"), keys);
     EXPECT_EQ(dlg->FindMacroSet("macro"), nullptr);
     EXPECT_EQ(dlg->BuildMacroSet("macro", "keys"), keys);
@@ -1295,7 +1305,7 @@ macro "spare"
     IMacroInfo* set = main->GetMacroTable();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set, dlg->FindMacroSet("keys"));
-    EXPECT_EQ(set->GetCount(), 2);
+    EXPECT_EQ(OwnMacroCount(set), 2);
     EXPECT_EQ(dlg->BuildMacroSet("keys", nullptr), set);
     CIMainCtrl* other = dynamic_cast<CIMainCtrl*>(dlg->GetMainWindow("other"));
     ASSERT_NE(other, nullptr);
