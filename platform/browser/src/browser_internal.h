@@ -223,7 +223,7 @@ public:
     void ShowStatus(const std::string& text);
     // The host's context menu at a screen point; TRUE when the host showed one.
     bool ShowHostMenu(POINT screen);
-    void RecordScript(const std::string& text) { m_scriptCalls.push_back(text); }
+    void RecordScript(const std::string& text);
     PageView* View() { return m_view.get(); }
     const std::string& CurrentUrl() const { return m_url; }
     const std::string& Title() const { return m_title; }

@@ -18,6 +18,9 @@ LONG g_locks = 0;
 const UINT kLoadMessage = WM_APP + 1;
 const char kFrameClass[] = "BrowserControlFrame";
 const char kDocViewClass[] = "Shell DocObject View";
+// A hidden child of the control whose text is the script calls so far, one a
+// line, so that another process can read them too.
+const char kScriptLogClass[] = "BrowserScriptLog";
 const size_t kMaxFileBytes = 16u << 20;
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -25,7 +28,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     BrowserControl* c = reinterpret_cast<BrowserControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     switch (msg) {
     case WM_SIZE:
-        if (HWND child = GetWindow(hwnd, GW_CHILD))
+        if (HWND child = FindWindowExA(hwnd, nullptr, kDocViewClass, nullptr))
             MoveWindow(child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
         return 0;
     case WM_ERASEBKGND:
@@ -67,6 +70,9 @@ void RegisterClasses()
     RegisterClassA(&wc);
     wc.lpfnWndProc = DocViewProc;
     wc.lpszClassName = kDocViewClass;
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = kScriptLogClass;
     RegisterClassA(&wc);
     wc.lpfnWndProc = PageView::Proc;
     wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
@@ -631,6 +637,21 @@ void BrowserControl::OnLoadMessage(WPARAM seq)
     if (!m_closed)
         ShowStatus("Done");
     Release();
+}
+
+void BrowserControl::RecordScript(const std::string& text)
+{
+    m_scriptCalls.push_back(text);
+    if (!m_frame)
+        return;
+    HWND log = FindWindowExA(m_frame, nullptr, kScriptLogClass, nullptr);
+    if (!log)
+        log = CreateWindowExA(0, kScriptLogClass, "", WS_CHILD, 0, 0, 0, 0, m_frame, nullptr, g_module, nullptr);
+    std::string all;
+    for (const std::string& s : m_scriptCalls)
+        all += s + "\n";
+    if (log)
+        SetWindowTextA(log, all.c_str());
 }
 
 void BrowserControl::FollowLink(const std::string& href)

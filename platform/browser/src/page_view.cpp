@@ -108,6 +108,8 @@ void PageView::SetPage(browserpage::Page page, browserpage::PageText text)
         }
         m_fieldWindows[i] = h;
     }
+    // The page's text is the window's text (readable from any process).
+    SetWindowTextA(m_hwnd, m_text.PlainText().c_str());
     Layout();
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }

@@ -104,7 +104,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     // The output sits in a pane beside a pane of tabs, split by a child.
     ASSERT_NE(c.tabs, nullptr);
     EXPECT_TRUE(IsWindowVisible(c.tabs));
-    EXPECT_EQ(SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0), 3);
     RECT outRect, tabRect;
     GetWindowRect(c.output, &outRect);
     GetWindowRect(c.tabs, &tabRect);
