@@ -142,6 +142,8 @@ BEGIN_INTERFACE_MAP(CCustomControlSite, COleControlSite)
     INTERFACE_PART(CCustomControlSite, IID_IDocHostUIHandler, DocHostUIHandler)
 END_INTERFACE_MAP()
 
+CCustomControlSite::CCustomControlSite(COleControlContainer* container) : COleControlSite(container) {}
+
 IMPLEMENT_INTERFACE_UNKNOWN(CCustomControlSite, DocHostUIHandler)
 
 HWND CCustomControlSite::FindMenuOwner(HWND controlWindow)

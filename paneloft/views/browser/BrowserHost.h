@@ -47,7 +47,7 @@ PANELOFT_API CVHTMLExternal* VHTMLGetExternal();
 
 class PANELOFT_API CCustomControlSite : public COleControlSite {
 public:
-    explicit CCustomControlSite(COleControlContainer* container) : COleControlSite(container) {}
+    explicit CCustomControlSite(COleControlContainer* container);
 
     // The browser view a context menu of the control window belongs to: the
     // nearest ancestor of the control's parent that is a view; null when none.
