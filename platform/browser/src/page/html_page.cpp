@@ -651,9 +651,10 @@ std::string ResolveUrl(const std::string& base, const std::string& refIn)
     if (ref[0] == '?')
         return bq + ref;
     // Everything up to the host: "scheme://host"; a base with no "//" keeps its "scheme:".
+    // A base without a scheme is all path.
     std::string scheme = UrlScheme(bq);
-    size_t rootEnd = scheme.size() + 1;
-    if (bq.compare(rootEnd, 2, "//") == 0) {
+    size_t rootEnd = scheme.empty() ? 0 : scheme.size() + 1;
+    if (!scheme.empty() && bq.compare(rootEnd, 2, "//") == 0) {
         size_t slash = bq.find('/', rootEnd + 2);
         rootEnd = slash == std::string::npos ? bq.size() : slash;
     }
@@ -663,7 +664,7 @@ std::string ResolveUrl(const std::string& base, const std::string& refIn)
         if (c == '\\')
             c = '/';
     if (ref.compare(0, 2, "//") == 0)
-        return scheme + ":" + ref;
+        return scheme.empty() ? ref : scheme + ":" + ref;
     std::string refPath = ref, refTail;
     size_t tail = refPath.find_first_of("?#");
     if (tail != std::string::npos) {

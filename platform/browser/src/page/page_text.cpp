@@ -32,8 +32,13 @@ public:
                 Add(TextItem::Break, "");
                 any = true;
             }
-        if (!any)
-            Add(TextItem::Space, " ");
+        if (!any) {
+            std::string run(blanks);
+            for (char& c : run)
+                if (c == '\t')
+                    c = ' ';
+            Add(TextItem::Space, run);
+        }
     }
     void PutUrlImage(const char*, int, int, const char* text, VertAlignmentEnum, const char*, int, int) override
     {
