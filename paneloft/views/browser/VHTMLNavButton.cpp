@@ -2,6 +2,8 @@
 
 #include "controls/base/ModuleRes.h"
 
+#include <cstring>
+
 BEGIN_MESSAGE_MAP(CVHTMLNavButton, CButton)
     ON_WM_MOUSEMOVE()
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
@@ -30,10 +32,22 @@ void CVHTMLNavButton::PreSubclassWindow()
 void CVHTMLNavButton::SetIcons(UINT hotIcon, UINT normalIcon, int size)
 {
     m_size = size;
+    // The icon files are RCDATA resources: the first image of each is made an icon.
     auto load = [size](UINT id) -> HICON {
-        return id ? static_cast<HICON>(::LoadImageA(PaneloftInstance(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size,
-                                                    LR_DEFAULTCOLOR))
-                  : nullptr;
+        HMODULE m = PaneloftInstance();
+        HRSRC r = id ? ::FindResourceA(m, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10)) : nullptr;
+        HGLOBAL g = r ? ::LoadResource(m, r) : nullptr;
+        const BYTE* p = g ? static_cast<const BYTE*>(::LockResource(g)) : nullptr;
+        DWORD n = r ? ::SizeofResource(m, r) : 0;
+        if (!p || n < 6 + 16)
+            return nullptr;
+        DWORD bytes, offset;
+        memcpy(&bytes, p + 6 + 8, 4);
+        memcpy(&offset, p + 6 + 12, 4);
+        if (offset > n || bytes > n - offset)
+            return nullptr;
+        return ::CreateIconFromResourceEx(const_cast<BYTE*>(p + offset), bytes, TRUE, 0x00030000, size, size,
+                                          LR_DEFAULTCOLOR);
     };
     if (m_normal)
         ::DestroyIcon(m_normal);
