@@ -9,6 +9,7 @@
 
 #include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
+#include "controls/browser/IBrowserCtrl.h"
 #include "controls/button/IButtonCtrl.h"
 #include "controls/label/ILabelCtrl.h"
 #include "controls/child/IChildCtrl.h"
@@ -115,6 +116,29 @@ CIWindowCtrl* MakeMap(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* e
     return map;
 }
 
+class ClientBrowserCtrl : public CIBrowserCtrl {
+public:
+    using CIBrowserCtrl::CIBrowserCtrl;
+};
+
+// Browsers: links the filter offers go where output links go, status texts
+// to the window's status bar, pages and titles through the handler.
+CIWindowCtrl* MakeBrowser(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    ClientBrowserCtrl* browser = new ClientBrowserCtrl(ctrlId, parent, static_cast<IBrowserElem*>(elem));
+    if (!browser->GetSafeHwnd()) {
+        CString line;
+        line.Format("BROWSER: %s\n", browser->GetErrorMessage());
+        dlg->PutsStatus_CIO(line);
+        delete browser;
+        return nullptr;
+    }
+    browser->SetLinkCallback(OutputLinkCallback);
+    browser->SetStatusCallback(StatusTextCallback);
+    browser->SetClientEventHandler(dlg);
+    return browser;
+}
+
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
 // maker here, one line (see the README's "Skin runtime" section).
 class ClientBarCtrl : public CIBarCtrl {
@@ -153,7 +177,7 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     MakeLabel,    // 3 label
     MakeButton,   // 4 button
     MakeOutput,   // 5 output
-    nullptr,      // 6 browser
+    MakeBrowser,  // 6 browser
     MakeMap,      // 7 map
     MakeInfo,     // 8 info
     MakeInput,    // 9 input

@@ -1652,6 +1652,18 @@ TEST_F(SkinRuntimeTest, PagesAreContainedAndRefusedLookupsComplete)
     EXPECT_NE(std::string(buf).find("<p>named</p>"), std::string::npos);
     // The same page twice: one file, one key.
     EXPECT_STREQ(dlg->MakeBrowserPage("<p>named</p>", nullptr, 1), p.c_str());
+    // A cached page whose file lost its mark gets it back before it is shown again.
+    FILE* out = fopen(page, "wt");
+    ASSERT_NE(out, nullptr);
+    fputs("<p>named</p>", out);
+    fclose(out);
+    EXPECT_STREQ(dlg->MakeBrowserPage("<p>named</p>", nullptr, 1), p.c_str());
+    in = fopen(p.c_str(), "rt");
+    ASSERT_NE(in, nullptr);
+    memset(buf, 0, sizeof buf);
+    fread(buf, 1, sizeof buf - 1, in);
+    fclose(in);
+    EXPECT_EQ(std::string(buf).find("<!-- saved from url=(0014)about:internet -->\n<p>named</p>"), 0u) << buf;
 
     // A page whose reference the core refuses is shown with the reference as
     // it was; nothing stays pending.
