@@ -2,6 +2,7 @@
 
 #include "app/package/PackedId.h"
 #include "app/package/ZipReader.h"
+#include "dialogs/hub/HubSplash.h"
 
 #include <cstring>
 #include <vector>
@@ -108,4 +109,12 @@ int ExtractPackedGameData(const char* module, const char* folder)
     return result;
 }
 
-CWnd* CreateHubSplash(CWnd*, const char*) { return nullptr; }
+CWnd* CreateHubSplash(CWnd* parent, HubSplashInterface* hub, const char* hubPath)
+{
+    CHubSplash* splash = new CHubSplash(parent, hub, hubPath);
+    if (!splash->m_hWnd) {
+        delete splash;
+        return nullptr;
+    }
+    return splash;
+}
