@@ -112,7 +112,9 @@ int ExtractPackedGameData(const char* module, const char* folder)
 CWnd* CreateHubSplash(CWnd* parent, HubSplashInterface* hub, const char* hubPath)
 {
     CHubSplash* splash = new CHubSplash(parent, hub, hubPath);
-    if (!splash->m_hWnd) {
+    // A splash without its page view would be an empty window the player
+    // cannot log in from: the game then starts as without a splash.
+    if (!splash->m_hWnd || !splash->GetBrowser()) {
         delete splash;
         return nullptr;
     }

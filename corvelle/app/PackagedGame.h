@@ -14,6 +14,6 @@ const char* ReadPackedGameId(const char* module);
 // directory); 0 when the archive is missing or empty, or when an entry
 // failed (the other entries are still extracted).
 int ExtractPackedGameData(const char* module, const char* folder);
-// The hub splash of a packaged game (hidden), or null when its window
-// cannot be made.
+// The hub splash of a packaged game (hidden), or null when its window or
+// its page view cannot be made.
 CWnd* CreateHubSplash(CWnd* parent, HubSplashInterface* hub, const char* hubPath);

@@ -566,6 +566,7 @@ void ClientHubInterface::SaveSavedPasswords(int index)
     std::string text = FormatSavedKeyTable(entries);
     SetCustomConfig("key-info", text.c_str(), 13);
     SetCustomConfig("key-style", CurrentKeyStyle(), 13);
+    defaultKey = keyNames[size_t(index)];
 }
 
 // ---- the key file ----
