@@ -590,9 +590,16 @@ void CVTQTCtrl::Flush()
     if (follow) Send(EM_SCROLLCARET);
     if (hasSel) SetSel(selStart, selEnd);
     if (anchor >= 0) {
-        int want = static_cast<int>(LineFromChar(anchor));
-        int now = GetFirstVisibleLine();
-        if (want != now) LineScroll(want - now);
+        // By pixels, not lines: Wine scrolls a line by the default font's
+        // height, which is not the height of the lines the text has.
+        POINT scroll = {};
+        Send(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+        POINTL at = {};
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), anchor);
+        if (at.y != 0) {
+            scroll.y = std::max(0L, static_cast<long>(scroll.y + at.y));
+            Send(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+        }
     }
     HideSelection(FALSE, FALSE);
     ResumePaint();
