@@ -209,6 +209,35 @@ TEST_F(LoginPlay, KeysLogInRetryAndStaySaved)
     ASSERT_TRUE(WaitForLog(joined, 3)) << ReadFileText(world.log);
 }
 
+// Without a splash the core's splash text goes to the pager in pager mode
+// until the pager was told "<close>"; otherwise nobody takes it.
+TEST(SplashText, WithoutASplash)
+{
+    struct PagerDlg : apptest::CommandLineDlg {
+        using CommandLineDlg::CommandLineDlg;
+        void ToldClose() { m_pagerToldClose = 1; }
+    };
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    CWclientDlg::ResetConnectOrLaunchFlags();
+    {
+        PagerDlg pager({"-pager", "127.0.0.1:1"});
+        ASSERT_TRUE(pager.Create(IDD_WCLIENT_DIALOG, nullptr));
+        EXPECT_EQ(pager.ShowSplashText("Loading", false), 1);
+        pager.ToldClose();
+        EXPECT_EQ(pager.ShowSplashText("Loading", false), 0);
+        // Not a packaged game: the login call-backs leave the core's way.
+        EXPECT_FALSE(pager.LoginFailed_CIO());
+        EXPECT_TRUE(pager.LoginResult_CIO(0, "No."));
+    }
+    DrainQuit();
+    CWclientDlg::ResetConnectOrLaunchFlags();
+    PagerDlg plain({"127.0.0.1:1"});
+    ASSERT_TRUE(plain.Create(IDD_WCLIENT_DIALOG, nullptr));
+    EXPECT_EQ(plain.ShowSplashText("Loading", false), 0);
+    plain.DestroyWindow();
+    DrainQuit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
