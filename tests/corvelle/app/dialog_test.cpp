@@ -512,7 +512,7 @@ TEST(PackagedGame, PlainProgramIsNotPackaged)
 {
     EXPECT_EQ(ReadPackedGameId(nullptr), nullptr);
     EXPECT_EQ(ExtractPackedGameData(nullptr, "C:\\nowhere\\"), 0);
-    EXPECT_EQ(CreateHubSplash(nullptr, "Maker.Game"), nullptr);
+    EXPECT_EQ(CreateHubSplash(nullptr, nullptr, "Maker.Game"), nullptr);
 }
 
 // ---- the small call-backs ----

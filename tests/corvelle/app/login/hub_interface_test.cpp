@@ -108,7 +108,8 @@ class HubTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = TempDir(std::string("login-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string dir = TempDir(std::string("login-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                  "-" + std::to_string(GetTickCount64()));
         _putenv_s("MIRELITH_USER_DIR", dir.c_str());
         DeleteFileA(GetUserConfigFile("config.txt"));
         DeleteFileA(GetKeyFile("key.txt"));

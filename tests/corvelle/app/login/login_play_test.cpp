@@ -242,10 +242,13 @@ TEST(SplashText, WithoutASplash)
 
 int main(int argc, char** argv)
 {
+    // A user folder of this run alone (process ids come back under Wine).
+    std::string name = "corvelle_login_play_test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(GetTickCount64());
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string user = std::string(temp) + "corvelle_login_play_test-" + std::to_string(GetCurrentProcessId());
+    std::string user = std::string(temp) + name;
     CreateDirectoryA(user.c_str(), nullptr);
     _putenv_s("MIRELITH_USER_DIR", user.c_str());
-    return apptest::RunAppTests(argc, argv, ("corvelle_login_play_test-" + std::to_string(GetCurrentProcessId())).c_str());
+    return apptest::RunAppTests(argc, argv, name.c_str());
 }

@@ -291,7 +291,7 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
 
     std::string skin = SkinFolder(user);
     ASSERT_FALSE(skin.empty());
-    EXPECT_EQ(Names(skin), (std::set<std::string>{"hub.html", "hub.css", "notes"}));
+    EXPECT_EQ(Names(skin), (std::set<std::string>{"hub.html", "hub.css", "hubstub.html", "notes"}));
     EXPECT_EQ(ReadFileText(skin + "hub.css"), ReadFileText(SourceDir() + "demo\\package\\hub.css"));
 
     HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);

@@ -22,7 +22,9 @@ using testsupport::WriteFileText;
 // A fresh user folder for the core's paths.
 void FreshUser(const char* name)
 {
-    std::string dir = TempDir(name);
+    // Its own folder each run: process ids come back under Wine, and the
+    // skin folders below would outlive a cleared folder.
+    std::string dir = TempDir(std::string(name) + "-" + std::to_string(GetTickCount64()));
     _putenv_s("MIRELITH_USER_DIR", dir.c_str());
 }
 
