@@ -326,7 +326,8 @@ void CHubSplash::CloseFrame()
 
 void CHubSplash::SetMessage(const char* text)
 {
-    if (m_browser)
+    // Login replies and key names are for the local hub page only.
+    if (m_browser && m_local)
         InvokeScript(SetMessageScript(text).c_str());
 }
 

@@ -253,15 +253,15 @@ TEST(HubSplashWindow, LinksOfTheLocalPageReachTheClient)
     splash.FillAccounts("[]", "");
     splash.SetAccount("Bob", 0);
     splash.OpenLogin("x");
+    splash.SetMessage("Logged in as Alice");
     EXPECT_EQ(splash.OnLink("pager://delete_key?key=a", 0), 1);
     EXPECT_TRUE(r.calls.empty());
     EXPECT_TRUE(RecordingView::log.empty());
-    // Messages and progress still show.
-    splash.SetMessage("Hi");
+    // Progress and the pop-up frame still show.
     splash.Progress("Part", 1, 3);
     splash.OpenFrame("https://www.orvane.example/");
     splash.CloseFrame();
-    EXPECT_EQ(RecordingView::log, (std::vector<std::string>{"loginmessage('Hi')", "progress('Part',33.333333)",
+    EXPECT_EQ(RecordingView::log, (std::vector<std::string>{"progress('Part',33.333333)",
                                                             "iframepop('https://www.orvane.example/')",
                                                             "closepop()"}));
     RecordingView::log.clear();
@@ -281,9 +281,10 @@ TEST(HubSplashWindow, LinksOfTheLocalPageReachTheClient)
     splash.SetAccount("O'Neil", 1);
     splash.FillAccounts("[]", "a");
     splash.OpenLogin(nullptr);
+    splash.SetMessage("Hi");
     EXPECT_EQ(RecordingView::log,
               (std::vector<std::string>{"fillaccounts([{name:'a',saved:true}],'a')", "setaccount('O\\'Neil',true)",
-                                        "fillaccounts([],'O\\'Neil')", "pagerlogin('')"}));
+                                        "fillaccounts([],'O\\'Neil')", "pagerlogin('')", "loginmessage('Hi')"}));
 
     // Any other link leaves the splash.
     EXPECT_EQ(splash.OnLink("http://elsewhere.example/", 0), 1);
