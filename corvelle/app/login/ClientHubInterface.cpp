@@ -248,8 +248,9 @@ void ClientHubInterface::LoginCommand(const std::string& query)
             savedPasswords.resize(keyNames.size());
         const SavedPassword& saved = savedPasswords[size_t(keyIndex)];
         // A typed password is one that is not the page's star placeholder
-        // for the saved password (stars, or as long as the saved field).
-        if (hasPassword && !AllStars(typed) && typed.size() != saved.password.size()) {
+        // for the saved password (stars, or as long as the saved field); an
+        // empty password field leaves the saved one to be used.
+        if (hasPassword && !typed.empty() && !AllStars(typed) && typed.size() != saved.password.size()) {
             password = typed;
             pendingPassword = typed;
             pendingCrypt.clear();

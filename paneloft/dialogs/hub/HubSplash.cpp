@@ -1,6 +1,7 @@
 #include "dialogs/hub/HubSplash.h"
 
 #include "controls/base/ModuleRes.h"
+#include "dialogs/hub/HubBrowserView.h"
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
 #include "views/link/Link.h"
@@ -56,7 +57,7 @@ void WriteWholeFile(const char* path, const char* text)
 
 namespace {
 
-CHubSplash::ViewFactory g_viewFactory = nullptr;
+CHubSplash::ViewFactory g_viewFactory = &HubBrowserView::Make;
 
 bool Exists(const std::string& path)
 {
@@ -68,7 +69,7 @@ bool Begins(const char* s, const char* prefix) { return s && std::strncmp(s, pre
 
 } // namespace
 
-void CHubSplash::SetViewFactory(ViewFactory make) { g_viewFactory = make; }
+void CHubSplash::SetViewFactory(ViewFactory make) { g_viewFactory = make ? make : &HubBrowserView::Make; }
 
 // ---- the site ----
 

@@ -88,8 +88,9 @@ public:
     // static text, valid until the next call).
     const char* LoadPage(const char* hubPath);
 
-    // The browser view the splash makes for itself; null (the default while
-    // the library has no browser view) leaves the splash empty.
+    // What makes the splash's page view: the browser view (HubBrowserView)
+    // unless a test sets its own; null restores it. A factory that gives
+    // null, or a view that cannot be created, leaves the splash empty.
     typedef HubPageView* (*ViewFactory)(CHubSplash* splash);
     static void SetViewFactory(ViewFactory make);
 

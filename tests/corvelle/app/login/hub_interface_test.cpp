@@ -137,6 +137,7 @@ TEST_F(HubTest, LoginLinksGiveTheCoreCalls)
         {"pager://LOGIN/?key=ALICE&password=*****", "Login alice " + alice + " 2"},
         {"pager://login?key=alice&password=*******", "Login alice " + alice + " 2"},
         {"pager://login?key=alice&password=wrong", "Login alice " + alice + " 2"},
+        {"pager://login?key=alice&password=&save=1", "Login alice " + alice + " 2"},
         // A typed password.
         {"pager://login?key=alice&password=secret", "Login alice " + Crypt("secret", 2) + " 2"},
         {"pager://login?key=bob&password=pw", "Login bob " + Crypt("pw", 1) + " 1"},

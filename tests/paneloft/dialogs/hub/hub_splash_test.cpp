@@ -75,12 +75,13 @@ struct RecordingView : HubPageView {
 std::vector<std::string> RecordingView::log;
 
 HubPageView* MakeRecordingView(CHubSplash*) { return new RecordingView; }
+HubPageView* MakeNoView(CHubSplash*) { return nullptr; }
 
 struct ViewScope {
-    ViewScope()
+    explicit ViewScope(CHubSplash::ViewFactory make = MakeRecordingView)
     {
         RecordingView::log.clear();
-        CHubSplash::SetViewFactory(MakeRecordingView);
+        CHubSplash::SetViewFactory(make);
     }
     ~ViewScope() { CHubSplash::SetViewFactory(nullptr); }
 };
@@ -195,6 +196,7 @@ TEST(HubSplashWindow, SizeFromTheSettingsClippedToTheWorkArea)
 TEST(HubSplashWindow, WithoutAViewTheSplashStaysEmptyAndRemembersProgress)
 {
     FreshUser("hub-empty");
+    ViewScope none(MakeNoView);
     Recorder r;
     {
         CHubSplash splash(nullptr, &r, "Empty.Game");
@@ -299,7 +301,7 @@ TEST(HubSplashWindow, CloseTellsTheClientAndDestroysTheWindow)
     ASSERT_TRUE(splash.GetSafeHwnd());
     splash.SendMessage(WM_CLOSE);
     EXPECT_EQ(splash.GetSafeHwnd(), nullptr);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"Closed"}));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"Opened", "Closed"}));
 }
 
 } // namespace
