@@ -7,6 +7,7 @@
 
 #include "app/PackagedGame.h"
 #include "app/package/PackedId.h"
+#include "mirelith/pixels.h"
 #include "background.h"
 #include "hostrel_server.h"
 #include "process.h"
@@ -353,6 +354,86 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
     ASSERT_TRUE(client.Wait(kWaitMs, &code));
     EXPECT_EQ(code, 0u);
     EXPECT_NE(ReadFileText(world.log).find("recv BYE"), std::string::npos) << ReadFileText(world.log);
+    DeleteFileA(exe.c_str());
+}
+
+size_t Count(const std::string& text, const std::string& needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+std::string Crypt(const char* password, int level)
+{
+    char* c = PwordCrypt(password, 0, level);
+    std::string s = c ? c : "";
+    std::free(c);
+    return s;
+}
+
+// The demo world's account from the packaged game's splash, as a player
+// types it: a wrong password is refused, the right one joins and is saved,
+// with no password or crypt in the clear; the next start logs in with it.
+TEST(PackagedDemo, LogsInWithTheDemoAccount)
+{
+    std::string exe = PackDemo("account");
+    std::string user = TempDir(std::string("pkg-account-user-") + std::to_string(GetTickCount64()));
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("pkg-account-world", std::string(), SourceDir() + "demo\\demo.world"));
+    const std::string joined = "logged in as explorer", refused = "gave a wrong password for explorer";
+    auto quit = [&](BackgroundProcess& client) {
+        HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
+        ASSERT_NE(options, nullptr);
+        PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
+        unsigned long code = 1;
+        ASSERT_TRUE(client.Wait(kWaitMs, &code));
+        EXPECT_EQ(code, 0u);
+    };
+    {
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
+        HWND splash = WaitForWindow(DWORD(client.Pid()), kSplashTitle, true);
+        ASSERT_NE(splash, nullptr);
+        std::vector<HWND> fields = PageControls(splash, "Edit", nullptr);
+        ASSERT_EQ(fields.size(), 2u);
+        SendMessageA(fields[0], WM_SETTEXT, 0, (LPARAM) "explorer");
+        SendMessageA(fields[1], WM_SETTEXT, 0, (LPARAM) "wrong");
+        ASSERT_TRUE(PressPageButton(splash, "Log in"));
+        ASSERT_TRUE(WaitForText(world.log, refused, kWaitMs)) << ReadFileText(world.log);
+        Sleep(1000);
+        EXPECT_EQ(Count(ReadFileText(world.log), refused), 1u);   // a new key: no retry
+        EXPECT_TRUE(IsWindowVisible(splash));
+        EXPECT_TRUE(client.Running());
+
+        fields = PageControls(splash, "Edit", nullptr);
+        ASSERT_EQ(fields.size(), 2u);
+        SendMessageA(fields[0], WM_SETTEXT, 0, (LPARAM) "explorer");
+        SendMessageA(fields[1], WM_SETTEXT, 0, (LPARAM) "lantern");
+        ASSERT_TRUE(PressPageButton(splash, "Log in"));
+        ASSERT_TRUE(WaitForText(world.log, joined, kWaitMs)) << ReadFileText(world.log);
+        EXPECT_NE(WaitForWindow(DWORD(client.Pid()), "Demo World", true), nullptr);
+        quit(client);
+    }
+    std::string config = ReadFileText(user + "cfg\\config.txt");
+    EXPECT_NE(config.find("key-info"), std::string::npos) << config;
+    EXPECT_NE(config.find("explorer"), std::string::npos) << config;
+    for (const std::string& secret : {std::string("lantern"), Crypt("lantern", 2), Crypt("lantern", 1)}) {
+        EXPECT_EQ(config.find(secret), std::string::npos) << config;
+        EXPECT_EQ(ReadFileText(user + "cfg\\key.txt").find(secret), std::string::npos);
+        EXPECT_EQ(ReadFileText(user + "cfg\\keys\\explorer.key").find(secret), std::string::npos);
+    }
+    // The next start logs in with the saved password by itself.
+    {
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
+        ASSERT_TRUE(WaitForText(world.log, "#3 logged in as explorer", kWaitMs)) << ReadFileText(world.log);
+        EXPECT_NE(WaitForWindow(DWORD(client.Pid()), "Demo World", true), nullptr);
+        quit(client);
+    }
     DeleteFileA(exe.c_str());
 }
 
