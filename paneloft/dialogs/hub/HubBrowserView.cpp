@@ -54,6 +54,7 @@ bool HubBrowserView::CreateIn(CHubSplash* splash, const RECT& rect)
     m_view->SetShowURL(0);
     m_view->SetShowArrows(0);
     m_view->SetShowBorder(0);
+    m_view->ShowSizeGrip(FALSE);
     m_view->MoveWindow(&rect);
     m_view->ShowWindow(SW_SHOW);
     return true;

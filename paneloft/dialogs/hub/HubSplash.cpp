@@ -170,6 +170,8 @@ CHubSplash::CHubSplash(CWnd* parent, HubSplashInterface* iface, const char* hubP
     if (r.bottom > work.bottom && r.Height() > work.bottom - work.top)
         r.bottom = work.bottom;
     SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // A window of fixed size has no grip.
+    ShowSizeGrip(FALSE);
 }
 
 CHubSplash::~CHubSplash()
