@@ -89,7 +89,11 @@ CVTQTCtrl::CVTQTCtrl()
       m_atLineStart(1),
       m_flushing(0),
       m_paintAsked(0),
-      m_flushMismatches(0)
+      m_flushMismatches(0),
+      m_lastFlushEnd(0),
+      m_lastFlushCost(0),
+      m_flushTimer(0),
+      m_redrawHidden(0)
 {
     std::memset(&m_cf, 0, sizeof m_cf);
     m_cf.cbSize = sizeof m_cf;
@@ -183,14 +187,19 @@ void CVTQTCtrl::HideCaretNow()
 // ---------------------------------------------------------------------------
 // Redraw, clear
 
+// Redrawing is switched off and on only for a shown window: a hidden one
+// draws nothing, and switching redrawing on would show it.
 void CVTQTCtrl::SetRedraw(int on)
 {
     if (!on) {
-        if (m_redrawDepth++ <= 0 && GetSafeHwnd()) CWnd::SetRedraw(FALSE);
+        if (m_redrawDepth++ <= 0 && GetSafeHwnd()) {
+            m_redrawHidden = (GetStyle() & WS_VISIBLE) == 0;
+            if (!m_redrawHidden) CWnd::SetRedraw(FALSE);
+        }
         return;
     }
     if (--m_redrawDepth <= 0 && GetSafeHwnd()) {
-        CWnd::SetRedraw(TRUE);
+        if (!m_redrawHidden) CWnd::SetRedraw(TRUE);
         ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
     }
 }
@@ -326,10 +335,38 @@ LRESULT CVTQTCtrl::ControlQuery(UINT message, WPARAM wParam, LPARAM lParam)
     return r;
 }
 
+namespace {
+const UINT_PTR kFlushTimerId = 0x7154;
+const unsigned long kSlowFlushMs = 20;  // flushes quicker than this are never held
+}
+
+int CVTQTCtrl::FlushDeferred(UINT message)
+{
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) return 0;
+    if (m_lastFlushCost < kSlowFlushMs) return 0;
+    unsigned long since = ::GetTickCount() - m_lastFlushEnd;
+    if (since >= m_lastFlushCost) return 0;
+    if (!m_flushTimer && ::SetTimer(GetSafeHwnd(), kFlushTimerId, std::max(10UL, m_lastFlushCost - since), nullptr))
+        m_flushTimer = 1;
+    return m_flushTimer;
+}
+
 LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Whatever the view is asked to do or show, it sees the pending output.
-    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && HasPending()) Flush();
+    if (message == WM_TIMER && wParam == kFlushTimerId) {
+        ::KillTimer(GetSafeHwnd(), kFlushTimerId);
+        m_flushTimer = 0;
+        if (!m_flushing && HasPending()) Flush();
+        return 0;
+    }
+    if (message == WM_DESTROY && m_flushTimer) {
+        ::KillTimer(GetSafeHwnd(), kFlushTimerId);
+        m_flushTimer = 0;
+    }
+    // Whatever the view is asked to do or show, it sees the pending output
+    // (a paint during a flood may show the text before it, see FlushDeferred).
+    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && HasPending() && !FlushDeferred(message))
+        Flush();
     return CRichEditCtrl::WindowProc(message, wParam, lParam);
 }
 
@@ -465,6 +502,7 @@ void CVTQTCtrl::Flush()
 {
     if (m_flushing || !GetSafeHwnd() || !HasPending()) return;
     m_flushing = 1;
+    const unsigned long flushStart = ::GetTickCount();
     m_paintAsked = 0;
 
     // A view whose text is all going has no place to keep: it follows.
@@ -604,18 +642,23 @@ void CVTQTCtrl::Flush()
     HideSelection(FALSE, FALSE);
     ResumePaint();
     HideCaretNow();
+    m_lastFlushEnd = ::GetTickCount();
+    m_lastFlushCost = m_lastFlushEnd - flushStart;
     m_flushing = 0;
 }
 
 void CVTQTCtrl::SuspendPaint()
 {
-    if (m_redrawDepth++ <= 0) CWnd::SetRedraw(FALSE);
+    if (m_redrawDepth++ <= 0) {
+        m_redrawHidden = (GetStyle() & WS_VISIBLE) == 0;
+        if (!m_redrawHidden) CWnd::SetRedraw(FALSE);
+    }
 }
 
 void CVTQTCtrl::ResumePaint()
 {
     if (--m_redrawDepth <= 0) {
-        CWnd::SetRedraw(TRUE);
+        if (!m_redrawHidden) CWnd::SetRedraw(TRUE);
         ::InvalidateRect(GetSafeHwnd(), nullptr, FALSE);
     }
 }

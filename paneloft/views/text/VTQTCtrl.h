@@ -330,4 +330,12 @@ protected:
     int m_paintAsked;
     int m_flushMismatches;
     PARAFORMAT m_lastPf;  // the format of the last paragraph
+    // Under a flood a flush costs more than a frame: a paint that comes
+    // sooner after the last flush than that flush took shows what the
+    // control holds, and a timer writes the batch when its time is up.
+    unsigned long m_lastFlushEnd;   // tick count
+    unsigned long m_lastFlushCost;  // milliseconds
+    int m_flushTimer;
+    int m_redrawHidden;  // hidden when redrawing was last switched off: left alone
+    int FlushDeferred(UINT message);
 };
