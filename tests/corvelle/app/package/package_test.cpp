@@ -386,6 +386,9 @@ TEST(PackagedDemo, LogsInWithTheDemoAccount)
     ASSERT_TRUE(world.Start("pkg-account-world", std::string(), SourceDir() + "demo\\demo.world"));
     const std::string joined = "logged in as explorer", refused = "gave a wrong password for explorer";
     auto quit = [&](BackgroundProcess& client) {
+        // A ".quit" given in the first moments after the skin shows is lost
+        // (seen after a keyed login): let the world's first messages settle.
+        Sleep(1500);
         HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
         ASSERT_NE(options, nullptr);
         PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
