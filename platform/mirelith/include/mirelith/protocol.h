@@ -104,7 +104,8 @@ enum MsgType : uint16_t {
     MSG_CHALLENGE = 111, // s nonce: before WELCOME, the world asks a keyed log-in for its password
     MSG_PROFILE = 112,   // u on, L name, self, total, real, calls, ... (seconds as decimal text)
     MSG_NETPROFILE = 113,// L address, name, type, id, count, start, end, in x3, out x3, ...
-    // 114-127 reserved: uploads.
+    // 114-126 reserved: uploads.
+    MSG_CONTROL_OBJECT = 127, // u id, u type, s target: an object shown in a control (a grid cell)
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
