@@ -262,8 +262,7 @@ void CWclientDlg::SetWindowMode_CIO(unsigned short bits)
 }
 
 // ShowOptions_CIO: WclientDlg.cpp.
-void CWclientDlg::CloseSplash_CIO() { VulkClient::CloseSplash_CIO(); }
-void CWclientDlg::PutsSplash_CIO(const char* text, bool flag) { VulkClient::PutsSplash_CIO(text, flag); }
+// CloseSplash_CIO, PutsSplash_CIO: login/LoginCallbacks.cpp.
 
 void CWclientDlg::SplashEvent_CIO(int a, int b, const char* text)
 {
@@ -323,29 +322,7 @@ void CWclientDlg::Reserved81_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, IN
 bool CWclientDlg::Reserved90_CIO(INT_PTR, INT_PTR) { return true; }
 void CWclientDlg::Reserved91_CIO(INT_PTR, INT_PTR) {}
 
-bool CWclientDlg::LoginResult_CIO(int, const char*)
-{
-    if (m_packaged)
-        NotYetAvailable("the hub's login result");
-    return true;
-}
-
-bool CWclientDlg::LoginFailed_CIO()
-{
-    if (!m_packaged)
-        return false;
-    NotYetAvailable("the hub's login");
-    return true;
-}
-
-void CWclientDlg::LoginAborted_CIO()
-{
-    if (!m_packaged)
-        return;
-    if (m_hubSplash)
-        NotYetAvailable("the hub splash's progress");
-    LoginFailed_CIO();
-}
+// LoginResult_CIO, LoginFailed_CIO, LoginAborted_CIO: login/LoginCallbacks.cpp.
 
 // SetInputText_CIO: CommandPath.cpp.
 void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,

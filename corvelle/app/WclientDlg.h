@@ -29,6 +29,8 @@
 #include "app/panels/PanelCore.h"
 
 class COptionsDlg;
+class ClientHubInterface;
+class HubHost;
 class CIInputCtrl;
 class SkinWindowKind;
 class CVMessageBox;
@@ -89,6 +91,14 @@ public:
     const char* GetSkinFolder(int* isDefault);
     COptionsDlg* GetOptionsDlg() const { return m_options; }
     CWnd* GetHubSplash() const { return m_hubSplash; }
+    // The hub splash's side of the client (login/ClientHubInterface).
+    ClientHubInterface* GetHub() const { return m_hub; }
+    // A login from the hub page waits for a connection: joins the world of
+    // the command line shortly (login/LoginCallbacks.cpp).
+    void JoinWorldForLogin();
+    // The core's splash text shown in the hub splash, or passed to the pager;
+    // 1 when the splash took it.
+    int ShowSplashText(const char* text, bool flag);
     HICON GetAppIcon() const { return m_appIcon; }
     MapRenderManager& GetWorldRenderManager() { return m_renderManager; }
     MapRenderManager& GetSmallRenderManager() { return m_smallRenderManager; }
@@ -666,6 +676,13 @@ protected:
     void SendQuitToCore();
     // The answer of a call-back whose behaviour is not built yet.
     void NotYetAvailable(const char* what);
+    // The hub interface and its host, made once by the constructor and freed
+    // by the destructor (login/LoginCallbacks.cpp).
+    void MakeHub();
+    void FreeHub();
+    // A hub splash shows its page (it has its browser view).
+    bool HubPageShown() const;
+    void JoinTimer();
     int HasRscFiles(int caseSensitive, CStringArray* paths);
 
     DECLARE_MESSAGE_MAP()
@@ -681,6 +698,9 @@ protected:
     COptionsDlg* m_options;
     CWnd* m_profiler;    // the profiler window, made on first use
     CWnd* m_hubSplash;   // the hub splash window, packaged mode only
+    HubHost* m_hubHost;
+    ClientHubInterface* m_hub;
+    UINT_PTR m_joinTimer = 0;
     CString m_worldTitle;
     int m_worldBuild;
     unsigned short m_windowMode;
@@ -779,6 +799,8 @@ extern CWclientDlg* g_clientDlg;
 enum : UINT {
     kQuitTimerId = 100,
     kReconnectTimerId = 101,
+    kJoinTimerId = 102,
+    kJoinDelayMs = 100,
     kQuitTimeoutMs = 60000,
     WM_CLIENT_SOCKET = 2024,
     WM_CLIENT_NSLOOKUP = 2025,

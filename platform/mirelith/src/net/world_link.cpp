@@ -379,6 +379,15 @@ public:
         Wipe(crypt_);
         key_ = key;
         crypt_ = crypt;
+        // A roving crypt text holds both levels, "LEVEL2;LEVEL1": the world
+        // keeps the crypt of one level.
+        size_t both = crypt_.find(';');
+        if (both != std::string::npos) {
+            std::string part = level == 2 ? crypt_.substr(0, both) : crypt_.substr(both + 1);
+            Wipe(crypt_);
+            crypt_ = part;
+            Wipe(part);
+        }
         guest_ = false;
         // A world that plays now is joined again under the key.
         if (state_ == PLAYING && !address_.empty()) {
