@@ -339,7 +339,9 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
     ASSERT_TRUE(WaitForText(world.log, "logged in as", kWaitMs)) << ReadFileText(world.log);
     HWND main = WaitForWindow(DWORD(client.Pid()), "Demo World", true);
     EXPECT_NE(main, nullptr);
-    // The skin's main window shown: the splash is hidden.
+    // The skin's main window shown: the splash goes.
+    for (DWORD until = GetTickCount() + kWaitMs; IsWindowVisible(splash) && GetTickCount() < until;)
+        Sleep(50);
     EXPECT_FALSE(IsWindowVisible(splash));
 
     std::string skin = SkinFolder(user);
