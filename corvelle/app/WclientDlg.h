@@ -25,6 +25,7 @@
 #include "app/loop/DeferredRequest.h"
 
 class COptionsDlg;
+class CHostWorldDlg;
 class CIInputCtrl;
 class SkinWindowKind;
 class CVMessageBox;
@@ -124,9 +125,19 @@ public:
     void EditMacros();
     // The hosting state: a world hosted here (its server runs in this
     // client), a world on this machine, in debug mode.
-    int IsHosting() const { return m_hosting; }
+    int IsHosting() const { return m_serverMode != 0 && m_hostingPort >= 0; }
     int IsWorldLocal() const { return m_worldLocal; }
-    int IsWorldDebug() const { return m_worldDebug; }
+    int IsWorldDebug() const { return m_worldDebug && m_worldLocal; }
+    // Hosting (hosting/HostingCallbacks.cpp): the last server mode and port,
+    // the profiler window, and the alert the hosting questions use (the
+    // pressed label; empty when the box closed without an answer).
+    int GetServerMode() const { return m_serverMode; }
+    int GetHostingPort() const { return m_hostingPort; }
+    CWnd* GetProfiler() const { return m_profiler; }
+    void MakeProfiler();
+    virtual CString RunAlert(CWnd* parent, const char* title, const char* text, const char* const* labels,
+                             int count);
+    virtual int RunHostDialog(CHostWorldDlg& dlg);
     // The default map's window exists and is visible.
     int IsMapVisible();
     // What a screenshot shows: the default map's window when it is visible,
@@ -580,7 +591,9 @@ protected:
     int m_skinTeardown;
     int m_worldDebug;
     int m_worldLocal;
-    int m_hosting = 0;         // the world's server runs in this client
+    int m_serverMode = 0;      // SetServerMode_SIO: 0 none, 1 single-user, 2+ multi-user
+    int m_hostingPort = 0;     // ServerPortChanged_SIO's last port, -1 no hosting
+    std::map<DWORD, HANDLE> m_processes;   // processes started for the core
     int m_macroEditorOpen = 0; // the macro editor runs
     int m_mouseMode;
     int m_mapGraphics;
