@@ -3,6 +3,7 @@
 // the network rows, their orders, cell texts, column widths and the text
 // that Copy puts on the clipboard. Portable.
 #include "mirelith/types.h"
+#include "paneloft/api.h"
 
 #include <cstdint>
 #include <string>
@@ -50,7 +51,7 @@ void QuickSort(std::vector<T>& rec, int first, int last, Order order)
 }
 
 // Case-insensitive comparison of 8-bit texts: -1, 0 or 1.
-int CompareNoCase(const std::string& a, const std::string& b);
+PANELOFT_API int CompareNoCase(const std::string& a, const std::string& b);
 
 // ---- procedures ----
 
@@ -63,24 +64,24 @@ struct ProcRecord {
 enum { PROC_NAME, PROC_SELF, PROC_TOTAL, PROC_REAL, PROC_CALLS, PROC_COLUMNS };
 
 // The page's own copies of the core's records (names copied too).
-std::vector<ProcRecord> CopyProcRecords(const ProfileInfo* records, int count);
-int ProcOrder(const ProcRecord& a, const ProcRecord& b, int column, bool descending, bool average);
-void SortProcs(std::vector<ProcRecord>& rec, int column, bool descending, bool average);
-std::string ProcCell(const ProcRecord& r, int column, bool average);
+PANELOFT_API std::vector<ProcRecord> CopyProcRecords(const ProfileInfo* records, int count);
+PANELOFT_API int ProcOrder(const ProcRecord& a, const ProcRecord& b, int column, bool descending, bool average);
+PANELOFT_API void SortProcs(std::vector<ProcRecord>& rec, int column, bool descending, bool average);
+PANELOFT_API std::string ProcCell(const ProcRecord& r, int column, bool average);
 // Column widths for a list of client width w: 40% for the names, the rest
 // dealt evenly to the four figures.
-std::vector<int> ProcColumnWidths(int w);
-std::string ProcCopyText(const std::vector<ProcRecord>& rec, bool average);
+PANELOFT_API std::vector<int> ProcColumnWidths(int w);
+PANELOFT_API std::string ProcCopyText(const std::vector<ProcRecord>& rec, bool average);
 
 // ---- network ----
 
-std::string NetworkUserLabel(const NetworkProfileInfo& r);
-bool SameNetworkConnection(const NetworkProfileInfo& a, const NetworkProfileInfo& b);
+PANELOFT_API std::string NetworkUserLabel(const NetworkProfileInfo& r);
+PANELOFT_API bool SameNetworkConnection(const NetworkProfileInfo& a, const NetworkProfileInfo& b);
 // Plain labels (without case), then "IP: " labels by address, then "SID: "
 // labels by number; "CID: " labels among the plain ones by number.
-int CompareNetworkUsers(const std::string& a, const std::string& b);
-std::string FormatByteValue(double value, int rate);
-std::string FormatDuration(long seconds);
+PANELOFT_API int CompareNetworkUsers(const std::string& a, const std::string& b);
+PANELOFT_API std::string FormatByteValue(double value, int rate);
+PANELOFT_API std::string FormatDuration(long seconds);
 
 struct NetActivity {
     uint32_t in = 0, out = 0;
@@ -108,7 +109,7 @@ struct NetRow {
 enum { NET_USER, NET_TYPE, NET_IN, NET_OUT, NET_TIME, NET_IN_SPEED, NET_OUT_SPEED, NET_COLUMNS };
 
 // The rows kept across reports, in order of user label, then type.
-class NetRows {
+class PANELOFT_API NetRows {
 public:
     // frequency: counts per second of the counter (0: no speeds).
     explicit NetRows(int64_t frequency = 0) : m_frequency(frequency) {}
@@ -125,12 +126,12 @@ private:
     void Sample(NetRow& row, const NetworkProfileInfo& r, int64_t counter);
 };
 
-int NetOrder(const NetRow& a, const NetRow& b, int column, bool descending, bool average);
-void SortNet(std::vector<NetRow>& rows, int column, bool descending, bool average);
-std::string NetCell(const NetRow& r, int column, bool average);
+PANELOFT_API int NetOrder(const NetRow& a, const NetRow& b, int column, bool descending, bool average);
+PANELOFT_API void SortNet(std::vector<NetRow>& rows, int column, bool descending, bool average);
+PANELOFT_API std::string NetCell(const NetRow& r, int column, bool average);
 // Widths for the client width w, each column keeping its share of the
 // current widths; kept (>= 0) keeps that column and the next as they are.
-std::vector<int> NetColumnWidths(const std::vector<int>& current, int w, int kept);
-std::string NetCopyText(const std::vector<NetRow>& rows, bool average);
+PANELOFT_API std::vector<int> NetColumnWidths(const std::vector<int>& current, int w, int kept);
+PANELOFT_API std::string NetCopyText(const std::vector<NetRow>& rows, bool average);
 
 } // namespace proftable

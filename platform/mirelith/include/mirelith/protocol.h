@@ -46,7 +46,8 @@ enum MsgType : uint16_t {
     MSG_AUTH = 24,          // s response: PwordCrypt(crypt + nonce, 0, 2) for the world's CHALLENGE
     MSG_PROFILE_REQUEST = 25, // s state ("on", "off", "": only the figures), b clear
     MSG_NETPROFILE_REQUEST = 26, // none: the host asks for the connections' figures
-    // 27-63 reserved: uploads.
+    // 27-62 reserved: uploads.
+    MSG_HOST = 63,          // u action (HostAction), s value: the host changes its world
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -104,12 +105,21 @@ enum MsgType : uint16_t {
     MSG_CHALLENGE = 111, // s nonce: before WELCOME, the world asks a keyed log-in for its password
     MSG_PROFILE = 112,   // u on, L name, self, total, real, calls, ... (seconds as decimal text)
     MSG_NETPROFILE = 113,// L address, name, type, id, count, start, end, in x3, out x3, ...
-    // 114-127 reserved: uploads.
+    // 114-126 reserved: uploads.
+    MSG_HOSTING = 127,   // to the host: u port (0: closed to new connections), u safety level,
+                         // b debug, s update (a world address, or empty)
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
     MSG_PAGER_TEXT = 129,  // client: s text, s argument, u value
     MSG_PAGER_ACK = 130,   // pager: s text it acted on
+};
+
+// Actions of MSG_HOST.
+enum HostAction : uint32_t {
+    HOST_REBOOT = 1,  // reads the world file again and restarts the world for everyone
+    HOST_PORT = 2,    // value "none" closes the port to new connections, a number (0 any) opens one
+    HOST_SAFETY = 3,  // value "0", "1" or "2": trusted, safe, ultrasafe
 };
 
 // Mouse command kinds of MSG_MOUSE.
