@@ -582,6 +582,7 @@ void CWclientDlg::OnDestroy()
         PutsPager("<close>", "", 0);
     // 5. Both are safe when the core never started (OrvaneLib::Init failed).
     CloseClient();
+    StopProcesses();
     TimeLib::Free();
     if (m_dc) {
         ReleaseDC(m_dc);

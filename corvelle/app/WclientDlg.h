@@ -138,6 +138,9 @@ public:
     virtual CString RunAlert(CWnd* parent, const char* title, const char* text, const char* const* labels,
                              int count);
     virtual int RunHostDialog(CHostWorldDlg& dlg);
+    // At the end: the processes started for the core get a moment to end by
+    // themselves (a hosted world shuts down), then are stopped.
+    void StopProcesses();
     // The default map's window exists and is visible.
     int IsMapVisible();
     // What a screenshot shows: the default map's window when it is visible,

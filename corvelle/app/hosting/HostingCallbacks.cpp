@@ -187,6 +187,18 @@ bool CWclientDlg::KillProcess_SIO(DWORD pid)
     return done;
 }
 
+void CWclientDlg::StopProcesses()
+{
+    const DWORD until = ::GetTickCount() + 3000;
+    for (auto& p : m_processes) {
+        const DWORD now = ::GetTickCount();
+        if (::WaitForSingleObject(p.second, until > now ? until - now : 0) != WAIT_OBJECT_0)
+            ::TerminateProcess(p.second, 0);
+        ::CloseHandle(p.second);
+    }
+    m_processes.clear();
+}
+
 unsigned char CWclientDlg::EchoFlag_SIO(unsigned char flag, int) { return flag; }
 
 // ---- hosting state ----
@@ -349,10 +361,10 @@ void CWclientDlg::ShowProfiler()
                        "Error", MB_OK | MB_ICONERROR);
         return;
     }
-    const bool made = m_profiler != nullptr;
     MakeProfiler();
     CVProfileDlg* p = Profiler(m_profiler);
-    if (p && !made) {
+    // The pages follow the state now, also for a window made earlier.
+    if (p) {
         p->EnableProfile(IsWorldDebug());
         p->EnableNetwork(IsHosting());
     }

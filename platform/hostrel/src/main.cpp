@@ -565,10 +565,11 @@ private:
                 for (const Message& w : game_->Welcome(c.id))
                     Send(c, w);
             }
-            if (c.host)
-                TellHost(c);
             RunActions(c, world_.onConnect, VarsFor(c));
             SyncGame(c);
+            // Last, so the client keeps it past the skin's arrival.
+            if (c.host)
+                TellHost(c);
         }
     }
 

@@ -669,6 +669,9 @@ public:
                 // when the world closes, if no QUIT comes for it.
                 quitAsked_ = true;
                 quitDone_ = false;
+                // The host's world ends with it: everyone is told it shuts down.
+                if (!hostToken_.empty())
+                    world_.Send(Message(proto::MSG_COMMAND).S(".shutdown").U(0));
                 world_.Send(Message(proto::MSG_BYE));
             } else {
                 // No world to tell: the quit is done at once.
