@@ -255,7 +255,7 @@ TEST_F(HostingPlay, AWorldWithExternalLibrariesAsksFirst)
         });
         EXPECT_TRUE(Host(world)) << ReadFileText(HostedLog());
         EXPECT_TRUE(alert.Found());
-        EXPECT_EQ(ReadFileText(trusted), world + "\n");
+        EXPECT_EQ(ReadFileText(trusted), world + "\r\n");   // a text file
         d->RunCommand(".quit", 0, 0, 0, nullptr, 0, 0);
         PumpUntil([&] { return d->IsEnded() != 0; }, 15000);
         d.reset();
@@ -264,7 +264,7 @@ TEST_F(HostingPlay, AWorldWithExternalLibrariesAsksFirst)
     // Trusted: no question, and the list keeps one line.
     EXPECT_TRUE(Host(world)) << ReadFileText(HostedLog());
     EXPECT_TRUE(d->alerts.empty());
-    EXPECT_EQ(ReadFileText(trusted), world + "\n");
+    EXPECT_EQ(ReadFileText(trusted), world + "\r\n");   // a text file
     d->RunCommand(".quit", 0, 0, 0, nullptr, 0, 0);
     PumpUntil([&] { return d->IsEnded() != 0; }, 15000);
 }
