@@ -161,7 +161,10 @@ void InstallTempFont(const char* path)
     if (!path || !*path) return;
     std::vector<std::string>& fonts = Lists().tempFonts;
     if (std::find(fonts.begin(), fonts.end(), path) != fonts.end()) return;
-    if (::AddFontResourceExA(path, FR_PRIVATE, nullptr) > 0) fonts.push_back(path);
+    if (::AddFontResourceExA(path, FR_PRIVATE, nullptr) > 0) {
+        fonts.push_back(path);
+        Lists().missing.clear();  // the new file may hold a face asked for before
+    }
 }
 
 void UninstallTempFonts()

@@ -89,7 +89,10 @@ CVTQTCtrl::CVTQTCtrl()
       m_atLineStart(1),
       m_flushing(0),
       m_paintAsked(0),
-      m_flushMismatches(0)
+      m_flushMismatches(0),
+      m_lastFlushEnd(0),
+      m_lastFlushCost(0),
+      m_flushTimer(0)
 {
     std::memset(&m_cf, 0, sizeof m_cf);
     m_cf.cbSize = sizeof m_cf;
@@ -326,10 +329,38 @@ LRESULT CVTQTCtrl::ControlQuery(UINT message, WPARAM wParam, LPARAM lParam)
     return r;
 }
 
+namespace {
+const UINT_PTR kFlushTimerId = 0x7154;
+const unsigned long kSlowFlushMs = 20;  // flushes quicker than this are never held
+}
+
+int CVTQTCtrl::FlushDeferred(UINT message)
+{
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) return 0;
+    if (m_lastFlushCost < kSlowFlushMs) return 0;
+    unsigned long since = ::GetTickCount() - m_lastFlushEnd;
+    if (since >= m_lastFlushCost) return 0;
+    if (!m_flushTimer && ::SetTimer(GetSafeHwnd(), kFlushTimerId, std::max(10UL, m_lastFlushCost - since), nullptr))
+        m_flushTimer = 1;
+    return m_flushTimer;
+}
+
 LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Whatever the view is asked to do or show, it sees the pending output.
-    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && HasPending()) Flush();
+    if (message == WM_TIMER && wParam == kFlushTimerId) {
+        ::KillTimer(GetSafeHwnd(), kFlushTimerId);
+        m_flushTimer = 0;
+        if (!m_flushing && HasPending()) Flush();
+        return 0;
+    }
+    if (message == WM_DESTROY && m_flushTimer) {
+        ::KillTimer(GetSafeHwnd(), kFlushTimerId);
+        m_flushTimer = 0;
+    }
+    // Whatever the view is asked to do or show, it sees the pending output
+    // (a paint during a flood may show the text before it, see FlushDeferred).
+    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && HasPending() && !FlushDeferred(message))
+        Flush();
     return CRichEditCtrl::WindowProc(message, wParam, lParam);
 }
 
@@ -465,6 +496,7 @@ void CVTQTCtrl::Flush()
 {
     if (m_flushing || !GetSafeHwnd() || !HasPending()) return;
     m_flushing = 1;
+    const unsigned long flushStart = ::GetTickCount();
     m_paintAsked = 0;
 
     // A view whose text is all going has no place to keep: it follows.
@@ -590,13 +622,22 @@ void CVTQTCtrl::Flush()
     if (follow) Send(EM_SCROLLCARET);
     if (hasSel) SetSel(selStart, selEnd);
     if (anchor >= 0) {
-        int want = static_cast<int>(LineFromChar(anchor));
-        int now = GetFirstVisibleLine();
-        if (want != now) LineScroll(want - now);
+        // By pixels, not lines: Wine scrolls a line by the default font's
+        // height, which is not the height of the lines the text has.
+        POINT scroll = {};
+        Send(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+        POINTL at = {};
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), anchor);
+        if (at.y != 0) {
+            scroll.y = std::max(0L, static_cast<long>(scroll.y + at.y));
+            Send(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+        }
     }
     HideSelection(FALSE, FALSE);
     ResumePaint();
     HideCaretNow();
+    m_lastFlushEnd = ::GetTickCount();
+    m_lastFlushCost = m_lastFlushEnd - flushStart;
     m_flushing = 0;
 }
 

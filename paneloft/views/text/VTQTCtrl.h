@@ -330,4 +330,11 @@ protected:
     int m_paintAsked;
     int m_flushMismatches;
     PARAFORMAT m_lastPf;  // the format of the last paragraph
+    // Under a flood a flush costs more than a frame: a paint that comes
+    // sooner after the last flush than that flush took shows what the
+    // control holds, and a timer writes the batch when its time is up.
+    unsigned long m_lastFlushEnd;   // tick count
+    unsigned long m_lastFlushCost;  // milliseconds
+    int m_flushTimer;
+    int FlushDeferred(UINT message);
 };

@@ -1,6 +1,8 @@
 // Element fonts: style words, font specifications and installed faces.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -201,3 +203,52 @@ TEST(ElemFontTemp, MissingFontFilesAreRefusedQuietly)
 }
 
 }  // namespace
+
+namespace {
+// A copy of a system font under a family name nothing else has: every
+// "Liberation Mono" in the file (ASCII and UTF-16BE) becomes "Zqtempface Mono".
+std::string MakeUniqueFont()
+{
+    std::ifstream in("Z:\\usr\\share\\fonts\\truetype\\liberation\\LiberationMono-Regular.ttf",
+                     std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.empty()) return "";
+    auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (size_t at = data.find(from); at != std::string::npos; at = data.find(from, at + to.size()))
+            data.replace(at, from.size(), to);
+    };
+    auto wide = [](const std::string& s) {
+        std::string w;
+        for (char c : s) w += std::string(1, '\0') + c;
+        return w;
+    };
+    replaceAll("Liberation Mono", "Zqtempface Mono");
+    replaceAll(wide("Liberation Mono"), wide("Zqtempface Mono"));
+    char dir[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, dir);
+    std::string path = std::string(dir) + "zqtempface.ttf";
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    return path;
+}
+} // namespace
+
+TEST(ElemFontTemp, AnInstalledFontFileIsFoundByItsFace)
+{
+    ParentWindow top(300, 200);
+    std::string path = MakeUniqueFont();
+    ASSERT_FALSE(path.empty()) << "no system font to copy";
+    CString def, face;
+    GetDefaultElemFontName(def);
+    const CString spec = "Zqtempface Mono, " + def;
+    EXPECT_EQ(0, ElemFontInstalled(top.Wnd(), "Zqtempface Mono"));
+    FindElemFont(top.Wnd(), spec, face);
+    EXPECT_STREQ(def, face);
+
+    InstallTempFont(path.c_str());
+    InstallTempFont(path.c_str());  // once is enough
+    EXPECT_EQ(1, ElemFontInstalled(top.Wnd(), "Zqtempface Mono"));
+    // A face looked for before the file came is found now.
+    FindElemFont(top.Wnd(), spec, face);
+    EXPECT_STREQ("Zqtempface Mono", face);
+    UninstallTempFonts();
+}

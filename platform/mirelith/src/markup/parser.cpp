@@ -421,6 +421,12 @@ void TQMarkupState::Flush() {
     atLineStart = text.back() == '\n';
     if (splitWords && pendingBlank) p->PutSpace(text.c_str());
     else p->Puts(text.c_str());
+    // The buffer goes back for the next text unless the printer wrote more
+    // meanwhile (a nested print).
+    if (pending.empty()) {
+        text.clear();
+        pending.swap(text);
+    }
 }
 
 void TQMarkupState::EnsureLineStart() {
@@ -435,14 +441,18 @@ void TQMarkupState::EnsureLineStart() {
 
 void TQMarkupState::Cascade(const std::vector<const ElementInfo*>& chain, const Frame* f, bool visited,
                             Declarations& out) const {
-    std::vector<const Rule*> agent, author, world;
+    // Kept between calls (nothing here calls out, so nothing re-enters).
+    thread_local std::vector<const Rule*> agent, author, world;
+    thread_local std::vector<const Declarations*> order;
+    agent.clear();
+    author.clear();
+    world.clear();
+    order.clear();
     AgentSheet().Match(chain, visited, agent);
     defaultSheet.Match(chain, visited, author);
     worldSheet.Match(chain, visited, world);
     // In rising weight: built-in rules, the tag's attributes, both author sheets
     // by specificity (the world's after the default's), the style attribute.
-    std::vector<const Declarations*> order;
-    order.reserve(agent.size() + author.size() + world.size() + 2);
     for (const Rule* r : agent) order.push_back(&r->decls);
     if (f) order.push_back(&f->hints);
     size_t a = 0, w = 0;

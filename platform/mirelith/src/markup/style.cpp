@@ -517,16 +517,20 @@ void StyleSheet::Parse(const char* text) {
 
 void StyleSheet::Match(const std::vector<const ElementInfo*>& chain, bool visited,
                        std::vector<const Rule*>& out) const {
-    if (chain.empty()) return;
+    if (chain.empty() || rules_.empty()) return;
     const ElementInfo& e = *chain.back();
-    std::vector<unsigned> candidates = universal_;
-    auto add = [&](const std::string& key) {
-        auto it = index_.find(key);
+    // Kept between calls: matching runs at every tag and allocates nothing
+    // once these have grown.
+    thread_local std::vector<unsigned> candidates;
+    thread_local std::string key;
+    candidates.assign(universal_.begin(), universal_.end());
+    auto add = [&](const std::string& k) {
+        auto it = index_.find(k);
         if (it != index_.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
     };
     add(e.name);
-    if (!e.id.empty()) add("#" + e.id);
-    for (const std::string& cl : e.classes) add("." + cl);
+    if (!e.id.empty()) add(key.assign(1, '#').append(e.id));
+    for (const std::string& cl : e.classes) add(key.assign(1, '.').append(cl));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     size_t first = out.size();
@@ -545,7 +549,8 @@ void StyleSheet::Match(const std::vector<const ElementInfo*>& chain, bool visite
         }
         if (ok) out.push_back(&r);
     }
-    std::stable_sort(out.begin() + static_cast<long>(first), out.end(), [](const Rule* a, const Rule* b) {
+    // Orders are unique, so this is the stable order without a stable sort's buffer.
+    std::sort(out.begin() + static_cast<long>(first), out.end(), [](const Rule* a, const Rule* b) {
         return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
     });
 }

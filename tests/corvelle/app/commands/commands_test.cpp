@@ -406,10 +406,10 @@ window "side"
 
 // ---- the dialog ----
 
-// The dialog with a command line given by the test. Until the skin's
-// elements exist, winset and winget are served here from a table of values,
-// with the empty-id "command" record run as a skin command the way the
-// dialog's winset runs it.
+// The dialog with a command line given by the test. Each winset record is
+// noted and then goes to the dialog's own winset (which runs an empty-id
+// "command" record as a skin command); winget is served from a table of
+// values, since the elements the tests name are not built.
 class TestDlg : public apptest::CommandLineDlg {
 public:
     using CommandLineDlg::CommandLineDlg;
@@ -420,11 +420,9 @@ public:
             std::string name = params[i].name.text ? params[i].name.text : "";
             std::string value = params[i].value.text ? params[i].value.text : "";
             winsets.push_back(std::string(id ? id : "") + ":" + name + "=" + value);
-            if ((!id || !*id) && name == "command")
-                RunCommand(value.c_str(), SourceSkin, 0, 0, nullptr, 0, 0);
-            else
-                values[std::string(id ? id : "") + "." + name] = value;
+            if (id && *id) values[std::string(id) + "." + name] = value;
         }
+        CWclientDlg::Winset_CIO(id, params, count);
     }
     void Winget_CIO(const char* ids, IParam** params, int* count) override
     {
@@ -1218,6 +1216,7 @@ TEST_F(WorldRoad, WhatIsSentAndWhatIsHeldBack)
 TEST_F(WorldRoad, WinsetCommandsKeepTheHeldGroupRule)
 {
     TestDlg& d = *dlg;
+    BuildSkin();  // winset does nothing without a skin
     // A skin button running ".winset" with a "command" record: the record's
     // command runs as a skin command, so the held group stays held.
     d.RunCommand(".winset \"command=\".debug smuggled\"\"", 4, 0, 0, nullptr, 0, 0);

@@ -213,8 +213,13 @@ TEST(OutputCtrl, AReaderScrolledBackKeepsTheLineAcrossACut)
         line.Format("row %d\n", i);
         out.PutText(line, nullptr);
     }
+    // Row 40 to the top, by pixels: Wine scrolls a line by the default
+    // font's height, which need not be the height of these lines.
     out.SendMessage(WM_VSCROLL, SB_TOP, 0);
-    out.LineScroll(40);
+    POINTL at = {};
+    out.SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), out.LineIndex(40));
+    POINT to = {0, at.y};
+    out.SendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&to));
     PumpMessages();
     auto firstShown = [&] {
         int first = out.LineIndex(out.GetFirstVisibleLine());

@@ -240,4 +240,43 @@ TEST(TextViewCoalescing, CapsBoundTheText)
     }
 }
 
+// Under a flood a flush takes longer than a frame: a paint that comes before
+// as long again has passed shows the text the control holds, and the batch
+// is written a little later, on the view's own timer. Quick flushes are
+// never held.
+TEST(TextViewCoalescing, APaintSoonAfterASlowFlushWaitsForItsTurn)
+{
+    ParentWindow top(600, 300);
+    BatchView view(top.Wnd());
+    view.SetMaxLines(1000);
+    // A small flush: a paint writes the batch at once.
+    view.PutText("<b>one</b> line\n");
+    view.UpdateWindow();
+    EXPECT_FALSE(view.HasPending());
+
+    // A slow one: a thousand styled lines replacing a thousand others.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 1200; ++i) view.PutText("<b>bold</b> <i>and</i> <font color=red>red</font> line\n");
+    view.UpdateWindow();
+    ASSERT_FALSE(view.HasPending());
+    view.PutText("the last line\n");
+    view.UpdateWindow();
+    // Held (a thousand styled lines take Wine's rich edit far longer than
+    // the 20 ms below which nothing is held); it comes without any read of
+    // the view, from the timer.
+    EXPECT_TRUE(view.HasPending());
+    DWORD until = ::GetTickCount() + 10000;
+    while (view.HasPending() && ::GetTickCount() < until) {
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
+        ::Sleep(5);
+    }
+    EXPECT_FALSE(view.HasPending());
+    // The line is shown last (its newline held).
+    long len = view.GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+    CString tail;
+    view.GetTextRange(static_cast<int>(len) - 14, static_cast<int>(len), tail);
+    EXPECT_STREQ("\rthe last line", tail);
+}
+
 }  // namespace

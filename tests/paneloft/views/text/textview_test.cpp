@@ -528,11 +528,8 @@ std::vector<std::vector<int>> InkBetween(TestView& view, int left, int right)
     return rows;
 }
 
-// Disabled until the prefix's default face has real italic and bold faces:
-// Wine's "MS Sans Serif" is a bitmap face without them, and Liberation Sans
-// standing in for it moves a scrolled-back output view by two lines across a
-// cut (OutputCtrl.AReaderScrolledBackKeepsTheLineAcrossACut).
-TEST(TextView, DISABLED_ItalicAndBoldTextIsDrawnSo)
+// The prefix's default face has real italic and bold faces (tools/winerun).
+TEST(TextView, ItalicAndBoldTextIsDrawnSo)
 {
     ParentWindow top(600, 300);
     TestView view(top.Wnd());
