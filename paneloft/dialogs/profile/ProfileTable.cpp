@@ -223,7 +223,8 @@ int CompareNetworkUsers(const std::string& a, const std::string& b)
     if (ka != kb)
         return ka < kb ? -1 : 1;
     if (ka == 0) {
-        if (StartsWith(a, "CID: ") && StartsWith(b, "CID: "))
+        // Letter case aside, so the numbered labels keep one place among the others.
+        if (CompareNoCase(a.substr(0, 5), "CID: ") == 0 && CompareNoCase(b.substr(0, 5), "CID: ") == 0)
             return CompareNumbered(a, b, 5);
         return CompareNoCase(a, b);
     }
@@ -255,11 +256,17 @@ std::string FormatByteValue(double value, int rate)
         ++unit;
     }
     const char c = "BKMGT"[unit];
+    // At the top unit the value may pass 1,023: it is grouped by thousands
+    // (and kept inside what the count can hold).
+    if (!(value < 1e18))
+        value = 1e18;
     const unsigned long long n = (unsigned long long)(value + 0.5);
     std::string text;
     if (value >= 999.5) {
-        // Thousands grouped: at the top unit the value may pass 1,023.
-        text = Format("%llu,%03llu %c", n / 1000, n % 1000, c);
+        std::string digits = std::to_string(n);
+        for (size_t at = digits.size() > 3 ? digits.size() - 3 : 0; at > 0; at = at > 3 ? at - 3 : 0)
+            digits.insert(at, ",");
+        text = digits + " " + c;
     } else if (unit == 0 && !rate) {
         text = Format("%lu B", (unsigned long)value);
     } else if (value >= 99.95) {
@@ -305,7 +312,7 @@ bool NetRows::Merge(NetworkProfileInfo* records, int count, uint32_t now, int64_
             if (!SameNetworkConnection(rk, rj) || Closed(rk) != Closed(rj))
                 continue;
             rk.type = nullptr;
-            rj.count += rk.count;
+            rj.count = int32_t(uint32_t(rj.count) + uint32_t(rk.count));   // wraps like the counters
             for (int c = 0; c < 3; ++c) {
                 rj.in[c] += rk.in[c];
                 rj.out[c] += rk.out[c];

@@ -199,6 +199,12 @@ TEST_F(HostingPlay, TheClientHostsTheDemoWorld)
     }, 15000));
     EXPECT_TRUE(d->PlayingPromptIsOn());
     EXPECT_TRUE(guest.Running());
+    // The world's reset took the skin down, not the profiler; ".profile" shows it again.
+    p->ShowWindow(SW_HIDE);
+    ASSERT_EQ(d->GetProfiler(), p);
+    EXPECT_TRUE(IsWindow(p->m_hWnd));
+    d->RunCommand(".profile", 0, 0, 0, nullptr, 0, 0);
+    EXPECT_TRUE(p->IsWindowVisible());
     d->RunCommand("look", 0, 0, 0, nullptr, 1, 0);
     EXPECT_TRUE(PumpUntil([] { return Count(ReadFileText(HostedLog()), "recv COMMAND text=\"look\"") >= 4; },
                           15000));
