@@ -73,8 +73,11 @@ BOOL CResizablePage::CreatePage(CWnd* sheet)
 void CResizablePage::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    if (type != SIZE_MINIMIZED)
-        ArrangeLayout();
+    if (type == SIZE_MINIMIZED)
+        return;
+    ArrangeLayout();
+    // The moved children are drawn again where they now are.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CResizablePage::OnDestroy()

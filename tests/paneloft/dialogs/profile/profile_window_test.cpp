@@ -168,6 +168,25 @@ TEST(ProfileWindow, TheCodePageShowsSortsActsAndCopies)
                      (LPARAM)page.GetDlgItem(IDC_PROFILE_AVERAGE)->m_hWnd);
     EXPECT_EQ(Column(list, 3), "0.500 0.250 1.000");
     EXPECT_EQ(Column(list, 4), "6 2 1");
+    // The Average box follows the right edge as the window grows.
+    d.SetWindowPos(nullptr, 10, 10, 700, 300, SWP_NOZORDER);
+    Pump();
+    CRect box, client, listRect;
+    page.GetDlgItem(IDC_PROFILE_AVERAGE)->GetWindowRect(&box);
+    page.ScreenToClient(&box);
+    page.GetClientRect(&client);
+    list.GetWindowRect(&listRect);
+    page.ScreenToClient(&listRect);
+    EXPECT_TRUE(page.GetDlgItem(IDC_PROFILE_AVERAGE)->IsWindowVisible());
+    EXPECT_GT(box.left, client.Width() / 2) << box.left << " " << client.Width();
+    EXPECT_LE(box.right, client.right);
+    EXPECT_NEAR(client.right - box.right, client.right - listRect.right, 4);
+    POINT mid = {box.left + 4, (box.top + box.bottom) / 2};
+    page.ClientToScreen(&mid);
+    char cls[64] = "";
+    HWND at = ::WindowFromPoint(mid);
+    ::GetClassNameA(at, cls, sizeof cls);
+    EXPECT_EQ(at, page.GetDlgItem(IDC_PROFILE_AVERAGE)->m_hWnd) << cls;
 
     // Start reads by the last report's flag; each button hands its action on.
     char label[32] = "";
