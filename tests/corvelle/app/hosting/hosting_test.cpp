@@ -22,7 +22,9 @@
 #include "hostrel_server.h"
 #include "process.h"
 
+#include "app/hosting/hosting_res.h"
 #include "mirelith/client.h"
+#include "mirelith/config.h"
 
 using namespace testsupport;
 using hosttest::HostDlg;
@@ -237,6 +239,58 @@ TEST_F(Hosting, TheUpdateNoticeAndTheLogReachTheMessages)
     EXPECT_NE(log.find("update"), std::string::npos) << log;
     EXPECT_NE(log.find("Unable to execute hostrel.exe"), std::string::npos) << log;
     EXPECT_EQ(d->EchoFlag_SIO(7, 99), 7);
+}
+
+// The real Host World dialog: without a live port it shows the configured
+// port and saves the one given; with a live port it leaves "host-port" alone;
+// no visibility chosen is stored as "public".
+TEST_F(Hosting, TheHostWorldDialogReadsAndSavesTheConfiguredPort)
+{
+    SetUserConfig("host-port", "7777", 1);
+    SetUserConfig("host-visibility", "private", 1);
+    d->SetServerSafetyLevel(SAFETY_SAFE);
+    {
+        CHostWorldDlg dlg(d.get(), d.get());
+        EXPECT_EQ(dlg.m_port, 7777);
+        EXPECT_EQ(dlg.m_visibility, 1);
+        EXPECT_EQ(dlg.m_security, 1);
+        EXPECT_EQ(dlg.m_noPort, 1);
+        std::string shownPort;
+        bool disallowShown = true;
+        hosttest::Answer answer("Host World", [&](HWND h) {
+            char text[16] = "";
+            GetDlgItemTextA(h, IDC_HOST_PORT, text, sizeof text);
+            shownPort = text;
+            disallowShown = IsWindowVisible(GetDlgItem(h, IDC_HOST_DISALLOW)) != 0;
+            SetDlgItemTextA(h, IDC_HOST_PORT, "7001");
+            SendDlgItemMessageA(h, IDC_HOST_VISIBILITY, CB_SETCURSEL, (WPARAM)-1, 0);
+            PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(h, IDOK));
+        });
+        EXPECT_EQ(d->CWclientDlg::RunHostDialog(dlg), IDOK);
+        EXPECT_TRUE(answer.Found());
+        EXPECT_EQ(shownPort, "7777");
+        EXPECT_FALSE(disallowShown);
+        EXPECT_STREQ(GetConfig("host-port", "", 1), "7001");
+        EXPECT_STREQ(GetConfig("host-visibility", "", 1), "public");
+    }
+    {
+        // A live port: the box shows, the port is not saved.
+        CHostWorldDlg dlg(d.get(), d.get());
+        dlg.m_port = 5123;
+        dlg.m_noPort = 0;
+        bool disallowShown = false;
+        hosttest::Answer answer("Host World", [&](HWND h) {
+            disallowShown = IsWindowVisible(GetDlgItem(h, IDC_HOST_DISALLOW)) != 0;
+            SendDlgItemMessageA(h, IDC_HOST_VISIBILITY, CB_SETCURSEL, 2, 0);
+            PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(h, IDOK));
+        });
+        EXPECT_EQ(d->CWclientDlg::RunHostDialog(dlg), IDOK);
+        EXPECT_TRUE(answer.Found());
+        EXPECT_TRUE(disallowShown);
+        EXPECT_EQ(dlg.m_port, 5123);
+        EXPECT_STREQ(GetConfig("host-port", "", 1), "7001");
+        EXPECT_STREQ(GetConfig("host-visibility", "", 1), "invisible");
+    }
 }
 
 int main(int argc, char** argv)
