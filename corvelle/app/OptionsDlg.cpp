@@ -69,7 +69,7 @@ BEGIN_MESSAGE_MAP(COptionsDlg, CResizableDialog)
 END_MESSAGE_MAP()
 
 COptionsDlg::COptionsDlg(CWnd* parent)
-    : CResizableDialog(IDD_OPTIONS, parent), m_popupCheck(0), m_cancelIcon(nullptr),
+    : CResizableDialog(IDD_OPTIONS, parent), m_popupCheck(0),
       m_hasMessages(0), m_popupsAllowed(0), m_popupTimer(0), m_startupPopup(0), m_windowMode(0),
       m_suppressPopup(0), m_accel(nullptr)
 {
@@ -82,8 +82,6 @@ COptionsDlg::~COptionsDlg()
         ModifyStyleEx(WS_EX_APPWINDOW, 0);
         DestroyWindow();
     }
-    if (m_cancelIcon)
-        ::DestroyIcon(m_cancelIcon);
 }
 
 // The template's message view is a rich edit control: its window class is
@@ -120,13 +118,13 @@ BOOL COptionsDlg::OnInitDialog()
         m_progress.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, CRect(0, 0, 80, 16), &m_statusBar,
                           IDC_OPTIONS_PROGRESS);
         m_progress.SetRange(0, 100);
-        m_cancel.Create("", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON | BS_ICON,
-                        CRect(0, 0, 16, 16), &m_statusBar, IDC_OPTIONS_CANCEL);
+        m_cancel.Create("", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON, CRect(0, 0, 16, 16),
+                        &m_statusBar, IDC_OPTIONS_CANCEL);
         HINSTANCE icons = AfxFindResourceHandle(MAKEINTRESOURCEA(IDI_CANCEL_TRANSFER), RT_GROUP_ICON);
-        m_cancelIcon = (HICON)::LoadImageA(icons, MAKEINTRESOURCEA(IDI_CANCEL_TRANSFER), IMAGE_ICON,
-                                           16, 16, 0);
-        if (m_cancelIcon)
-            m_cancel.SendMessage(BM_SETIMAGE, IMAGE_ICON, (LPARAM)m_cancelIcon);
+        // The image button owns the icon from here on.
+        HICON icon = (HICON)::LoadImageA(icons, MAKEINTRESOURCEA(IDI_CANCEL_TRANSFER), IMAGE_ICON, 16, 16, 0);
+        if (icon)
+            m_cancel.SetIcon(icon, nullptr);
         RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
         PlaceStatusChildren();
     }

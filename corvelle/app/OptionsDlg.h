@@ -4,6 +4,7 @@
 // dialog creates it modeless at start-up and rebuilds it under another owner
 // when the skin's default main window changes.
 #include "classlib.h"
+#include "controls/button/ImageButton.h"
 #include "controls/mainwin/VStatusBar.h"
 #include "resizable/ResizableDialog.h"
 #include "views/text/VTQTCtrl.h"
@@ -42,7 +43,7 @@ public:
     CVTQTCtrl& GetMessageView() { return m_view; }
     CVStatusBar& GetStatusBar() { return m_statusBar; }
     CProgressCtrl& GetProgressBar() { return m_progress; }
-    CButton& GetCancelButton() { return m_cancel; }
+    CImageButton& GetCancelButton() { return m_cancel; }
 
     // The menu update: every item of a pop-up of the window's menu gets its
     // enabled state (and captions) from the rules of its command.
@@ -98,8 +99,7 @@ private:
     int m_popupCheck;
     CVStatusBar m_statusBar;
     CProgressCtrl m_progress;
-    CButton m_cancel;
-    HICON m_cancelIcon;
+    CImageButton m_cancel;
     CString m_messageLog;
     int m_hasMessages;
     int m_popupsAllowed;

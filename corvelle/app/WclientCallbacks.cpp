@@ -277,7 +277,7 @@ void CWclientDlg::SplashEvent_CIO(int a, int b, const char* text)
 }
 
 // ResetPrompt_CIO: KeyHandling.cpp.
-void CWclientDlg::RefreshStats_CIO() { NotYetAvailable("stat panels"); }
+// RefreshStats_CIO: panels/StatPanels.cpp.
 unsigned short CWclientDlg::Reserved63_CIO() { return 0; }
 
 unsigned short CWclientDlg::GetOptionList_CIO(const char*** names, const char*** forms)
@@ -548,8 +548,7 @@ void CWclientDlg::OnDragStart(Cid cid, int, int, int, int, int, int, CWnd* wnd, 
 // VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.
 // MacroSetChanged, MenuChanged: ControlFactory.cpp. TranslateKey,
 // FocusChanged: KeyHandling.cpp. RunOnSize: CommandPath.cpp.
-// Grouped buttons come with the button control.
-void CWclientDlg::ButtonGroup(CIButtonCtrl*, const char*, int) { NotYetAvailable("button groups"); }
+// ButtonGroup: ButtonGroups.cpp.
 const char* CWclientDlg::GetLogBaseName() { return m_worldTitle; }
 // SystemMenu, SysCommand: CommandPath.cpp.
 

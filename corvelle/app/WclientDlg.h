@@ -23,6 +23,7 @@
 #include "map/SoundManager.h"
 
 #include "app/loop/DeferredRequest.h"
+#include "app/panels/PanelCore.h"
 
 class COptionsDlg;
 class CHostWorldDlg;
@@ -42,8 +43,16 @@ struct SkinUpdateRequest {
 // request, deletes the box when given and reconnects. Returns 1.
 int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
 
+class CClientInfoCtrl;
+
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
 public:
+    // ---- stat and verb panels (panels/StatPanels.cpp) ----
+    // Fills the default info control (or the given new one) from the core's
+    // stat record; runs its on-show or on-hide command when that changes.
+    void RefreshStatPanels(CClientInfoCtrl* ctrl);
+    PanelCore& GetPanelCore() { return m_panelCore; }
+
     explicit CWclientDlg(CWnd* parent = nullptr);
     ~CWclientDlg() override;
 
@@ -621,6 +630,8 @@ protected:
     CString m_pagerProgram;
     CDC* m_dc;   // the dialog's device context the render managers draw with
     CString m_notAvailable;   // text of the last NotYetAvailable
+    VulkPanelCore m_panelCore{this};
+    int m_panelsShown = 0;      // whether the default info control last had something to show
     HeldKeyState m_keys;        // held keys and key repeat (KeyHandling.cpp)
     CString m_defaultInputText; // the core's default prompt text
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Makes the demo world's sounds as WAV files beside this script.
+"""Makes the demo world's sounds beside this script: the chime as a WAV file
+(mono, 22050 Hz, 8 bits) and the music as an Ogg Vorbis file, encoded by
+oggenc (Debian's vorbis-tools, installed by tools/setup) from a 16-bit WAV.
 
 Run it again after changing a tune: python3 demo/sounds/make_sounds.py
-Only the standard library is used. Mono, 22050 Hz, 8 bits: small files.
 """
 import math
 import os
 import struct
+import subprocess
+import tempfile
 
 RATE = 22050
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -19,6 +22,23 @@ def wav(path, samples):
     head += b"data" + struct.pack("<I", len(data))
     with open(path, "wb") as f:
         f.write(head + data)
+
+
+def wav16(path, samples):
+    data = b"".join(struct.pack("<h", max(-32767, min(32767, int(32767 * s)))) for s in samples)
+    head = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
+    head += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16)
+    head += b"data" + struct.pack("<I", len(data))
+    with open(path, "wb") as f:
+        f.write(head + data)
+
+
+def ogg(path, samples):
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "music.wav")
+        wav16(source, samples)
+        # Fixed serial number: the same tune gives the same file.
+        subprocess.run(["oggenc", "-Q", "-q", "3", "-s", "1", "-o", path, source], check=True)
 
 
 def tone(freq, seconds, volume=0.5, decay=4.0):
@@ -34,14 +54,17 @@ def chime():
 
 
 def music():
-    # A slow tune in C major; it loops.
-    notes = [523, 659, 784, 659, 587, 698, 880, 698, 523, 659, 784, 1047, 988, 784, 659, 587]
+    # A slow tune in C major over a bass line, two phrases; it loops.
+    notes = [523, 659, 784, 659, 587, 698, 880, 698, 523, 659, 784, 1047, 988, 784, 659, 587,
+             659, 784, 880, 784, 698, 587, 523, 587, 659, 523, 587, 494, 523, 392, 440, 523]
+    bass = [131, 131, 147, 147, 131, 131, 196, 196]
     out = []
-    for f in notes:
-        out += [a + b for a, b in zip(tone(f, 0.3, 0.25, 2.0), tone(f / 2, 0.3, 0.12, 1.0))]
+    for i, f in enumerate(notes):
+        low = bass[(i // 4) % len(bass)]
+        out += [a + b for a, b in zip(tone(f, 0.3, 0.3, 2.0), tone(low, 0.3, 0.15, 0.8))]
     return out
 
 
 if __name__ == "__main__":
     wav(os.path.join(HERE, "chime.wav"), chime())
-    wav(os.path.join(HERE, "music.wav"), music())
+    ogg(os.path.join(HERE, "music.ogg"), music())

@@ -8,6 +8,7 @@
 #include "app/commands/CommandRules.h"
 #include "app/OptionsDlg.h"
 #include "app/resource.h"
+#include "controls/button/IButtonCtrl.h"
 #include "controls/mainwin/IMainCtrl.h"
 #include "controls/menu/MenuCtrl.h"
 
@@ -456,9 +457,21 @@ LRESULT CWclientDlg::OnCtrlCommand(WPARAM wParam, LPARAM lParam)
     // command list.
     const int index = static_cast<int>(id) - 1000;
     ElemEntry* entry = FindElementByIndex(index);
-    if (entry && entry->type == CTRL_TYPE_BUTTON) {
-        // Its command as the element holds it now. (Check buttons and their
-        // groups take their state from the button class once it exists.)
+    CIButtonCtrl* button = entry && entry->type == CTRL_TYPE_BUTTON ? dynamic_cast<CIButtonCtrl*>(entry->control) : nullptr;
+    if (button) {
+        // The button toggled its own check state: the group keeps one
+        // checked, a button outside a group records its state.
+        button->GetCommand(command);
+        int checked = 0, type = 0;
+        CString group;
+        button->GetCheckFlag(checked);
+        button->GetButtonType(type);
+        button->GetGroup(group);
+        if (type != 0 && !group.IsEmpty())
+            ButtonGroup(button, group, checked ? 2 : 3);
+        else
+            button->SetCheckFlag(checked, 0);
+    } else if (entry && entry->type == CTRL_TYPE_BUTTON) {
         IButtonElem* elem = static_cast<IButtonElem*>(entry->control->GetElem());
         command = elem ? elem->command.Get() : "";
     } else if (index >= 0 && index < m_registry.GetCtrlCommandCount()) {

@@ -3,6 +3,7 @@
 // call-back, the pumps the core calls while busy, deferred requests and the
 // quit and reconnect timers.
 #include "app/WclientDlg.h"
+#include "app/panels/ClientInfoCtrl.h"
 
 #include "mirelith/events.h"
 #include "views/link/Link.h"
@@ -195,6 +196,8 @@ void CWclientDlg::TickRefreshPanels()
         ElemEntry* entry = m_registry.GetAt(i);
         if (entry->type == IWindowElem::TypeGrid && ElemRegistry::IsAlive(entry->control))
             entry->control->UpdateCids();
+        if (entry->type == IWindowElem::TypeInfo && ElemRegistry::IsAlive(entry->control))
+            if (CClientInfoCtrl* info = dynamic_cast<CClientInfoCtrl*>(entry->control)) info->RefreshActivePage();
     }
 }
 

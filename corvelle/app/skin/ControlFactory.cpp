@@ -7,6 +7,8 @@
 
 #include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
+#include "controls/button/IButtonCtrl.h"
+#include "controls/label/ILabelCtrl.h"
 #include "controls/child/IChildCtrl.h"
 #include "controls/tab/ITabCtrl.h"
 #include "controls/text/IInputCtrl.h"
@@ -17,6 +19,9 @@
 #include "map/ClientMapCtrl.h"
 
 #include <cstring>
+
+// The info control's maker (panels/StatPanels.cpp).
+CIWindowCtrl* MakeInfo(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem);
 
 namespace {
 
@@ -117,15 +122,35 @@ CIWindowCtrl* MakeBar(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
     return new ClientBarCtrl(ctrlId, parent, static_cast<IBarElem*>(elem));
 }
 
+class ClientLabelCtrl : public CILabelCtrl {
+public:
+    using CILabelCtrl::CILabelCtrl;
+};
+
+CIWindowCtrl* MakeLabel(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new ClientLabelCtrl(ctrlId, parent, static_cast<ILabelElem*>(elem));
+}
+
+class ClientButtonCtrl : public CIButtonCtrl {
+public:
+    using CIButtonCtrl::CIButtonCtrl;
+};
+
+CIWindowCtrl* MakeButton(CWclientDlg*, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    return new ClientButtonCtrl(ctrlId, parent, static_cast<IButtonElem*>(elem));
+}
+
 CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     nullptr, nullptr,
     MakeChild,    // 2 child
-    nullptr,      // 3 label
-    nullptr,      // 4 button
+    MakeLabel,    // 3 label
+    MakeButton,   // 4 button
     MakeOutput,   // 5 output
     nullptr,      // 6 browser
     MakeMap,      // 7 map
-    nullptr,      // 8 info
+    MakeInfo,     // 8 info
     MakeInput,    // 9 input
     MakeTab,      // 10 tab
     MakeGrid,     // 11 grid

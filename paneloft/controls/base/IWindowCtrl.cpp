@@ -345,6 +345,11 @@ void CIWindowCtrl::SetVisibleFlag(int visible)
 {
     HWND wnd = Hwnd(m_wnd);
     if (!wnd || !m_windowElem) return;
+    if (m_building) {
+        m_buildShow = visible;
+        m_windowElem->isVisible = Flag(visible);
+        return;
+    }
     ::ShowWindow(wnd, visible ? visible : SW_HIDE);
     m_windowElem->isVisible = Flag(visible);
     ForceRedraw();
@@ -491,10 +496,36 @@ void CIWindowCtrl::SizeChanged()
 // ---------------------------------------------------------------------------
 // Drawing helpers
 
+void CIWindowCtrl::BeginBuild()
+{
+    HWND wnd = Hwnd(m_wnd);
+    // Only a window made hidden: one already shown is updated as usual.
+    m_building = wnd && !(::GetWindowLongPtrA(wnd, GWL_STYLE) & WS_VISIBLE);
+    m_buildShow = 0;
+}
+
+void CIWindowCtrl::EndBuild()
+{
+    if (!m_building) return;
+    m_building = 0;
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd) return;
+    const UINT flags = SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    if (m_buildShow == 1 || m_buildShow == SW_SHOW || m_buildShow == SW_SHOWNA) {
+        ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0, flags | SWP_SHOWWINDOW);
+    } else if (m_buildShow) {
+        ::ShowWindow(wnd, m_buildShow);
+        ForceRedraw();
+    } else {
+        ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0, flags);
+    }
+}
+
 void CIWindowCtrl::ForceRedraw()
 {
     HWND wnd = Hwnd(m_wnd);
     if (!wnd) return;
+    if (m_building) return;  // the end of the build shows the window, frame and all
     bool shown = (::GetWindowLongPtrA(wnd, GWL_STYLE) & WS_VISIBLE) != 0;
     if (!(m_windowElem && m_windowElem->isVisible) && !shown) return;
     // Switching redrawing off and on sets the visible style again, so a hidden

@@ -129,6 +129,10 @@ public:
     CRect* GetFakeRect();
     // Makes frame and children repaint after a style change.
     void ForceRedraw();
+    // Around a new control's first Update: the window stays hidden while its
+    // settings are applied, and shows once at the end, frame and all.
+    void BeginBuild();
+    void EndBuild();
     void CreateLogfont(LOGFONT* lf, int height, const char* face, const char* style);
 
 protected:
@@ -137,6 +141,8 @@ protected:
     CWnd* m_container;
     ClientEvents* m_handler;
     CRect* m_fakeRect;
+    int m_building = 0;
+    int m_buildShow = 0;  // the show command owed at the end of the build
 
     // Re-projects r, placed with the element's anchors, from rectangle a to b.
     void Reproject(CRect& r, const CRect& a, const CRect& b);

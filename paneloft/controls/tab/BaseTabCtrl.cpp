@@ -6,6 +6,10 @@ namespace {
 
 const COLORREF kNone = 0xFFFFFFFF;
 
+// The kit's "none" is all bits set; a value with any top-byte bit (the
+// widgets' 0xFF000000 "none" among them) is no colour either, never drawn.
+bool IsNone(COLORREF c) { return (c >> 24) != 0; }
+
 void FillRect(HDC dc, int l, int t, int r, int b, COLORREF c)
 {
     RECT rc = {l, t, r, b};
@@ -78,7 +82,7 @@ BOOL CBaseTabCtrl::OnEraseBkgnd(CDC* dc)
 {
     CRect r;
     GetClientRect(&r);
-    dc->FillSolidRect(&r, m_backColour == kNone ? ::GetSysColor(COLOR_BTNFACE) : m_backColour);
+    dc->FillSolidRect(&r, IsNone(m_backColour) ? ::GetSysColor(COLOR_BTNFACE) : m_backColour);
     return TRUE;
 }
 
@@ -151,9 +155,9 @@ void CEnTabCtrl::PreSubclassWindow()
 COLORREF CEnTabCtrl::GetTabColor(int selected)
 {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    const COLORREF back = m_backColour == kNone ? face : m_backColour;
+    const COLORREF back = IsNone(m_backColour) ? face : m_backColour;
     const COLORREF base = (m_look & TABLOOK_COLOR) ? back : face;
-    if (m_look & TABLOOK_TABCOLOR) return m_tabColour == kNone ? face : m_tabColour;
+    if (m_look & TABLOOK_TABCOLOR) return IsNone(m_tabColour) ? face : m_tabColour;
     if (selected) return (m_look & TABLOOK_SELECTION) ? TabLighterShade(base, 1.4f) : face;
     if ((m_look & TABLOOK_FLAT) && !(m_look & TABLOOK_BACKTABS)) return back;
     return DarkerShade(base, 0.9f);
@@ -164,7 +168,7 @@ COLORREF CEnTabCtrl::GetTabTextColor(int selected)
     if (m_look & TABLOOK_TEXTCOLOR) return m_textColour;
     if (selected) return ::GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    const COLORREF back = m_backColour == kNone ? face : m_backColour;
+    const COLORREF back = IsNone(m_backColour) ? face : m_backColour;
     return DarkerShade((m_look & (TABLOOK_FLAT | TABLOOK_COLOR)) ? back : face, 0.5f);
 }
 
@@ -183,7 +187,7 @@ void CEnTabCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
         COLORREF end;
         if (selected)
             end = ::GetSysColor(COLOR_BTNFACE);
-        else if ((m_look & TABLOOK_COLOR) && m_backColour != kNone)
+        else if ((m_look & TABLOOK_COLOR) && !IsNone(m_backColour))
             end = DarkerShade(m_backColour, 0.7f);
         else
             end = DarkerShade(::GetSysColor(COLOR_BTNFACE), 0.7f);

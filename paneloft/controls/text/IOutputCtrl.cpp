@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mirelith/paths.h"
+#include "controls/base/PictureByName.h"
 #include "mirelith/orvanelib.h"
 #include "views/text/ElemFont.h"
 #include "views/picture/Pixels.h"
@@ -41,7 +41,9 @@ CIOutputCtrl::CIOutputCtrl(int id, CWnd* parent, IOutputElem* elem)
     CVTQTCtrl::Create(kOutputStyle, at, parent, static_cast<unsigned>(id));
     SetWnd(this);
     SetWindowElem(new IOutputElem());
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
 }
 
 CIOutputCtrl::~CIOutputCtrl() {}
@@ -178,14 +180,9 @@ void CIOutputCtrl::SetImage(CString name)
         SetImage(static_cast<FILE*>(nullptr), name);
         return;
     }
-    char* copy = _strdup(name);
-    ClassyCallback* callback = new ClassyCallback(SetImageCallback, CleanupOwner(), copy);
-    if (orvanelib.LookupUrlResource(name, callback)) return;
-    // Not the core's: the call-back and the name stay ours; a plain name is
-    // looked for in the world's folders (mirelith/paths.h, OpenPictureFile).
-    std::free(copy);
-    delete callback;
-    if (FILE* file = OpenPictureFile(name)) {
+    FILE* file = nullptr;
+    if (RequestPictureByName(name, SetImageCallback, CleanupOwner(), &file)) return;
+    if (file) {
         SetImage(file, name);
         std::fclose(file);
     }
@@ -193,19 +190,12 @@ void CIOutputCtrl::SetImage(CString name)
 
 void CIOutputCtrl::SetImageCallback(ClassyCallback* callback)
 {
-    if (!callback) return;
-    char* copy = static_cast<char*>(callback->data);
-    CString name = copy ? copy : "";
-    std::free(copy);
-    callback->data = nullptr;
-    RscResult* result = callback->result;
+    CString name;
+    RscResult* result = TakePictureResult(callback, name);
     if (!result) return;
-    callback->result = nullptr;
-    if (result->name && *result->name) name = result->name;
     CIOutputCtrl* ctrl = dynamic_cast<CIOutputCtrl*>(static_cast<ClassyCallbackCleanup*>(callback->owner));
     if (ctrl) ctrl->SetImage(result->file, name);
-    std::free(result->name);
-    delete result;
+    FreePictureResult(result);
 }
 
 void CIOutputCtrl::SetImage(FILE* file, CString name)

@@ -92,7 +92,8 @@ CVTQTCtrl::CVTQTCtrl()
       m_flushMismatches(0),
       m_lastFlushEnd(0),
       m_lastFlushCost(0),
-      m_flushTimer(0)
+      m_flushTimer(0),
+      m_redrawHidden(0)
 {
     std::memset(&m_cf, 0, sizeof m_cf);
     m_cf.cbSize = sizeof m_cf;
@@ -186,14 +187,19 @@ void CVTQTCtrl::HideCaretNow()
 // ---------------------------------------------------------------------------
 // Redraw, clear
 
+// Redrawing is switched off and on only for a shown window: a hidden one
+// draws nothing, and switching redrawing on would show it.
 void CVTQTCtrl::SetRedraw(int on)
 {
     if (!on) {
-        if (m_redrawDepth++ <= 0 && GetSafeHwnd()) CWnd::SetRedraw(FALSE);
+        if (m_redrawDepth++ <= 0 && GetSafeHwnd()) {
+            m_redrawHidden = (GetStyle() & WS_VISIBLE) == 0;
+            if (!m_redrawHidden) CWnd::SetRedraw(FALSE);
+        }
         return;
     }
     if (--m_redrawDepth <= 0 && GetSafeHwnd()) {
-        CWnd::SetRedraw(TRUE);
+        if (!m_redrawHidden) CWnd::SetRedraw(TRUE);
         ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
     }
 }
@@ -643,13 +649,16 @@ void CVTQTCtrl::Flush()
 
 void CVTQTCtrl::SuspendPaint()
 {
-    if (m_redrawDepth++ <= 0) CWnd::SetRedraw(FALSE);
+    if (m_redrawDepth++ <= 0) {
+        m_redrawHidden = (GetStyle() & WS_VISIBLE) == 0;
+        if (!m_redrawHidden) CWnd::SetRedraw(FALSE);
+    }
 }
 
 void CVTQTCtrl::ResumePaint()
 {
     if (--m_redrawDepth <= 0) {
-        CWnd::SetRedraw(TRUE);
+        if (!m_redrawHidden) CWnd::SetRedraw(TRUE);
         ::InvalidateRect(GetSafeHwnd(), nullptr, FALSE);
     }
 }

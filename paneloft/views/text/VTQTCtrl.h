@@ -336,5 +336,6 @@ protected:
     unsigned long m_lastFlushEnd;   // tick count
     unsigned long m_lastFlushCost;  // milliseconds
     int m_flushTimer;
+    int m_redrawHidden;  // hidden when redrawing was last switched off: left alone
     int FlushDeferred(UINT message);
 };

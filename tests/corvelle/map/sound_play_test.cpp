@@ -1,9 +1,11 @@
 // The client on the demo world with the sound library writing its mix to a
-// file: the world's looping tune reaches the file.
+// file: the world's looping tune, an Ogg Vorbis resource, reaches the file
+// from its first note.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "background.h"
@@ -38,6 +40,14 @@ TEST(SoundPlay, TheDemoWorldsTuneIsMixed)
         }
         EXPECT_GT(MixedWav::Rms(m.left, 0, 99), 0.01) << m.left.size() << " frames written";
         EXPECT_GT(MixedWav::Rms(m.right, 0, 99), 0.01);
+        // The tune is the world's Ogg file, decoded from the cache: it starts
+        // with its first note, C5 (523 Hz) over a low C.
+        size_t start = 0;
+        while (start < m.left.size() && std::fabs(m.left[start]) < 0.02f)
+            ++start;
+        ASSERT_LT(start + MixedWav::Frame(0.2), m.left.size());
+        const double at = static_cast<double>(start) / 44100;
+        EXPECT_NEAR(MixedWav::Hz(m.left, at + 0.01, at + 0.1), 523, 523 * 0.05);
     }
     SetEnvironmentVariableA("FMODEX_OUTPUT", nullptr);
     SetEnvironmentVariableA("FMODEX_WAVFILE", nullptr);

@@ -16,6 +16,7 @@
 #include "app/WclientDlg.h"
 #include "app/resource.h"
 
+#include "controls/button/IButtonCtrl.h"
 #include "controls/text/IInputCtrl.h"
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/IMainCtrl.h"
@@ -201,6 +202,7 @@ public:
     void SetSkinLoaded(int on) { m_skinLoaded = on; }
     void SetDebug(int on) { m_debugOption = on; }
     CString Log() { return m_options ? m_options->GetMessageLog() : CString(); }
+    LRESULT CtrlCommand(WPARAM id, LPARAM container) { return OnCtrlCommand(id, container); }
 };
 
 const char kSkin[] = R"(
@@ -254,6 +256,8 @@ protected:
         SetCtrlMaker(CTRL_TYPE_OUTPUT, MakeStatic);
         SetCtrlMaker(CTRL_TYPE_INPUT, MakeEdit);
         SetCtrlMaker(CTRL_TYPE_CHILD, MakeStatic);
+        // The info kind stands for a kind without a control class.
+        SetCtrlMaker(CTRL_TYPE_INFO, nullptr);
         SetOutputStyleHook(RecordStyle);
         dlg.reset(new SkinDlg);
         ASSERT_TRUE(dlg->Create(IDD_WCLIENT_DIALOG, nullptr));
@@ -1659,4 +1663,130 @@ TEST_F(SkinRuntimeTest, PagesAreContainedAndRefusedLookupsComplete)
 int main(int argc, char** argv)
 {
     return apptest::RunAppTests(argc, argv, "corvelle_skin_runtime_test");
+}
+
+// ---- grouped buttons ----
+
+namespace {
+
+const char kGroupSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 400x300
+    elem "r1"
+        type = button
+        button-type = radio
+        group = "g"
+        is-checked = true
+        pos = 0,0
+        size = 60x20
+    elem "r2"
+        type = button
+        button-type = radio
+        group = "g"
+        pos = 0,20
+        size = 60x20
+    elem "r3"
+        type = button
+        button-type = radio
+        group = "g"
+        pos = 0,40
+        size = 60x20
+    elem "other"
+        type = button
+        button-type = radio
+        group = "G"
+        is-checked = true
+        pos = 0,60
+        size = 60x20
+window "side"
+    elem "side"
+        type = main
+    elem "far"
+        type = button
+        button-type = radio
+        group = "g"
+        is-checked = true
+)";
+
+void Pump()
+{
+    MSG msg;
+    for (int i = 0; i < 5; ++i) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+} // namespace
+
+// The client keeps a group's check states exclusive within one container:
+// the four notices of the group rules, then real clicks through the main
+// window's command message.
+TEST_F(SkinRuntimeTest, ButtonGroupsKeepOneChecked)
+{
+    SetCtrlMaker(CTRL_TYPE_BUTTON, builtIn[CTRL_TYPE_BUTTON]);
+    Build(kGroupSkin);
+    CIButtonCtrl* b[5] = {};
+    const char* ids[5] = {"r1", "r2", "r3", "other", "far"};
+    for (int i = 0; i < 5; ++i) {
+        ElemEntry* e = dlg->FindElement(ids[i], CTRL_TYPE_BUTTON);
+        ASSERT_NE(e, nullptr) << ids[i];
+        b[i] = dynamic_cast<CIButtonCtrl*>(e->control);
+        ASSERT_NE(b[i], nullptr) << ids[i];
+    }
+    auto states = [&]() {
+        std::string s;
+        for (CIButtonCtrl* x : b)
+            s += x->GetCheck() ? '1' : '0';
+        return s;
+    };
+    ASSERT_EQ("10011", states());
+    struct Step {
+        const char* what;
+        int button, mode;
+        const char* after;
+    } steps[] = {
+        {"r2 checked: the others of its container are unchecked", 1, 2, "01011"},
+        {"r2 unchecked: a member cannot uncheck itself", 1, 3, "01011"},
+        {"r3 joins while r2 is checked: r3 unchecked", 2, 1, "01011"},
+        {"r2 leaves while r1 and r3 are off: the first other member is checked", 1, 0, "11011"},
+        {"r3 leaves while r1 is on: nothing changes", 2, 0, "11011"},
+        {"r1 and r2 both on, r2 checked again: r1 goes off", 1, 2, "01011"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        dlg->ButtonGroup(b[s.button], "g", s.mode);
+        EXPECT_EQ(s.after, states());
+    }
+    // An empty group changes nothing.
+    dlg->ButtonGroup(b[0], "", 2);
+    EXPECT_EQ("01011", states());
+
+    // A click toggles the button; its command message (which the main
+    // window posts, this test's window kind does not) lets the group keep
+    // one of them checked.
+    struct Click {
+        int button;
+        const char* after;
+    } clicks[] = {{2, "00111"}, {2, "00111"}, {0, "10011"}};
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(ids[c.button]);
+        SendMessageA(b[c.button]->GetSafeHwnd(), BM_CLICK, 0, 0);
+        Pump();
+        ElemEntry* e = dlg->FindElement(ids[c.button], CTRL_TYPE_BUTTON);
+        dlg->CtrlCommand(static_cast<WPARAM>(e->commandId),
+                         reinterpret_cast<LPARAM>(dlg->GetMainWindow("main")->GetWnd()));
+        EXPECT_EQ(c.after, states());
+    }
+    int flag = -1;
+    b[0]->GetCheckFlag(flag);
+    EXPECT_EQ(1, flag);
+    b[1]->GetCheckFlag(flag);
+    EXPECT_EQ(0, flag);
 }

@@ -42,8 +42,15 @@ BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
     std::string name = cls;
     for (char& ch : name)
         ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (name == "systabcontrol32")
-        c->tabs = h;
+    if (name == "systabcontrol32") {
+        // The side pane's tabs sit below the info panel's.
+        RECT r, t;
+        GetWindowRect(h, &r);
+        if (c->tabs)
+            GetWindowRect(c->tabs, &t);
+        if (!c->tabs || r.top > t.top)
+            c->tabs = h;
+    }
     if (name.find("richedit") != std::string::npos) {
         // The world's text goes to the largest output; the side panes hold smaller ones.
         RECT r, o;
@@ -65,6 +72,21 @@ std::string FreshUser(const std::string& tag)
     user.pop_back();
     RemoveTree(user);
     return user;
+}
+
+// The label of the lantern picture: the static control at x 302 of its window.
+BOOL CALLBACK FindLanternLabel(HWND h, LPARAM lp)
+{
+    char cls[64] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    if (_stricmp(cls, "Static") == 0 && r.left == 302 && r.right - r.left == 26) {
+        *reinterpret_cast<HWND*>(lp) = h;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // Starts the client on the world and waits for its main window: "" when it
@@ -487,6 +509,12 @@ TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
                << shot.Count(c.output, 0xF2ECD2, 14);
     // The text itself still reads as text.
     EXPECT_NE(WindowText(c.output).find("The Lantern Room"), std::string::npos);
+    // The skin's lantern label shows the same picture, fitted into its 26 x 24.
+    HWND lantern = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        EnumChildWindows(found.main, FindLanternLabel, reinterpret_cast<LPARAM>(&lantern));
+        return lantern && IsWindowVisible(lantern) && shot.Take(found.main) && shot.Count(lantern, 0x5A4628, 24) > 10;
+    }, 10000)) << (lantern ? shot.Count(lantern, 0x5A4628, 24) : -1);
     std::string results = BinDir() + "..\\Testing\\";
     CreateDirectoryA(results.c_str(), nullptr);
     shot.Save(results + "corvelle_pictures.bmp");
@@ -497,3 +525,101 @@ TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
 }
 
 } // namespace
+
+namespace {
+
+struct SkinButtons {
+    HWND look = nullptr, walk = nullptr, run = nullptr;
+};
+
+BOOL CALLBACK FindButtons(HWND h, LPARAM lp)
+{
+    SkinButtons* b = reinterpret_cast<SkinButtons*>(lp);
+    char cls[64] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    if (_stricmp(cls, "Button") != 0)
+        return TRUE;
+    const std::string text = WindowText(h);
+    if (text == "Look") b->look = h;
+    if (text == "Walk") b->walk = h;
+    if (text == "Run") b->run = h;
+    return TRUE;
+}
+
+// A left click at the middle of the window through the system's input queue.
+void ClickAt(HWND h)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(100);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in[0], sizeof(INPUT));
+    Sleep(60);
+    SendInput(1, &in[1], sizeof(INPUT));
+    Sleep(200);
+}
+
+bool Checked(HWND h) { return SendMessageA(h, BM_GETCHECK, 0, 0) != 0; }
+
+} // namespace
+
+// The skin's buttons are real buttons: a click sends the button's command to
+// the world, and the two pace buttons are a radio group that always keeps
+// one of them checked, whatever is clicked.
+TEST(PlayDemoWorld, SkinButtonsSendTheirCommandsAndKeepTheirGroup)
+{
+    using namespace testsupport;
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_buttons", "", SourceDir() + "demo\\demo.world"));
+    std::string user = FreshUser("corvelle_buttons_user");
+    BackgroundProcess client;
+    FoundWindows found;
+    ASSERT_EQ(OpenClient(world, user, client, found), "");
+    SkinButtons b;
+    ASSERT_TRUE(WaitFor([&] {
+        b = SkinButtons();
+        EnumChildWindows(found.main, FindButtons, reinterpret_cast<LPARAM>(&b));
+        return b.look && b.walk && b.run && IsWindowVisible(b.run);
+    }, 15000));
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetForegroundWindow(found.main);
+    Sleep(300);
+    EXPECT_TRUE(GetWindowLongA(b.look, GWL_STYLE) & BS_OWNERDRAW);
+    EXPECT_TRUE(Checked(b.walk)) << "the skin checks Walk";
+    EXPECT_FALSE(Checked(b.run));
+
+    ClickAt(b.look);
+    EXPECT_TRUE(WaitForText(world.log, "\"look\"", 15000)) << ReadFileText(world.log);
+    EXPECT_FALSE(Checked(b.look)) << "a push button is never checked";
+
+    struct Step {
+        HWND* click;
+        const char* command;
+        bool walk, run;
+    } steps[] = {
+        {&b.run, "pace run", false, true},
+        {&b.run, nullptr, false, true},   // clicking the checked one leaves it checked
+        {&b.walk, "pace walk", true, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(WindowText(*s.click));
+        ClickAt(*s.click);
+        if (s.command)
+            EXPECT_TRUE(WaitForText(world.log, s.command, 15000)) << ReadFileText(world.log);
+        EXPECT_TRUE(WaitFor([&] { return Checked(b.walk) == s.walk && Checked(b.run) == s.run; }, 5000))
+            << "walk " << Checked(b.walk) << ", run " << Checked(b.run);
+    }
+
+    // A capture of the bottom row beside the test results.
+    Capture shot;
+    if (shot.Take(found.main)) {
+        std::string results = BinDir() + "..\\Testing\\";
+        CreateDirectoryA(results.c_str(), nullptr);
+        shot.Save(results + "corvelle_buttons.bmp");
+    }
+    client.Kill();
+}

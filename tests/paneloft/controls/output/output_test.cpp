@@ -159,6 +159,36 @@ TEST(OutputCtrl, UpdateAppliesTheOutputParameters)
     EXPECT_EQ(0, on);
 }
 
+// A control is built hidden and shown once, with its frame, at the end: a
+// hidden element stays hidden through the reprints its settings make.
+TEST(OutputCtrl, BuiltFromItsElementShowsOnlyIfTheElementDoes)
+{
+    ParentWindow top(520, 220);
+    for (int visible : {0, 1}) {
+        IOutputElem elem("out");
+        elem.isVisible = static_cast<uint8_t>(visible);
+        elem.border.value = 1;
+        elem.fontFamily = "Tahoma";
+        elem.fontSize = IValue(12);
+        elem.style = ".system {color: #008000}";
+        elem.backColor = IColor(250, 248, 240);
+        CIOutputCtrl out(1006, top.Wnd(), &elem);
+        LONG_PTR style = ::GetWindowLongPtrA(out.GetSafeHwnd(), GWL_STYLE);
+        EXPECT_EQ(visible != 0, (style & WS_VISIBLE) != 0) << visible;
+        EXPECT_NE(0, style & WS_BORDER) << visible;
+        int shown = -1;
+        out.GetVisibleFlag(shown);
+        EXPECT_EQ(visible, shown);
+        // Text written to the hidden one does not show it either.
+        out.PutText(CString("<b>hello</b>\n"), nullptr);
+        PumpMessages();
+        EXPECT_EQ(visible != 0, (::GetWindowLongPtrA(out.GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0) << visible;
+        CString text;
+        out.GetTextRange(0, 5, text);
+        EXPECT_STREQ("hello", text);
+    }
+}
+
 TEST(OutputCtrl, TextAndClear)
 {
     ParentWindow top(520, 220);

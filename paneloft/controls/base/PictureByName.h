@@ -1,0 +1,19 @@
+#pragma once
+// The image-by-name protocol of the skin controls: a picture
+// name goes to the core's resource look-up first; any other name is opened
+// only inside the world's skin folder or the resource cache (plain relative
+// names; absolute paths, drive names and ".." are refused).
+#include <cstdio>
+
+#include "classlib.h"
+#include "mirelith/orvanelib.h"
+
+// True: the core took the call-back (made with fn, owner and a copy of the
+// name) and answers later. False: *file is the opened picture or null.
+bool RequestPictureByName(const char* name, ClassyCallback::Function fn, void* owner, FILE** file);
+// Inside a call-back: the name to record (the resolved one when given) and
+// the result record, taken from the call-back; the name copy is freed.
+// Null when the core sent no record.
+RscResult* TakePictureResult(ClassyCallback* callback, CString& name);
+// Frees a result record taken with TakePictureResult (not its file).
+void FreePictureResult(RscResult* result);
