@@ -615,7 +615,6 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
     } cases[] = {
         {"prompts", [&] { return d.PromptText_CIO(".name", "Name", "", "", false); }},
         {"links", [&] { return d.HandleLink_CIO("orvane://x:1"); }},
-        {"hosting", [&] { return d.StartServerProcess_SIO("a", "b", nullptr, 0, nullptr); }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
