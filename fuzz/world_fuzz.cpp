@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     size_t step = 0;
     for (unsigned char b : text.substr(0, 256)) {
         hostrel::Action a;
-        a.game = hostrel::GameAction(b % 6);
+        a.game = hostrel::GameAction(b % 7);
+        if (a.game == hostrel::GAME_PUT)
+            a.strings = {std::string(), text.substr(0, 40)};
         a.dx = int(b / 6 % 3) - 1;
         a.dy = int(b / 18 % 3) - 1;
         int who = 1 + int(step++ % 2);

@@ -359,8 +359,7 @@ bool CWclientDlg::PromptMessage_CIO(const char*, const char*, const char*, const
     return false;
 }
 
-// DestroyPopups_CIO: WclientDlg.cpp.
-void CWclientDlg::ShowChoices_CIO(const char**, int) { NotYetAvailable("choice pop-ups"); }
+// DestroyPopups_CIO: WclientDlg.cpp. ShowChoices_CIO: mouse/ChoicePopup.cpp.
 
 bool CWclientDlg::PromptListReady_CIO(const char**, int)
 {
@@ -433,11 +432,7 @@ void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, IN
 void CWclientDlg::Reserved98_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {}
 int CWclientDlg::Reserved99_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR) { return 1; }
 
-void CWclientDlg::SetPointerState_CIO(unsigned short, unsigned short, unsigned short,
-                                      unsigned short, unsigned short)
-{
-    NotYetAvailable("pointer states");
-}
+// SetPointerState_CIO: mouse/Pointer.cpp.
 
 // Quit_CIO: WclientDlg.cpp.
 
@@ -478,47 +473,8 @@ void CWclientDlg::Reserved24_SIO(INT_PTR, INT_PTR) {}
 // ---- ClientEvents ----
 // LookupCtrl, EnumCtrls: the element registry; LoadPageResources,
 // MakeBrowserPage: OutputRouting.cpp.
-// No skin control exists before the control factory is built, so nothing
-// calls these yet; each answers "not available".
-
-void CWclientDlg::CancelDrag() {}
-void CWclientDlg::ResetCursor() {}
-void CWclientDlg::OnMouseOver(Cid, int, int, int, int, int, CWnd*, const char*, CPoint) {}
-
-void CWclientDlg::OnMouseDown(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
-{
-    NotYetAvailable("mouse commands");
-}
-
-// A release on the object that was pressed, in the same window, is a click:
-// the world runs its verb. The other mouse commands come with the mouse
-// handling.
-void CWclientDlg::OnMouseUp(Cid cid, int x, int y, int iconX, int iconY, int buttonBits, int, CWnd* wnd,
-                            const char*, CPoint)
-{
-    Cid pressed = m_pressedCid;
-    CWnd* pressedWnd = m_pressedWnd;
-    m_pressedCid.Clear();
-    m_pressedWnd = nullptr;
-    if (cid.IsNull() || cid != pressed || !wnd || wnd != pressedWnd) return;
-    CString control;
-    if (CIWindowCtrl* ctrl = LookupCtrl(wnd)) ctrl->GetID(control);
-    GenClickCommand(cid, "", (short)x, (short)y, (short)iconX, (short)iconY, (unsigned char)buttonBits, "",
-                    control);
-}
-
-void CWclientDlg::OnMouseDrag(Cid, int, int, int, int, int, CWnd*, const char*, CPoint)
-{
-    NotYetAvailable("mouse commands");
-}
-
-void CWclientDlg::OnDblClick(Cid, int, int, int, int, int, int, CWnd*, const char*, CPoint)
-{
-    NotYetAvailable("mouse commands");
-}
-
-void CWclientDlg::OnVerbMenu(Cid, CWnd*, const char*) { NotYetAvailable("verb menus"); }
-void CWclientDlg::OnObjectMenu(Cid*, int, CWnd*, const char*) { NotYetAvailable("object menus"); }
+// CancelDrag, ResetCursor, OnMouseOver, OnMouseDown, OnMouseUp, OnMouseDrag,
+// OnDblClick, OnVerbMenu, OnObjectMenu: mouse/MouseEvents.cpp.
 
 // GetObjectInfo: OutputRouting.cpp.
 
@@ -537,12 +493,7 @@ int CWclientDlg::GetMouseModifiers(WPARAM keyFlags)
 int CWclientDlg::GetMouseMode() { return m_mouseMode; }
 CWnd* CWclientDlg::GetMainWnd() { return this; }
 
-// Drags come with the mouse handling; the press is kept for the click.
-void CWclientDlg::OnDragStart(Cid cid, int, int, int, int, int, int, CWnd* wnd, const char*, CPoint)
-{
-    m_pressedCid = cid;
-    m_pressedWnd = wnd;
-}
+// OnDragStart: mouse/MouseCapture.cpp.
 
 // FindPane, PaneAbandoned, TitleChanged, PosChanged, DefaultChanged,
 // VisibilityChanged, MenuUpdated, IconChanged, RunCtrlCommand: PaneEvents.cpp.

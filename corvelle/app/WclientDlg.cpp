@@ -51,6 +51,14 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_CONFIRMLINK, OnConfirmLink)
     ON_MESSAGE(WM_CLIENT_CONFIRMRUN, OnConfirmRun)
     ON_MESSAGE(WM_CLIENT_CONFIRMDOWNLOAD, OnConfirmDownload)
+    ON_MESSAGE(WM_CLIENT_CLOSEPOPUP, OnClosePopup)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_MBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONUP()
+    ON_WM_MBUTTONUP()
 END_MESSAGE_MAP()
 
 CWclientDlg::CWclientDlg(CWnd* parent)
@@ -71,6 +79,9 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_mouse.popup;
+    m_mouse.popup = nullptr;
+    ForgetPointers();
     delete m_skinBox;
     m_skinBox = nullptr;
     delete m_skinQuestion;
@@ -420,8 +431,10 @@ void CWclientDlg::ResetResources_CIO()
     ResetIcons();
     m_renderManager.Clear();
     m_smallRenderManager.Clear();
-    // 5, 6 and 8 (icons, cursors, key bindings, world macros) come with
-    // their parts; 7: the per-world state built so far.
+    // 5: the world's pointers and the cursors made from its icons.
+    ForgetPointers();
+    // 6 and 8 (key bindings, world macros) come with their parts; 7: the
+    // per-world state built so far.
     m_worldDebug = 0;
     m_worldLocal = 0;
     m_mouseMode = 1;

@@ -23,6 +23,7 @@
 #include "map/SoundManager.h"
 
 #include "app/loop/DeferredRequest.h"
+#include "app/mouse/MouseState.h"
 #include "app/panels/PanelCore.h"
 
 class COptionsDlg;
@@ -459,6 +460,19 @@ public:
     void UpdateAvailable_SIO(const char* text, int unused) override;
     void ServerShutdown_SIO() override;
 
+    // ---- mouse commands, drags and the pointer (app/mouse) ----
+    // The pointer the object wants in the mode (0 over, 1 drag, 2 drop).
+    void UpdatePointer(Cid object, int mode);
+    void ResetPointer();
+    void UpdateDragPointer(Cid source, Cid target, int skipDropTest, CWnd* wnd, const char* location);
+    // The innermost registered control under a screen point inside a
+    // registered main window; null over anything else.
+    CIWindowCtrl* FindCtrlUnderCursor(CPoint screen);
+    const MouseState& GetMouseState() const { return m_mouse; }
+    HCURSOR GetPointerCursor(unsigned short slot);
+    HCURSOR GetDragCursor(unsigned short slot);
+    CWnd* GetChoicePopup() const;
+
     // ---- ClientEvents, in slot order ----
     void CancelDrag() override;
     void ResetCursor() override;
@@ -555,6 +569,32 @@ protected:
     // (element registry), the pointer over the object under the mouse.
     void TickRefreshPanels();
     void TickUpdatePointer();
+    // ---- mouse (app/mouse) ----
+    // The control of an event's window and the registry id; the window
+    // becomes the control's own.
+    CIWindowCtrl* FindMouseCtrl(CWnd*& wnd, CString& controlId);
+    // The location name the control gives (GetDragDropName), else for a map
+    // that is not the default map its element id (useRegistryId 0) or its
+    // registry id (1); null when neither applies.
+    int AskLocation(CIWindowCtrl* ctrl, CPoint pt, int useRegistryId, CString& name);
+    int IsOwnMap(CIWindowCtrl* ctrl);
+    CString ScreenLocation(CIWindowCtrl* ctrl, CWnd* wnd, CPoint pt, int tileX, int tileY, int named);
+    void ApplyPointer(Cid object, int mode, int kind, unsigned short slot);
+    void ShowCursorFor(HCURSOR cursor);
+    HCURSOR MakeIconCursor(unsigned short slot, int withDragMark);
+    void ForgetPointers();
+    void SendMouseLeave();
+    void OnMouseMove(UINT flags, CPoint pt);
+    void OnLButtonDown(UINT flags, CPoint pt);
+    void OnRButtonDown(UINT flags, CPoint pt);
+    void OnMButtonDown(UINT flags, CPoint pt);
+    void OnLButtonUp(UINT flags, CPoint pt);
+    void OnRButtonUp(UINT flags, CPoint pt);
+    void OnMButtonUp(UINT flags, CPoint pt);
+    void CaptureButtonDown(int button, UINT flags, CPoint pt);
+    void CaptureButtonUp(int button, UINT flags, CPoint pt);
+    LRESULT OnClosePopup(WPARAM, LPARAM);
+    friend int ChoiceCallback(CChoicePopupDlg* popup, const char* text);
     // Message 2027: a command of a skin window, menu item or button.
     LRESULT OnCtrlCommand(WPARAM id, LPARAM container);
     // The "Skin Update" question, asked once the load returned (a message of
@@ -614,8 +654,7 @@ protected:
     unsigned short m_iconHeight = 32;
     unsigned short m_mapFormat = 0;
     MapViewState m_mapView;
-    Cid m_pressedCid;               // the object a button went down on (OnDragStart)
-    CWnd* m_pressedWnd = nullptr;
+    MouseState m_mouse;             // presses, drags, the pointer, the completion pop-up (app/mouse)
     std::map<uint32_t, TQIcon*> m_icons;
     // The registry's default map keeps its default flag, every other map loses it.
     void NormaliseDefaultMap();

@@ -201,9 +201,8 @@ void CWclientDlg::TickRefreshPanels()
     }
 }
 
-// The pointer is re-evaluated for the object under the mouse; that object is
-// kept once the pointer and drag state exist.
-void CWclientDlg::TickUpdatePointer() {}
+// The pointer is re-evaluated for the tracked object: TickUpdatePointer,
+// mouse/Pointer.cpp.
 
 // ---- timers 100 and 101 ----
 

@@ -654,6 +654,15 @@ void CWclientDlg::GetObjectInfo(ObjectInfoRequest* request)
     MapRenderManager& icons = request->smallIcons ? m_smallRenderManager : m_renderManager;
     request->imageList = icons.GetImageList();
     request->imageIndex = -1;
+    // The object's icons over each other, in the list of the size asked for.
+    unsigned short slots[50];
+    int count = request->cid.IsNull() ? 0 : GetCidIconList(request->cid, slots, 50);
+    if (count > 0 && request->imageList) {
+        unsigned wide[50];
+        for (int i = 0; i < count && i < 50; ++i)
+            wide[i] = slots[i];
+        request->imageIndex = icons.GetCompositeIndex(wide, count < 50 ? count : 50);
+    }
     const char* name = GetCidName(request->cid);
     request->name = name ? name : "";
     request->name.Trim();

@@ -136,6 +136,12 @@ void Game::Join(int player, const std::string& name)
     for (const CounterDef& c : world_.counters)
         p.counters[c.name] = c.start;
     players_[player] = p;
+    for (Thing& t : things_)
+        if (t.def->carried && !t.given && !t.holder) {
+            t.holder = player;
+            t.given = true;
+            ++t.version;
+        }
 }
 
 void Game::Leave(int player)
@@ -303,6 +309,12 @@ void Game::Act(int player, const Action& a, const std::string& ref, Messages& ou
                 int64_t v = int64_t(p.counters[c.name]) + a.dx;
                 p.counters[c.name] = int32_t(v < c.min ? c.min : v > c.max ? c.max : v);
             }
+        return;
+    }
+    case GAME_PUT: {
+        Thing* t = Resolve(player, ref, false, false);
+        if (t && a.strings.size() > 1)
+            out.push_back(Message(proto::MSG_CONTROL_OBJECT).U(t->id).U(TYPE_THING).S(a.strings[1]));
         return;
     }
     case GAME_NONE: return;

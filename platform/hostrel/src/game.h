@@ -59,6 +59,7 @@ private:
         int x = 0, y = 0;
         int holder = 0;       // the carrying player, 0 on the map
         uint32_t version = 1;
+        bool given = false;   // a carried thing went to its first player
     };
     struct Player {
         std::string name;

@@ -522,6 +522,7 @@ private:
                 else if (k == "verb" && t.size() == 2 && o.verbs.size() < 64) o.verbs.push_back(t[1].text);
                 else if (k == "pickup" && t.size() == 1) o.pickup = true;
                 else if (k == "dropzone" && t.size() == 1) o.dropZone = true;
+                else if (k == "carried" && t.size() == 1) o.carried = true;
                 else if (k == "layer" && t.size() == 2 && ParseNumber(t[1].text, 100, a)) o.layer = int(a);
                 else if (k == "at" && t.size() == 3 && ParseNumber(t[1].text, kMaxMapSide, a) &&
                          ParseNumber(t[2].text, kMaxMapSide, b) && a >= 1 && b >= 1) {
@@ -878,6 +879,15 @@ private:
                 return false;
             a.game = kw == "look" ? GAME_LOOK : kw == "get" ? GAME_GET : GAME_DROP;
             a.strings.push_back(n ? tok[1].text : std::string());
+            return true;
+        }
+        if (kw == "put") {
+            // put TARGET THING: the thing's object into a control (a grid cell).
+            if (!arity(2, 2))
+                return false;
+            a.game = GAME_PUT;
+            a.strings.push_back(tok[2].text);
+            a.strings.push_back(tok[1].text);
             return true;
         }
         if (kw == "count") {

@@ -12,7 +12,7 @@
 namespace hostrel {
 
 // Game actions: they change the world's state instead of sending one message.
-enum GameAction { GAME_NONE, GAME_MOVE, GAME_LOOK, GAME_GET, GAME_DROP, GAME_COUNT };
+enum GameAction { GAME_NONE, GAME_MOVE, GAME_LOOK, GAME_GET, GAME_DROP, GAME_COUNT, GAME_PUT };
 
 // One action: a protocol message whose texts may hold $-variables, or a game
 // action (type 0) with its object reference or counter in strings[0].
@@ -77,6 +77,7 @@ struct ObjectDef {
     std::string name, icon, desc;
     int x = 0, y = 0;                  // its tile (1-based)
     bool pickup = false, dropZone = false;
+    bool carried = false;              // the first player to join starts carrying it
     int layer = 2;
     std::vector<std::string> verbs;    // the first is what a click runs
     int line = 0;

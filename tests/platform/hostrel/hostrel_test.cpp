@@ -168,6 +168,7 @@ TEST(WorldFile, GameSectionsParseAndBrokenOnesAreRefusedWithTheirLine)
         {"command x\n  count nothing 1\nend\n", "2: no counter named nothing"},
         {"command x\n  move 2 0\nend\n", "2: move takes two steps"},
         {"command x\n  get\nend\n", "2: get takes 1 values"},
+        {"command x\n  put bag:1,1\nend\n", "2: put takes 2 values"},
         {"panel P\n  line only\nend\n", "2: panel: a line is line LEFT RIGHT"},
         {"every 0\nend\n", "1: every takes a number of ticks"},
     };
@@ -315,6 +316,72 @@ TEST(Hostrel, AGameSendsItsWorldOnceThenOnlyWhatChanges)
     p.Send(Message(proto::MSG_NETPROFILE_REQUEST));
     ASSERT_TRUE(p.Until(proto::MSG_STATUS, got.emplace_back()));
     EXPECT_EQ(got.back().Str(0), "Only the host can see the network profile.\n");
+}
+
+// The test game with a carried thing (its "stash" puts a thing into a grid
+// cell), in a folder of its own beside copies of the game's files.
+std::string CarryingWorld()
+{
+    std::string dir = TempDir("hostrel-carry");
+    std::string src = SourceDir() + "tests\\platform\\hostrel\\";
+    for (const char* sub : {"icons", "files"}) {
+        CreateDirectoryA((dir + sub).c_str(), nullptr);
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((src + sub + "\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                CopyFileA((src + sub + "\\" + fd.cFileName).c_str(), (dir + sub + "\\" + fd.cFileName).c_str(), FALSE);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    std::string text = ReadFileText(src + "game.world");
+    size_t last = text.rfind("command *");
+    text.insert(last == std::string::npos ? text.size() : last,
+                       "object pouch\n  name \"leather pouch\"\n  icon red\n  at 5 3\n  pickup\n  carried\n"
+                       "  verb look\nend\n");
+    std::string world = dir + "carry.world";
+    FILE* f = fopen(world.c_str(), "wb");
+    if (f) {
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    return world;
+}
+
+TEST(Hostrel, ACarriedThingGoesToTheFirstPlayerAndPutShowsAThingInAGridCell)
+{
+    HostrelServer w;
+    ASSERT_TRUE(w.Start("hostrel-carry-run", std::string(), CarryingWorld()));
+    Peer p;
+    ASSERT_TRUE(p.Connect(w.port));
+    std::vector<Message> got = JoinGame(p);
+    bool carried = false;
+    for (const Message& m : got)
+        if (m.type == proto::MSG_OBJECT && m.Int(0) == 4 && m.Int(1) == 2)
+            carried = m.Int(3) == 1 && m.Int(4) == 3;
+    EXPECT_TRUE(carried) << "the pouch is in the first player's bag";
+    Drain(p, 300);
+
+    // By name and by reference; a thing that is not there puts nothing.
+    for (const char* ref : {"pouch", "#1:2"}) {
+        p.Send(Message(proto::MSG_COMMAND).S(std::string("stash ") + ref).U(0));
+        ASSERT_TRUE(p.Until(proto::MSG_CONTROL_OBJECT, got.emplace_back())) << ref;
+        EXPECT_EQ(proto::Describe(got.back()), std::string("CONTROL_OBJECT id=") + (ref[0] == '#' ? "1" : "4") +
+                                                   " type=2 target=\"bag:1,2\"");
+    }
+    p.Send(Message(proto::MSG_COMMAND).S("stash unicorn").U(0));
+    EXPECT_EQ(CountOf(Drain(p, 400), proto::MSG_CONTROL_OBJECT), 0);
+
+    // A second player gets nothing: the pouch went to its first player once.
+    Peer q;
+    ASSERT_TRUE(q.Connect(w.port));
+    ASSERT_EQ(Login(q), "Guest-2");
+    std::vector<Message> second = Drain(q, 1500);
+    for (const Message& m : second)
+        if (m.type == proto::MSG_OBJECT && m.Int(0) == 4 && m.Int(1) == 2)
+            EXPECT_EQ(m.Int(3), 1u) << "still the first player's";
 }
 
 TEST(WorldFile, PatternsCaptureWithoutCase)

@@ -105,9 +105,10 @@ enum MsgType : uint16_t {
     MSG_CHALLENGE = 111, // s nonce: before WELCOME, the world asks a keyed log-in for its password
     MSG_PROFILE = 112,   // u on, L name, self, total, real, calls, ... (seconds as decimal text)
     MSG_NETPROFILE = 113,// L address, name, type, id, count, start, end, in x3, out x3, ...
-    // 114-126 reserved: uploads.
-    MSG_HOSTING = 127,   // to the host: u port (0: closed to new connections), u safety level,
+    // 114-125 reserved: uploads.
+    MSG_HOSTING = 126,   // to the host: u port (0: closed to new connections), u safety level,
                          // b debug, s update (a world address, or empty)
+    MSG_CONTROL_OBJECT = 127, // u id, u type, s target: an object shown in a control (a grid cell)
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key

@@ -78,6 +78,7 @@ const TypeInfo kTypes[] = {
     {MSG_RESOURCE_OFFER, "RESOURCE_OFFER", "suuu", "name crc size kind", DIR_TO_CLIENT},
     {MSG_RESOURCE, "RESOURCE", "suux", "name crc kind data", DIR_TO_CLIENT},
     {MSG_FILE, "FILE", "ss", "target name", DIR_TO_CLIENT},
+    {MSG_CONTROL_OBJECT, "CONTROL_OBJECT", "uus", "id type target", DIR_TO_CLIENT},
     {MSG_BROWSE_FILE, "BROWSE_FILE", "ss", "name options", DIR_TO_CLIENT},
     {MSG_EXTRACT, "EXTRACT", "s", "name", DIR_TO_CLIENT},
     {MSG_FONT, "FONT", "s", "name", DIR_TO_CLIENT},

@@ -1374,6 +1374,7 @@ private:
         case proto::MSG_OUTPUT: c->PutsControl_CIO(m.Str(1).c_str(), m.Str(0).c_str()); return;
         case proto::MSG_BROWSE: c->Browse_CIO(m.Str(0).c_str(), m.Str(1).c_str()); return;
         case proto::MSG_CLEAR: c->ClearControl_CIO(m.Str(0).c_str()); return;
+        case proto::MSG_CONTROL_OBJECT: c->PutsControlObject_CIO(Cid(m.Int(0), m.Int(1)), m.Str(0).c_str()); return;
         case proto::MSG_STYLE: c->SetStyleSheet_CIO(m.Str(0).c_str()); return;
         case proto::MSG_STATUS: c->PutsStatus_CIO(m.Str(0).c_str()); return;
         case proto::MSG_SYSTEM: c->PutsSystem_CIO(m.Str(0).c_str(), 0); return;

@@ -216,7 +216,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
         PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageA(grid, WM_LBUTTONUP, 0, at);
         EXPECT_TRUE(WaitForText(world.log, "?bag", 15000)) << ReadFileText(world.log);
-        EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("loaf of bread") != std::string::npos; },
+        EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("a silver coin and a pressed flower") != std::string::npos; },
                             15000))
             << WindowText(c.output);
     }

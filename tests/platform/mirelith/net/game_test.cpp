@@ -162,6 +162,11 @@ public:
     }
     void PutsDebug_CIO(const char* text) override { calls.push_back(std::string("Debug ") + text); }
     void PutsControl_CIO(const char* text, const char*) override { calls.push_back(std::string("Output ") + text); }
+    void PutsControlObject_CIO(Cid object, const char* target) override
+    {
+        calls.push_back("ControlObject " + std::to_string(object.id) + ":" + std::to_string(object.type) + " " +
+                        (target ? target : "(null)"));
+    }
     void PutsSystem_CIO(const char* text, int) override { calls.push_back(std::string("System ") + text); }
     void SetMapView_CIO(const char* id, signed char shown, short vw, short vh, int x, int y, int w, int h,
                         int a, int b) override
@@ -663,6 +668,14 @@ TEST_F(CoreGame, AClickRunsTheObjectsVerbAndADropMovesIt)
     // A click on a thing that cannot be lifted runs its verb too.
     EXPECT_TRUE(c->GenClickCommand(kBox, nullptr, 4, 3, 1, 1, 1, "left=1", "main.map"));
     ASSERT_TRUE(WaitFor("Output A box that cannot be lifted.")) << c->All();
+}
+
+TEST_F(CoreGame, AWorldPutsAThingIntoAControl)
+{
+    Command("stash key");
+    ASSERT_TRUE(WaitFor("ControlObject 1:2 bag:1,2")) << c->All();
+    Command("stash #3:2");
+    ASSERT_TRUE(WaitFor("ControlObject 3:2 bag:1,2")) << c->All();
 }
 
 TEST_F(CoreGame, ResourcesAreFetchedIntoTheCacheByChecksumAndUsedByName)
