@@ -124,11 +124,7 @@ void CWclientDlg::SetWorldDebug_CIO(unsigned char flag) { m_worldDebug = flag; }
 void CWclientDlg::SetWorldLocal_CIO(unsigned char flag) { m_worldLocal = flag; }
 bool CWclientDlg::Reserved28_CIO(INT_PTR, INT_PTR) { return true; }
 // BrowseLink_CIO: MessageLoop.cpp.
-
-void CWclientDlg::RunLink_CIO(FILE*, long, uint32_t, unsigned char, const char*)
-{
-    NotYetAvailable("running links");
-}
+// RunLink_CIO: prompts/Transfers.cpp.
 
 int CWclientDlg::Reserved34_CIO(INT_PTR) { return 1; }
 
@@ -309,63 +305,7 @@ bool CWclientDlg::Reserved66_CIO(INT_PTR) { return true; }
 void CWclientDlg::Reserved67_CIO() {}
 void CWclientDlg::Reserved68_CIO() {}
 
-bool CWclientDlg::PromptAlert_CIO(const char*, const char*, const char*, const char*, bool)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-bool CWclientDlg::PromptFile_CIO(const char*, const char*, const char*, const char*, bool, bool,
-                                 bool, int)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-bool CWclientDlg::PromptText_CIO(const char*, const char*, const char*, const char*, bool)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-bool CWclientDlg::PromptCommandText_CIO(const char*, const char*, const char*, const char*, bool)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-bool CWclientDlg::PromptList_CIO(const char*, const char*, const char*, const char*, bool)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-bool CWclientDlg::PromptColor_CIO(const char*, const char*, const char*, const char*, bool)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-bool CWclientDlg::PromptNum_CIO(const char*, const char*, const char*, const char*, bool, float,
-                                float)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-bool CWclientDlg::PromptMessage_CIO(const char*, const char*, const char*, const char*, bool)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
-
-// DestroyPopups_CIO: WclientDlg.cpp. ShowChoices_CIO: mouse/ChoicePopup.cpp.
-
-bool CWclientDlg::PromptListReady_CIO(const char**, int)
-{
-    NotYetAvailable("prompts");
-    return false;
-}
+// The prompt call-backs and DestroyPopups_CIO: prompts/Prompts.cpp. ShowChoices_CIO: mouse/ChoicePopup.cpp.
 
 // ReplaceInputText_CIO: CommandPath.cpp.
 void CWclientDlg::Reserved81_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
@@ -373,28 +313,6 @@ void CWclientDlg::Reserved81_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, IN
 {
 }
 
-bool CWclientDlg::HandleLink_CIO(const char*)
-{
-    NotYetAvailable("links");
-    return false;
-}
-
-bool CWclientDlg::ConfirmRun_CIO(const char*, INT_PTR, INT_PTR)
-{
-    NotYetAvailable("run confirmations");
-    return false;
-}
-
-bool CWclientDlg::ConfirmDownload_CIO(const char*, INT_PTR, INT_PTR)
-{
-    NotYetAvailable("download confirmations");
-    return false;
-}
-
-void CWclientDlg::DownloadProgress_CIO(const char*, long, long) { NotYetAvailable("transfers"); }
-void CWclientDlg::DownloadDone_CIO() { NotYetAvailable("transfers"); }
-void CWclientDlg::UploadProgress_CIO(const char*, long, long) { NotYetAvailable("transfers"); }
-void CWclientDlg::UploadDone_CIO() { NotYetAvailable("transfers"); }
 // PumpMouse_CIO: MessageLoop.cpp.
 bool CWclientDlg::Reserved90_CIO(INT_PTR, INT_PTR) { return true; }
 void CWclientDlg::Reserved91_CIO(INT_PTR, INT_PTR) {}

@@ -51,6 +51,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_MESSAGE(WM_CLIENT_CONFIRMLINK, OnConfirmLink)
     ON_MESSAGE(WM_CLIENT_CONFIRMRUN, OnConfirmRun)
     ON_MESSAGE(WM_CLIENT_CONFIRMDOWNLOAD, OnConfirmDownload)
+    ON_MESSAGE(WM_CLIENT_RELEASEPROMPTS, OnReleasePrompts)
     ON_MESSAGE(WM_CLIENT_CLOSEPOPUP, OnClosePopup)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
@@ -445,16 +446,7 @@ void CWclientDlg::ResetResources_CIO()
     m_skinTeardown = 0;
 }
 
-void CWclientDlg::DestroyPopups_CIO()
-{
-    for (INT_PTR i = m_prompts.GetSize() - 1; i >= 0; --i) {
-        CWnd* prompt = static_cast<CWnd*>(m_prompts[i]);
-        if (prompt->m_hWnd)
-            prompt->DestroyWindow();
-        delete prompt;
-    }
-    m_prompts.RemoveAll();
-}
+// DestroyPopups_CIO: prompts/Prompts.cpp.
 
 // ---- options window ----
 

@@ -23,6 +23,7 @@
 #include "map/SoundManager.h"
 
 #include "app/loop/DeferredRequest.h"
+#include "app/prompts/PromptText.h"
 #include "app/mouse/MouseState.h"
 #include "app/panels/PanelCore.h"
 
@@ -172,6 +173,46 @@ public:
     virtual int ShowMessageBox(const char* text, const char* title, UINT type);
     // The command dialog: 1 with the text when OK was pressed. Tests answer it.
     virtual int AskCommandText(CString& text);
+
+    // ---- prompts, links and transfers (prompts/*.cpp) ----
+    // The list or alert prompt that waits for the core's argument values.
+    struct PendingArgPrompt {
+        CString command, label, def, help;
+        int allowNone = 0;
+        int alert = 0;
+        int waiting = 0;
+    };
+    // A modeless box with one "OK" (the map's fallback message); it is
+    // listed with the prompts until it closes. Nothing while quitting.
+    void ShowMessageBox(const char* text, const char* title);
+    // Lists a new prompt first, remembering the focused skin control when it
+    // is the first.
+    void OpenPromptDialog(CWnd* dialog);
+    // Takes a listed prompt off the list, moves the focus on and releases it
+    // (after its own call-back has returned, when it is inside one).
+    void ClosePromptDialog(CWnd* dialog);
+    // An answer call-back's work: with result 1, ParseCommand of the command
+    // text (answered: an answer text was given); then the prompt is closed.
+    void AnswerPrompt(CWnd* dialog, int result, const char* command, int answered);
+    // The completed command of an answer into the core (ParseCommand); tests
+    // record it.
+    virtual int SendPromptAnswer(const char* command, int answered);
+    static CString EscapePromptText(const char* text);
+    static CString UnescapePromptText(const char* text);
+    int GetPromptCount() const { return (int)m_prompts.GetSize(); }
+    CWnd* GetPromptAt(int i) const { return static_cast<CWnd*>(m_prompts[i]); }
+    POINT& GetPromptPos() { return m_promptPos; }
+    const PendingArgPrompt& GetPendingArgPrompt() const { return m_pendingArgPrompt; }
+    // The file prompt's work (message 2029).
+    void OnPromptFile(DeferredRequest* request);
+    // The running file dialog, if any (a world close or a quit ends it).
+    CWnd* GetFileDialog() const { return m_fileDialog; }
+    // The paths the player agreed to open, until their files arrive.
+    int IsRunPending(const char* path) const;
+    // The save dialog of a download: 1 with the chosen path. Tests answer it.
+    virtual int AskDownloadPath(const char* name, CString& path);
+    // The program that opens a file ("" for none); tests answer it.
+    virtual CString FindOpeningProgram(const char* path);
 
     // ---- keys (KeyHandling.cpp) ----
     void ReleaseKeys();
@@ -543,6 +584,13 @@ protected:
     LRESULT OnConfirmLink(WPARAM wParam, LPARAM lParam);
     LRESULT OnConfirmRun(WPARAM wParam, LPARAM lParam);
     LRESULT OnConfirmDownload(WPARAM wParam, LPARAM lParam);
+    // Prompts closed inside their own call-backs are released here.
+    LRESULT OnReleasePrompts(WPARAM, LPARAM);
+    void ConfirmLink(DeferredRequest* request);
+    void ConfirmRun(DeferredRequest* request);
+    void ConfirmDownloadPath(DeferredRequest* request);
+    void ReportTransfer(int download, const char* name, long total, long done);
+    void ReleasePrompt(CWnd* dialog);
 
     // ---- message loop (MessageLoop.cpp) ----
     // Empties the queue of socket messages when a drain was requested.
@@ -661,7 +709,15 @@ protected:
     int m_inSocketEvent;
     CString m_skinFolder;
     int m_skinFolderDefault;
-    CPtrArray m_prompts;   // open modeless prompt windows (CWnd*), oldest first
+    CPtrArray m_prompts;   // open modeless prompt windows (CWnd*), newest first
+    CPtrArray m_releasedPrompts;   // closed inside their call-backs, released later
+    int m_promptCallbacks = 0;     // answer call-backs running now
+    POINT m_promptPos = {0, 0};    // where every prompt opens and closes
+    HWND m_focusBeforePrompts = nullptr;   // a skin control; checked before use
+    PendingArgPrompt m_pendingArgPrompt;
+    CWnd* m_fileDialog = nullptr;  // the file dialog running now (borrowed)
+    std::map<CString, int> m_pendingRuns;
+    prompttext::ProgressGate m_downloadGate, m_uploadGate;
     MapRenderManager m_renderManager;
     MapRenderManager m_smallRenderManager;
     SoundManager m_soundManager;
@@ -726,5 +782,6 @@ enum : UINT {
     WM_CLIENT_CONFIRMDOWNLOAD = 2032,
     WM_CLIENT_CLOSEPOPUP = 2033,   // the completion pop-up's
     WM_CLIENT_SKINQUESTION = WM_APP + 1,
+    WM_CLIENT_RELEASEPROMPTS = WM_APP + 2,
     kReconnectDelayMs = 10000,
 };

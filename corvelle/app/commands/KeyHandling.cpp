@@ -386,7 +386,7 @@ BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
         if (set && set->HasChars() && !focusInInput)
             return FALSE;
         if (msg->wParam == VK_TAB && m_prompts.GetSize() > 0) {
-            CWnd* newest = static_cast<CWnd*>(m_prompts[m_prompts.GetSize() - 1]);
+            CWnd* newest = GetPromptAt(0);   // the list is newest first
             if (newest->GetSafeHwnd())
                 newest->SetFocus();
             return TRUE;

@@ -351,24 +351,22 @@ LRESULT CWclientDlg::OnConfirmDownload(WPARAM, LPARAM lParam)
     return 0;
 }
 
-// The kinds' work comes with the prompts and the links and downloads. Until
-// then a run or a download the core waits for is refused, so it never hangs.
+// The kinds' work: the file prompt, the link, run and download questions
+// (prompts/).
 void CWclientDlg::RunDeferredRequest(UINT message, DeferredRequest* request)
 {
     switch (message) {
     case WM_CLIENT_FILEPROMPT:
-        NotYetAvailable("file prompts");
+        OnPromptFile(request);
         break;
     case WM_CLIENT_CONFIRMLINK:
-        NotYetAvailable("link confirmations");
+        ConfirmLink(request);
         break;
     case WM_CLIENT_CONFIRMRUN:
-        NotYetAvailable("run confirmations");
-        ContinueWithRun(0, request->value);
+        ConfirmRun(request);
         break;
     case WM_CLIENT_CONFIRMDOWNLOAD:
-        NotYetAvailable("download confirmations");
-        ContinueWithDownload(nullptr, 0, request->value);
+        ConfirmDownloadPath(request);
         break;
     default:
         break;

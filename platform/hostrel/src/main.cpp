@@ -48,6 +48,7 @@ constexpr uint64_t kClosingMs = 5000;     // a refused client that does not read
 constexpr unsigned kConnBurst = 40, kConnRate = 10;
 constexpr unsigned kWorldBurst = 400, kWorldRate = 100;
 const char kTooLarge[] = "The world's answer was too large to send.\n";
+const size_t kMaxUpload = 16u << 20;   // bytes one upload may bring
 
 std::FILE* g_log = nullptr;
 
@@ -98,6 +99,7 @@ struct Conn {
     std::set<uint32_t> pending;
     bool joined = false;           // walks the world's map
     std::vector<std::string> prompts; // asked and not yet answered, oldest first
+    std::vector<bool> secretPrompts;  // beside prompts: a masked (password) prompt
     struct Download {
         uint32_t id;
         const hostrel::ResourceDef* file;
@@ -106,6 +108,14 @@ struct Conn {
     };
     std::vector<Download> downloads;
     uint32_t nextDownload = 1;
+    struct Upload {
+        uint32_t id;
+        std::string path;
+        std::string bytes;
+        uint32_t crc;
+    };
+    std::vector<Upload> uploads;
+    uint32_t nextUpload = 1;
     uint32_t bytesIn = 0, bytesOut = 0, msgsIn = 0, msgsOut = 0;
     uint32_t opened = 0;           // time() of the connection, for the network profile
     std::string account;           // the key whose password is asked for
@@ -378,8 +388,13 @@ private:
         Message m;
         proto::FrameReader::Result r;
         while (!c.closing && !c.dead && (r = c.reader.Next(m)) == proto::FrameReader::MESSAGE) {
-            if (MayLog(c)) // described only when it is written
-                Log("#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
+            if (MayLog(c)) { // described only when it is written
+                // The answer to a masked prompt is the player's secret: never logged.
+                if (m.type == proto::MSG_PROMPT_ANSWER && !c.secretPrompts.empty() && c.secretPrompts.front())
+                    Log("#" + std::to_string(c.id) + " recv PROMPT_ANSWER (masked)");
+                else
+                    Log("#" + std::to_string(c.id) + " recv " + hostrel::Excerpt(proto::Describe(m)));
+            }
             ++c.msgsIn;
             std::string bad = c.session.Check(m);
             if (!bad.empty()) {
@@ -458,10 +473,36 @@ private:
                 Send(c, Message(proto::MSG_DOWNLOAD_OFFER).U(c.nextDownload++).S(r->name).U(uint32_t(r->bytes.size())));
                 continue;
             }
+            if (a.type == proto::MSG_UPLOAD_WANT) {
+                // A file answer as the client writes it: 'PATH', an apostrophe as \'.
+                std::string path = hostrel::Expand(a, v, 0).strings[0];
+                if (path.size() >= 2 && path.front() == '\'' && path.back() == '\'') {
+                    std::string plain;
+                    for (size_t i = 1; i + 1 < path.size(); ++i) {
+                        if (path[i] == '\\' && path[i + 1] == '\'' && i + 2 < path.size())
+                            ++i;
+                        plain += path[i];
+                    }
+                    path = plain;
+                }
+                if (path.empty() || c.uploads.size() >= 4)
+                    continue;
+                c.uploads.push_back({c.nextUpload, path, std::string(), 0xFFFFFFFFu});
+                Note(c, "#" + std::to_string(c.id) + " upload " + std::to_string(c.nextUpload) + " asked");
+                Send(c, Message(proto::MSG_UPLOAD_WANT).U(c.nextUpload++).S(path));
+                continue;
+            }
             if (a.type == proto::MSG_PROMPT) {
                 if (c.prompts.size() >= 16)
                     continue; // a client that never answers gets no more prompts
                 c.prompts.push_back(a.prompt);
+                c.secretPrompts.push_back(!a.ints.empty() && a.ints[0] == proto::PROMPT_PASSWORD);
+            }
+            if (a.type == proto::MSG_PROMPT_CLOSE) {
+                // The world withdraws its questions: a late answer answers none.
+                c.prompts.clear();
+                c.secretPrompts.clear();
+                Note(c, "#" + std::to_string(c.id) + " prompts withdrawn");
             }
             uint32_t req = 0;
             if (a.type == proto::MSG_WINGET || a.type == proto::MSG_ELEMTYPE) {
@@ -767,6 +808,37 @@ private:
                 }
             break;
         }
+        case proto::MSG_UPLOAD_DATA:
+        case proto::MSG_UPLOAD_END: {
+            size_t i = 0;
+            while (i < c.uploads.size() && c.uploads[i].id != m.Int(0))
+                ++i;
+            if (i == c.uploads.size()) {
+                Note(c, "#" + std::to_string(c.id) + " upload " + std::to_string(m.Int(0)) + " was not asked for");
+                break;
+            }
+            Conn::Upload& u = c.uploads[i];
+            const std::string id = "#" + std::to_string(c.id) + " upload " + std::to_string(u.id);
+            if (m.type == proto::MSG_UPLOAD_DATA) {
+                const std::string& piece = m.Str(0);
+                if (m.Int(1) != u.bytes.size() || u.bytes.size() + piece.size() > kMaxUpload) {
+                    Note(c, id + " dropped: data out of place or over " + std::to_string(kMaxUpload) + " bytes");
+                    c.uploads.erase(c.uploads.begin() + long(i));
+                    break;
+                }
+                u.bytes += piece;
+                u.crc = proto::ResourceCrc(piece.data(), piece.size(), u.crc);
+                break;
+            }
+            if (!m.Int(2))
+                Note(c, id + " ended by the client");
+            else if (m.Int(1) != u.crc)
+                Note(c, id + " arrived damaged");
+            else
+                Note(c, id + " received (" + std::to_string(u.bytes.size()) + " bytes)");
+            c.uploads.erase(c.uploads.begin() + long(i));
+            break;
+        }
         case proto::MSG_PROMPT_ANSWER: {
             if (c.prompts.empty()) {
                 Note(c, "#" + std::to_string(c.id) + " answered no prompt");
@@ -774,6 +846,8 @@ private:
             }
             std::string name = c.prompts.front();
             c.prompts.erase(c.prompts.begin());
+            if (!c.secretPrompts.empty())
+                c.secretPrompts.erase(c.secretPrompts.begin());
             hostrel::Vars v = VarsFor(c);
             v.command = m.Str(0);
             v.captures = {hostrel::DecodeAnswer(m.Str(0))};

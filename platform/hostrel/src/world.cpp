@@ -868,6 +868,19 @@ private:
             a.type = proto::MSG_STOP_SOUNDS;
             return true;
         }
+        if (kw == "upload") {
+            if (!arity(1, 1))
+                return false;
+            a.type = proto::MSG_UPLOAD_WANT;
+            a.strings.push_back(tok[1].text);
+            return true;
+        }
+        if (kw == "unask") {
+            if (!arity(0, 0))
+                return false;
+            a.type = proto::MSG_PROMPT_CLOSE;
+            return true;
+        }
         if (kw == "move") {
             if (!arity(2, 2) || !ParseSigned(tok[1].text, -1, 1, a.dx) || !ParseSigned(tok[2].text, -1, 1, a.dy))
                 return Fail(LineNo(), "move takes two steps of -1, 0 or 1");

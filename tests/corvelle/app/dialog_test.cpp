@@ -613,8 +613,7 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
         const char* what;
         std::function<bool()> claims;   // true when the call claims success
     } cases[] = {
-        {"prompts", [&] { return d.PromptText_CIO(".name", "Name", "", "", false); }},
-        {"links", [&] { return d.HandleLink_CIO("orvane://x:1"); }},
+        {"macros", [&] { d.InitMacros_CIO(); return false; }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -630,6 +629,9 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
         EXPECT_FALSE(c.claims());
         EXPECT_EQ(count(), before + 1);
     }
+    // Without a skin a prompt shows nothing and claims nothing.
+    EXPECT_FALSE(d.PromptText_CIO(".name", "Name", "", "", false));
+    EXPECT_EQ(d.GetPromptCount(), 0);
     EXPECT_EQ(d.SoundCommand_CIO(nullptr), 0);   // no sound: nothing to do
     EXPECT_EQ(d.LookupCtrl(&d), nullptr);   // nothing registered
 }

@@ -46,7 +46,9 @@ enum MsgType : uint16_t {
     MSG_AUTH = 24,          // s response: PwordCrypt(crypt + nonce, 0, 2) for the world's CHALLENGE
     MSG_PROFILE_REQUEST = 25, // s state ("on", "off", "": only the figures), b clear
     MSG_NETPROFILE_REQUEST = 26, // none: the host asks for the connections' figures
-    // 27-62 reserved: uploads.
+    MSG_UPLOAD_DATA = 27,   // u id, u offset, x bytes: a piece of a file the world asked for
+    MSG_UPLOAD_END = 28,    // u id, u crc, b ok: the upload is whole (ok) or ends (refused, cancelled)
+    // 29-62 reserved: uploads.
     MSG_HOST = 63,          // u action (HostAction), s value: the host changes its world
 
     // World to client.
@@ -105,7 +107,8 @@ enum MsgType : uint16_t {
     MSG_CHALLENGE = 111, // s nonce: before WELCOME, the world asks a keyed log-in for its password
     MSG_PROFILE = 112,   // u on, L name, self, total, real, calls, ... (seconds as decimal text)
     MSG_NETPROFILE = 113,// L address, name, type, id, count, start, end, in x3, out x3, ...
-    // 114-125 reserved: uploads.
+    MSG_UPLOAD_WANT = 114, // u id, s path: the world asks for a file the player chose in a file prompt
+    // 115-125 reserved: uploads.
     MSG_HOSTING = 126,   // to the host: u port (0: closed to new connections), u safety level,
                          // b debug, s update (a world address, or empty)
     MSG_CONTROL_OBJECT = 127, // u id, u type, s target: an object shown in a control (a grid cell)

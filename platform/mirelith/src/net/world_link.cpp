@@ -26,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -701,6 +702,8 @@ public:
             return SendHost(proto::HOST_REBOOT, std::string()) ? 1 : 0;
         if (line == ".debug profile" && state_ == PLAYING)
             return RequestProfile(nullptr, false) ? 1 : 0;
+        if (state_ == PLAYING && line.compare(0, 8, ".prompt ") == 0)
+            NoteChosenFile(line.substr(8));
         if (state_ == PLAYING && (line == ".prompt" || line.compare(0, 8, ".prompt ") == 0))
             return world_.Send(Message(proto::MSG_PROMPT_ANSWER).S(line.size() > 8 ? line.substr(8) : std::string()))
                        ? 1 : 0;
@@ -1458,6 +1461,7 @@ private:
         case proto::MSG_DOWNLOAD_OFFER: DownloadOffer(m); return;
         case proto::MSG_DOWNLOAD_DATA: DownloadData(m); return;
         case proto::MSG_DOWNLOAD_END: DownloadEnd(m); return;
+        case proto::MSG_UPLOAD_WANT: UploadWant(m); return;
         case proto::MSG_RUN: {
             auto r = resources_.find(m.Str(0));
             if (r == resources_.end()) {
@@ -1790,6 +1794,130 @@ private:
         while (!downloads_.empty())
             EndDownload(downloads_.begin()->first, false, false);
         runs_.clear();
+        while (!uploads_.empty())
+            EndUpload(uploads_.begin()->first, false, false);
+        chosenFiles_.clear();
+    }
+
+    // ---- uploads ----
+
+    struct Upload {
+        std::string name, path;
+        uint32_t total = 0, done = 0, crc = 0xFFFFFFFFu;
+        FILE* file = nullptr;
+    };
+    static constexpr size_t kMaxUploads = 4;
+    static constexpr size_t kMaxChosenFiles = 64;
+    static constexpr uint32_t kUploadPiece = 16384;
+
+    // A file answer (".prompt 'PATH'", an apostrophe of the path written
+    // "\'"): the world may ask for that file, and for no other.
+    void NoteChosenFile(const std::string& answer)
+    {
+        std::string a = Trim(answer.c_str());
+        if (a.size() < 3 || a.front() != '\'' || a.back() != '\'')
+            return;
+        std::string path;
+        for (size_t i = 1; i + 1 < a.size(); ++i) {
+            if (a[i] == '\\' && a[i + 1] == '\'' && i + 2 < a.size())
+                ++i;
+            path += a[i];
+        }
+        if (chosenFiles_.size() >= kMaxChosenFiles)
+            chosenFiles_.erase(chosenFiles_.begin());
+        chosenFiles_.insert(path);
+    }
+
+    void RefuseUpload(uint32_t id, const std::string& why)
+    {
+        Debug("Upload " + std::to_string(id) + " refused: " + why);
+        world_.Send(Message(proto::MSG_UPLOAD_END).U(id).U(0).U(0));
+    }
+
+    void UploadWant(const Message& m)
+    {
+        const uint32_t id = m.Int(0);
+        const std::string& path = m.Str(0);
+        if (uploads_.count(id) || uploads_.size() >= kMaxUploads)
+            return RefuseUpload(id, uploads_.count(id) ? "its number is in use." : "too many at once.");
+        // Only a file the player chose in this world's file prompt leaves the machine.
+        if (!chosenFiles_.count(path))
+            return RefuseUpload(id, "the player did not choose that file.");
+        FILE* f = std::fopen(path.c_str(), "rb");
+        long size = -1;
+        if (f && std::fseek(f, 0, SEEK_END) == 0)
+            size = std::ftell(f);
+        if (!f || size < 0 || uint64_t(size) > 0xFFFFFFFFull || std::fseek(f, 0, SEEK_SET) != 0) {
+            if (f)
+                std::fclose(f);
+            return RefuseUpload(id, "the file cannot be read.");
+        }
+        Upload& u = uploads_[id];
+        u.path = path;
+        size_t slash = path.find_last_of("/\\:");
+        u.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        u.total = uint32_t(size);
+        u.file = f;
+        const std::string name = u.name;
+        const uint32_t total = u.total;
+        Later([this, id] { UploadStep(id); });
+        owner_->UploadProgress_CIO(name.c_str(), long(total), 0);
+    }
+
+    // A few pieces a turn of the message loop, so progress shows and a
+    // cancel arrives between them.
+    void UploadStep(uint32_t id)
+    {
+        auto it = uploads_.find(id);
+        if (it == uploads_.end() || state_ != PLAYING)
+            return;
+        Upload& u = it->second;
+        char buf[kUploadPiece];
+        for (int piece = 0; piece < 4 && u.done < u.total; ++piece) {
+            size_t want = std::min<size_t>(sizeof buf, u.total - u.done);
+            size_t n = std::fread(buf, 1, want, u.file);
+            if (n != want) {
+                Debug("Upload " + std::to_string(id) + ": " + u.name + " could not be read to its end.");
+                world_.Send(Message(proto::MSG_UPLOAD_END).U(id).U(0).U(0));
+                EndUpload(id, true, false);
+                return;
+            }
+            world_.Send(Message(proto::MSG_UPLOAD_DATA).U(id).U(u.done).S(std::string(buf, n)));
+            u.crc = proto::ResourceCrc(buf, n, u.crc);
+            u.done += uint32_t(n);
+            const std::string name = u.name;
+            const uint32_t total = u.total, done = u.done;
+            owner_->UploadProgress_CIO(name.c_str(), long(total), long(done));
+            // The call-back may have cancelled the upload.
+            if (uploads_.find(id) == uploads_.end())
+                return;
+        }
+        if (u.done < u.total) {
+            Later([this, id] { UploadStep(id); });
+            return;
+        }
+        world_.Send(Message(proto::MSG_UPLOAD_END).U(id).U(u.crc).U(1));
+        EndUpload(id, true, false);
+    }
+
+    void EndUpload(uint32_t id, bool tell, bool toWorld)
+    {
+        auto it = uploads_.find(id);
+        if (it == uploads_.end())
+            return;
+        if (it->second.file)
+            std::fclose(it->second.file);
+        uploads_.erase(it);
+        if (toWorld && state_ == PLAYING)
+            world_.Send(Message(proto::MSG_UPLOAD_END).U(id).U(0).U(0));
+        if (tell)
+            owner_->UploadDone_CIO();
+    }
+
+    void CancelUpload() override
+    {
+        while (!uploads_.empty())
+            EndUpload(uploads_.begin()->first, true, true);
     }
 
     // The player agreed (or not) to open a file of the world's.
@@ -1987,6 +2115,8 @@ private:
     std::map<std::string, std::vector<std::string>> promptValues_;          // command -> list values
     std::map<uint32_t, std::pair<std::string, uint32_t>> sounds_;           // sound id -> resource, kind
     std::map<uint32_t, Download> downloads_;
+    std::map<uint32_t, Upload> uploads_;
+    std::set<std::string> chosenFiles_;   // file answers of this world
     std::map<uint32_t, std::string> runs_;                                  // asked to open -> resource
     uint32_t lastRun_ = 0;
     std::string crypt_;          // the key's password crypt, in memory only; wiped when done

@@ -33,13 +33,22 @@ BOOL CALLBACK FindWindows(HWND h, LPARAM lp)
     std::string name = cls;
     for (char& ch : name)
         ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (name == "paneloftgrid")
-        w->grid = h;
-    else if (name == "static" && GetDlgCtrlID(h) == 0xFFFF)
-        w->map = h;
+    RECT r, o;
+    GetWindowRect(h, &r);
+    if (name == "paneloftgrid") {
+        // The bag sits below the info panel, whose pages are grids too.
+        if (w->grid)
+            GetWindowRect(w->grid, &o);
+        if (IsWindowVisible(h) && (!w->grid || r.top > o.top))
+            w->grid = h;
+    } else if (name == "static" && GetDlgCtrlID(h) == 0xFFFF) {
+        // The map is the largest of the statics the skin makes (labels are the others).
+        if (w->map)
+            GetWindowRect(w->map, &o);
+        if (!w->map || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))
+            w->map = h;
+    }
     else if (name.find("richedit") != std::string::npos) {
-        RECT r, o;
-        GetWindowRect(h, &r);
         if (w->output)
             GetWindowRect(w->output, &o);
         if (!w->output || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))

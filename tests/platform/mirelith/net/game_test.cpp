@@ -299,6 +299,14 @@ public:
         calls.push_back(std::string("Progress ") + name + " " + std::to_string(done) + "/" + std::to_string(total));
     }
     void DownloadDone_CIO() override { calls.push_back("DownloadDone"); }
+    int cancelUploadAtStart = 0;
+    void UploadProgress_CIO(const char* name, long total, long done) override
+    {
+        calls.push_back(std::string("Upload ") + name + " " + std::to_string(done) + "/" + std::to_string(total));
+        if (done == 0 && cancelUploadAtStart)
+            CancelUpload();
+    }
+    void UploadDone_CIO() override { calls.push_back("UploadDone"); }
     void RunLink_CIO(FILE* f, long size, uint32_t, unsigned char, const char* name) override
     {
         calls.push_back(std::string("RunLink ") + name + " | " + Read(f, size));
@@ -829,6 +837,37 @@ TEST_F(CoreGame, DownloadsAskFirstReportProgressAndRunsNeedTheAnswer)
 
     // A guest is no host: no network profile.
     EXPECT_FALSE(c->RequestNetworkProfile());
+}
+
+TEST_F(CoreGame, UploadsBringOnlyAFileThePlayerChoseAndACancelEndsThem)
+{
+    const std::string file = SourceDir() + "tests\\platform\\hostrel\\files\\big.bin";
+    // The player chose the file in the world's file prompt: it goes in pieces.
+    Command("ask-picture");
+    ASSERT_TRUE(WaitFor("Prompt file")) << c->All();
+    ASSERT_TRUE(c->ParseCommand((".prompt '" + file + "'").c_str(), 1, 0));
+    ASSERT_TRUE(WaitFor("UploadDone")) << c->All();
+    EXPECT_TRUE(c->Has("Upload big.bin 0/40000")) << c->All();
+    EXPECT_TRUE(c->Has("Upload big.bin 40000/40000")) << c->All();
+    ASSERT_TRUE(WaitForText(w.log, "upload 1 received (40000 bytes)", 5000)) << ReadFileText(w.log);
+
+    // A file the player never chose stays on the machine.
+    c->calls.clear();
+    Command("steal");
+    ASSERT_TRUE(WaitFor("Debug Upload 2 refused: the player did not choose that file.")) << c->All();
+    ASSERT_TRUE(WaitForText(w.log, "upload 2 ended by the client", 5000)) << ReadFileText(w.log);
+    EXPECT_FALSE(c->Has("Upload win.ini"));
+
+    // Cancelled as it starts: the world hears the end, nothing more is sent.
+    c->calls.clear();
+    c->cancelUploadAtStart = 1;
+    Command("ask-picture");
+    ASSERT_TRUE(WaitFor("Prompt file")) << c->All();
+    ASSERT_TRUE(c->ParseCommand((".prompt '" + file + "'").c_str(), 1, 0));
+    ASSERT_TRUE(WaitFor("UploadDone")) << c->All();
+    ASSERT_TRUE(WaitForText(w.log, "upload 3 ended by the client", 5000)) << ReadFileText(w.log);
+    EXPECT_FALSE(c->Has("Upload big.bin 16384/40000")) << c->All();
+    c->cancelUploadAtStart = 0;
 }
 
 TEST(CoreKeys, AKeyLogsInWithItsPasswordAndAWrongOneFails)
