@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 
     cmdrules::HistoryReference(s);
     cmdrules::MatchClientCommand(s);
+    // A key binding is held back from the input line like the other client commands.
+    if (cmdrules::IsKeyBinding(s) && !cmdrules::IsClientCommand(s))
+        std::abort();
     if (cmdrules::IsClientCommand(s)) {
         std::string t = cmdrules::Trim(s);
         if (t.empty() || (t[0] != '.' && t[0] != '@' && t[0] != '$'))

@@ -1,9 +1,10 @@
-// Frame rate of the software map renderer: a 100 x 100 view of 32-pixel
-// tiles (10,000 icon records, 8 different icons, every other one partly
-// transparent) drawn by a map control's renderer and presented into a real
-// window, beside a plain BitBlt of 10,000 pictures of the same size from one
-// memory bitmap onto a surface of the same size, presented the same way, in
-// the same run. Prints frames per second, draw calls per frame and the ratio.
+// Frame rate of the map renderers: a 100 x 100 view of 32-pixel tiles (10,000
+// icon records, 8 different icons, every other one partly transparent) drawn
+// by a map control's software renderer and then by its Direct3D renderer and
+// presented into a real window, beside a plain BitBlt of 10,000 pictures of
+// the same size from one memory bitmap onto a surface of the same size,
+// presented the same way, in the same run. Prints frames per second, draw
+// calls per frame and the ratios.
 //
 //   bench_map.exe [FRAMES] [opaque]   "opaque": no partly transparent icons
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "map/ClientMapCtrl.h"
+#include "map/D3DMapRenderer.h"
 #include "map/MapRenderManager.h"
 #include "mirelith/icons.h"
 
@@ -106,6 +108,22 @@ int main(int argc, char** argv)
     }
     double mapSeconds = Seconds(start);
 
+    // The same view through the hardware renderer (sprites: one draw call for
+    // each run of one texture).
+    map.SetRenderMode(1);
+    double d3dSeconds = 0;
+    int batches = -1;
+    if (map.GetRenderMode() == 1) {
+        map.RedrawNow();   // textures are made on first use
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            map.RedrawNow();
+            Pump();
+        }
+        d3dSeconds = Seconds(start);
+        if (D3DMapRenderer* r = dynamic_cast<D3DMapRenderer*>(mgr.FindRenderer(&map))) batches = r->GetLastBatchCount();
+    }
+
     // The same number of pictures blitted from one memory bitmap.
     int side = kSide * kTile;
     HDC surface = ::CreateCompatibleDC(screen);
@@ -141,6 +159,14 @@ int main(int argc, char** argv)
     std::printf("plain BitBlt: %d pictures, %d BitBlt calls a frame, %.2f frames/s\n", (int)records.size(),
                 (int)records.size(), blitFps);
     std::printf("ratio (map / BitBlt): %.2f\n", mapFps / blitFps);
+    if (d3dSeconds > 0) {
+        double d3dFps = frames / d3dSeconds;
+        std::printf("Direct3D renderer: %d records, %d draw calls a frame, %.2f frames/s\n", (int)records.size(),
+                    batches, d3dFps);
+        std::printf("ratio (Direct3D / software map): %.2f\n", d3dFps / mapFps);
+    } else {
+        std::printf("Direct3D renderer: no device (%s)\n", (const char*)MapRendererError);
+    }
     dc.Detach();
     ::ReleaseDC(nullptr, screen);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/package/PackedId.h"
 #include "app/package/ZipReader.h"
+#include "dialogs/hub/HubSplash.h"
 
 #include <cstring>
 #include <vector>
@@ -108,4 +109,14 @@ int ExtractPackedGameData(const char* module, const char* folder)
     return result;
 }
 
-CWnd* CreateHubSplash(CWnd*, const char*) { return nullptr; }
+CWnd* CreateHubSplash(CWnd* parent, HubSplashInterface* hub, const char* hubPath)
+{
+    CHubSplash* splash = new CHubSplash(parent, hub, hubPath);
+    // A splash without its page view would be an empty window the player
+    // cannot log in from: the game then starts as without a splash.
+    if (!splash->m_hWnd || !splash->GetBrowser()) {
+        delete splash;
+        return nullptr;
+    }
+    return splash;
+}

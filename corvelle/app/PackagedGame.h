@@ -2,10 +2,9 @@
 // Packaged games: a copy of the client carrying a game's id ("GAMEID",
 // scrambled) and files ("GAMEDATA", a ZIP archive) as RT_RCDATA resources.
 // The id codec is app/package/PackedId, the archive reader app/package/ZipReader.
-//
-// Not available yet: the hub splash comes with the hub splash window; until
-// then CreateHubSplash gives null.
 #include "classlib.h"
+
+class HubSplashInterface;
 
 // The packaged game's hub path, or null when the module (null: the running
 // program) carries no usable "GAMEID"/"GAMEDATA" pair or the id does not
@@ -15,5 +14,6 @@ const char* ReadPackedGameId(const char* module);
 // directory); 0 when the archive is missing or empty, or when an entry
 // failed (the other entries are still extracted).
 int ExtractPackedGameData(const char* module, const char* folder);
-// The hub splash of a packaged game, or null when none can be made.
-CWnd* CreateHubSplash(CWnd* parent, const char* hubPath);
+// The hub splash of a packaged game (hidden), or null when its window or
+// its page view cannot be made.
+CWnd* CreateHubSplash(CWnd* parent, HubSplashInterface* hub, const char* hubPath);

@@ -4,6 +4,7 @@
 
 #include "app/WclientDlg.h"
 #include "app/resource.h"
+#include "views/browser/BrowserHost.h"
 
 BEGIN_MESSAGE_MAP(CWclientApp, CWinApp)
     ON_COMMAND(ID_HELP, CWinApp::OnHelp)
@@ -37,6 +38,9 @@ BOOL CWclientApp::InitInstance()
 
 int CWclientApp::ExitInstance()
 {
+    // The browser host (COM, the control container) ends here, before the
+    // window library is unloaded, never from its entry point.
+    VHTMLShutdown();
     if (m_socketsStarted) {
         WSACleanup();
         m_socketsStarted = 0;

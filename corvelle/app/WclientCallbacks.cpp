@@ -131,7 +131,7 @@ int CWclientDlg::Reserved34_CIO(INT_PTR) { return 1; }
 bool CWclientDlg::Reserved36_CIO(INT_PTR) { return false; }
 bool CWclientDlg::SetLaunchParams_CIO(unsigned char, const char*) { return true; }
 bool CWclientDlg::Reserved38_CIO(INT_PTR, INT_PTR) { return true; }
-void CWclientDlg::InitMacros_CIO() { NotYetAvailable("macros"); }
+// InitMacros_CIO, AddMacro_CIO: macros/LocalMacros.cpp.
 // ResetResources_CIO: WclientDlg.cpp.
 void CWclientDlg::Reserved41_CIO() {}
 void CWclientDlg::RefreshMaps_CIO()
@@ -258,11 +258,11 @@ void CWclientDlg::SetWindowMode_CIO(unsigned short bits)
     }
     for (int i = 0; i < m_registry.GetMainWindowCount(); ++i)
         MacroSetChanged(dynamic_cast<CIMainCtrl*>(m_registry.GetMainWindowAt(i).window));
+    LoadMacros();
 }
 
 // ShowOptions_CIO: WclientDlg.cpp.
-void CWclientDlg::CloseSplash_CIO() { VulkClient::CloseSplash_CIO(); }
-void CWclientDlg::PutsSplash_CIO(const char* text, bool flag) { VulkClient::PutsSplash_CIO(text, flag); }
+// CloseSplash_CIO, PutsSplash_CIO: login/LoginCallbacks.cpp.
 
 void CWclientDlg::SplashEvent_CIO(int a, int b, const char* text)
 {
@@ -290,8 +290,13 @@ unsigned short CWclientDlg::GetOptionList_CIO(const char*** names, const char***
 bool CWclientDlg::SetOption_CIO(unsigned short index, const char* value)
 {
     if (index == 0) {
-        // Every registered map control switches its rendering here; none
-        // exists before the map display is built.
+        // Every registered map control switches its rendering.
+        const int mode = IsHardwareModeOn(value ? value : "on") && !m_layered ? 1 : 0;
+        for (int i = 0; i < m_registry.GetCount(); ++i) {
+            ElemEntry* e = m_registry.GetAt(i);
+            if (e->type == CTRL_TYPE_MAP && ElemRegistry::IsAlive(e->control))
+                static_cast<CClientMapCtrl*>(e->control)->SetRenderMode(mode);
+        }
         return true;
     }
     if (index == 1) {
@@ -317,32 +322,9 @@ void CWclientDlg::Reserved81_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, IN
 bool CWclientDlg::Reserved90_CIO(INT_PTR, INT_PTR) { return true; }
 void CWclientDlg::Reserved91_CIO(INT_PTR, INT_PTR) {}
 
-bool CWclientDlg::LoginResult_CIO(int, const char*)
-{
-    if (m_packaged)
-        NotYetAvailable("the hub's login result");
-    return true;
-}
-
-bool CWclientDlg::LoginFailed_CIO()
-{
-    if (!m_packaged)
-        return false;
-    NotYetAvailable("the hub's login");
-    return true;
-}
-
-void CWclientDlg::LoginAborted_CIO()
-{
-    if (!m_packaged)
-        return;
-    if (m_hubSplash)
-        NotYetAvailable("the hub splash's progress");
-    LoginFailed_CIO();
-}
+// LoginResult_CIO, LoginFailed_CIO, LoginAborted_CIO: login/LoginCallbacks.cpp.
 
 // SetInputText_CIO: CommandPath.cpp.
-void CWclientDlg::AddMacro_CIO(const char*, const char*, const char*) { NotYetAvailable("macros"); }
 void CWclientDlg::Reserved97_CIO(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR,
                                  INT_PTR, INT_PTR, INT_PTR, INT_PTR)
 {

@@ -9,6 +9,7 @@
 
 #include "app/OptionsDlg.h"
 #include "app/PackagedGame.h"
+#include "app/login/ClientHubInterface.h"
 #include "app/resource.h"
 
 #include "mirelith/config.h"
@@ -65,7 +66,7 @@ END_MESSAGE_MAP()
 CWclientDlg::CWclientDlg(CWnd* parent)
     : CDialog(IDD_WCLIENT_DIALOG, parent), m_pagerMode(0), m_packaged(0), m_traceSwitch(0),
       m_debugOption(0), m_pendingSafety(-1), m_options(nullptr), m_profiler(nullptr),
-      m_hubSplash(nullptr), m_worldBuild(0), m_windowMode(0), m_appIcon(nullptr), m_quitting(0),
+      m_hubSplash(nullptr), m_hubHost(nullptr), m_hub(nullptr), m_worldBuild(0), m_windowMode(0), m_appIcon(nullptr), m_quitting(0),
       m_ended(0), m_quitArrived(0), m_shutdownArrived(0), m_quitTimer(0), m_reconnectTimer(0),
       m_guestLoginMade(0), m_skinLoaded(0), m_skinBuilding(0), m_skinShown(0), m_skinTeardown(0),
       m_worldDebug(0), m_worldLocal(0), m_mouseMode(1), m_mapGraphics(1), m_inSocketEvent(0),
@@ -73,6 +74,7 @@ CWclientDlg::CWclientDlg(CWnd* parent)
 {
     m_registry.SetGuards(&m_quitting, &m_skinTeardown);
     m_registry.SetHost(this);
+    MakeHub();
     g_clientDlg = this;
 }
 
@@ -80,6 +82,7 @@ CWclientDlg::~CWclientDlg()
 {
     if (m_hWnd)
         DestroyWindow();
+    FreeHub();
     delete m_mouse.popup;
     m_mouse.popup = nullptr;
     ForgetPointers();
@@ -194,7 +197,7 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
             ::DeleteFileA(stub);
             ExtractPackedGameData(nullptr, folder);
         }
-        m_hubSplash = CreateHubSplash(this, m_hubPath);
+        m_hubSplash = CreateHubSplash(this, m_hub, m_hubPath);
         if (m_hubSplash)
             m_hubSplash->ShowWindow(SW_SHOW);
     }
@@ -232,10 +235,11 @@ BOOL CWclientDlg::InitClientDialog(int count, char** words)
         HasRscFiles(1, &paths);
         for (int i = 0; i < paths.GetSize(); ++i)
             ImportResources(paths[i]);
-        // No hub splash to log in from: a world address on the command line
-        // is opened as without a package (the pager program is never started
-        // for a packaged game); without one the options window shows.
-        if (!m_hubSplash) {
+        // No hub page to log in from (no splash, or a splash without its
+        // browser view): a world address on the command line is opened as
+        // without a package (the pager program is never started for a
+        // packaged game); without one the options window shows.
+        if (!HubPageShown()) {
             if (!m_worldAddress.IsEmpty())
                 ConnectToOrvanePager();
             else
@@ -434,8 +438,8 @@ void CWclientDlg::ResetResources_CIO()
     m_smallRenderManager.Clear();
     // 5: the world's pointers and the cursors made from its icons.
     ForgetPointers();
-    // 6 and 8 (key bindings, world macros) come with their parts; 7: the
-    // per-world state built so far.
+    // 6: the world's key bindings; 7: the per-world state built so far.
+    m_macros.keys.RemoveAll();
     m_worldDebug = 0;
     m_worldLocal = 0;
     m_mouseMode = 1;

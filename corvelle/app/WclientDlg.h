@@ -19,6 +19,7 @@
 #include "views/cache/CacheList.h"
 
 #include "app/commands/KeyState.h"
+#include "app/macros/PlayerMacros.h"
 #include "map/MapRenderManager.h"
 #include "map/SoundManager.h"
 
@@ -29,6 +30,8 @@
 
 class COptionsDlg;
 class CHostWorldDlg;
+class ClientHubInterface;
+class HubHost;
 class CIInputCtrl;
 class SkinWindowKind;
 class CVMessageBox;
@@ -89,6 +92,14 @@ public:
     const char* GetSkinFolder(int* isDefault);
     COptionsDlg* GetOptionsDlg() const { return m_options; }
     CWnd* GetHubSplash() const { return m_hubSplash; }
+    // The hub splash's side of the client (login/ClientHubInterface).
+    ClientHubInterface* GetHub() const { return m_hub; }
+    // A login from the hub page waits for a connection: joins the world of
+    // the command line shortly (login/LoginCallbacks.cpp).
+    void JoinWorldForLogin();
+    // The core's splash text shown in the hub splash, or passed to the pager;
+    // 1 when the splash took it.
+    int ShowSplashText(const char* text, bool flag);
     HICON GetAppIcon() const { return m_appIcon; }
     MapRenderManager& GetWorldRenderManager() { return m_renderManager; }
     MapRenderManager& GetSmallRenderManager() { return m_smallRenderManager; }
@@ -134,6 +145,23 @@ public:
     void SaveScreenshot(unsigned char automatic);
     void RunCommandDialog();
     void EditMacros();
+    // The macros dialog on the two sets: IDOK or IDCANCEL.
+    virtual int RunMacrosDialog(IMacroInfo& user, IMacroInfo* world);
+
+    // ---- the player's macros (macros/LocalMacros.cpp) ----
+    void SetUserMacros(IMacroInfo* set);
+    void GetUserMacros(IMacroInfo* set);
+    void SetWorldMacros(IMacroInfo* set);
+    // 0 without a world name (the set is left as it is), else 1.
+    int GetWorldMacros(IMacroInfo* set);
+    void SaveUserMacros();
+    void SaveWorldMacros();
+    void LoadMacros();
+    // Every skin macro set: its local entries again, the default macros last.
+    void ApplyLocalMacros();
+    MacroKeyTable& GetKeyTable() { return m_macros.keys; }
+    const IMacro* GetUserMacroSet() const { return m_macros.user; }
+    const IMacro* GetWorldMacroSet() const { return m_macros.world; }
     // The hosting state: a world hosted here (its server runs in this
     // client), a world on this machine, in debug mode.
     int IsHosting() const { return m_serverMode != 0 && m_hostingPort >= 0; }
@@ -275,6 +303,9 @@ public:
     CMenu* BuildMenu(const char* name, const char* id);
     IMacroInfo* BuildMacroSet(const char* name, const char* id);
     int IsLayered() const { return m_layered; }
+    // The "graphics-hwmode" option (the configuration's when value is null,
+    // "on" by default): 0 for "off", else 1.
+    static int IsHardwareModeOn(const char* value);
 
     // ---- skin runtime: output routing and pages (OutputRouting.cpp) ----
     void PutsClass(const char* text, const char* cls, int special);
@@ -659,6 +690,13 @@ protected:
     void SendQuitToCore();
     // The answer of a call-back whose behaviour is not built yet.
     void NotYetAvailable(const char* what);
+    // The hub interface and its host, made once by the constructor and freed
+    // by the destructor (login/LoginCallbacks.cpp).
+    void MakeHub();
+    void FreeHub();
+    // A hub splash shows its page (it has its browser view).
+    bool HubPageShown() const;
+    void JoinTimer();
     int HasRscFiles(int caseSensitive, CStringArray* paths);
 
     DECLARE_MESSAGE_MAP()
@@ -674,6 +712,9 @@ protected:
     COptionsDlg* m_options;
     CWnd* m_profiler;    // the profiler window, made on first use
     CWnd* m_hubSplash;   // the hub splash window, packaged mode only
+    HubHost* m_hubHost;
+    ClientHubInterface* m_hub;
+    UINT_PTR m_joinTimer = 0;
     CString m_worldTitle;
     int m_worldBuild;
     unsigned short m_windowMode;
@@ -695,6 +736,10 @@ protected:
     int m_hostingPort = 0;     // ServerPortChanged_SIO's last port, -1 no hosting
     std::map<DWORD, HANDLE> m_processes;   // processes started for the core
     int m_macroEditorOpen = 0; // the macro editor runs
+    PlayerMacros m_macros;     // the player's sets and the world's key bindings
+    bool PlayerMacrosForbidden() const;
+    void ApplyLocalTo(IMacroInfo* set);
+    void ApplyStoredMacros();
     int m_mouseMode;
     int m_mapGraphics;
     int m_mapShown = 0;
@@ -770,6 +815,8 @@ extern CWclientDlg* g_clientDlg;
 enum : UINT {
     kQuitTimerId = 100,
     kReconnectTimerId = 101,
+    kJoinTimerId = 102,
+    kJoinDelayMs = 100,
     kQuitTimeoutMs = 60000,
     WM_CLIENT_SOCKET = 2024,
     WM_CLIENT_NSLOOKUP = 2025,

@@ -24,6 +24,7 @@ int RaiseTo(int v, int m)
 
 void (*CClientMapCtrl::showMessage)(const char*, const char*) = DefaultShowMessage;
 int CClientMapCtrl::fallbackShown = 0;
+int CClientMapCtrl::initialRenderMode = 0;
 
 BEGIN_MESSAGE_MAP(CClientMapCtrl, CColorCtrl<CStatic>)
 ON_WM_PAINT()
@@ -55,7 +56,7 @@ CClientMapCtrl::CClientMapCtrl(int id, CWnd* parent, IMapElem* elem)
     CIMapCtrl::GetBgCol(c, def);
     m_backColor = c;
     geometry.window = this;
-    geometry.renderMode = 0;  // no hardware renderer in this client
+    geometry.renderMode = initialRenderMode ? 1 : 0;
     geometry.cellWidth = m_tileWidth;
     geometry.cellHeight = m_tileHeight;
     getMapIcons = [](const char*, MapIcon**, int* count, int, int) {
@@ -171,7 +172,14 @@ void CClientMapCtrl::SetTextMode(int t)
     if (m_mapElem) m_mapElem->textMode = static_cast<uint8_t>(on);
     geometry.cellWidth = on ? 16 : m_tileWidth;
     geometry.cellHeight = on ? 16 : m_tileHeight;
-    SetRenderMode(geometry.renderMode);
+    // Text mode is drawn in software; leaving it returns to hardware when the
+    // map was drawn in hardware before.
+    int mode = geometry.renderMode;
+    if (!on && m_textModeLeftHardware) {
+        m_textModeLeftHardware = 0;
+        mode = 1;
+    }
+    SetRenderMode(mode);
 }
 
 void CClientMapCtrl::SetTileSize(unsigned short w, unsigned short h)
@@ -350,6 +358,7 @@ void CClientMapCtrl::CheckResult(int result)
         }
         SetRenderMode(0);
     } else if (result == MAPR_UNSUPPORTED) {
+        if (geometry.renderMode == 1 && m_mapElem && m_mapElem->textMode) m_textModeLeftHardware = 1;
         SetRenderMode(0);
     }
 }

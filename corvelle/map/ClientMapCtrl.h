@@ -26,6 +26,9 @@ public:
     // Shows the one-time fallback message (title, text); a message box by default.
     static void (*showMessage)(const char* title, const char* text);
     static int fallbackShown;  // once per process, for all maps
+    // The render mode new controls start in (the client sets it from its
+    // "graphics-hwmode" option; 0 software, 1 hardware).
+    static int initialRenderMode;
 
     int SetRenderManager(MapRenderManager* manager);
     int SetView(int viewWidth, int viewHeight, int mapX, int mapY, int left, int top, int right, int bottom,
@@ -95,6 +98,7 @@ protected:
     int m_format;
     int m_mouseTracked;
     int m_modeSwitchPending;
+    int m_textModeLeftHardware = 0;   // text mode switched a hardware map to software
     int m_fontSet;
     int m_forceRedraw;
     LOGFONT m_font;

@@ -76,7 +76,9 @@ GdiMapRenderer* GdiMapRenderer::Top()
 
 int GdiMapRenderer::ReleaseAll()
 {
+    m_textCache.Clear(1);
     if (m_parent) return MAPR_DONE;
+    ++m_releases;
     DropFastImages();
     if (m_mainList) m_mainList->RemoveAllEx();
     m_mainIndex.clear();
@@ -450,13 +452,17 @@ void GdiMapRenderer::DrawMapText(const MapIcon& r)
 {
     if (m_current < 0) SetFont(nullptr);
     if (m_current < 0) return;
-    const LOGFONT* lf = &m_fonts[m_current].lf;
-    int ascent = 0;
-    SIZE size = MeasureText(r.text, lf, &ascent);
+    const LOGFONT lf = m_fonts[m_current].lf;
+    // Pictures of texts laid out before the shared list was emptied are gone.
+    const int releases = Top()->m_releases;
+    if (releases != m_seenReleases) {
+        m_textCache.Clear(1);
+        m_seenReleases = releases;
+    }
     int saved = ::SaveDC(m_surfaceDC);
     ::IntersectClipRect(m_surfaceDC, r.textX, r.textY, r.textX + r.textWidth, r.textY + r.textHeight);
-    int y = r.textY + r.textHeight - size.cy;
-    DrawText(r.text, lf, 0xFF000000u | (m_textColor & 0xFFFFFF), r.textX, y);
+    RECT box = {r.textX, r.textY, r.textX + r.textWidth, r.textY + r.textHeight};
+    m_textCache.Draw(this, r.text, &lf, m_textColor & 0xFFFFFF, MAPTEXT_BOTTOM, box);
     ::RestoreDC(m_surfaceDC, saved);
 }
 

@@ -7,6 +7,7 @@
 // drawn rectangle of the host's window; images always come from the top of
 // its parent chain.
 #include "map/MapRenderer.h"
+#include "map/MapTextCache.h"
 
 #include <map>
 #include <string>
@@ -53,6 +54,9 @@ public:
     HDC GetSurfaceDC() const { return m_surfaceDC; }
     const LOGFONT* GetCurrentFont() const { return m_current >= 0 ? &m_fonts[m_current].lf : nullptr; }
 
+    // The map texts this renderer laid out (tests read it).
+    MapTextCache& GetTextCache() { return m_textCache; }
+
 private:
     struct FontEntry {
         LOGFONT lf;
@@ -98,4 +102,10 @@ private:
     COLORREF m_backColor;
     int m_current;         // index into m_fonts, -1 for none
     std::vector<FontEntry> m_fonts;
+    // Map text laid out and kept; its pictures are images of the shared
+    // renderer's list, so the cache is dropped whenever that list is emptied
+    // (the shared renderer counts its releases).
+    MapTextCache m_textCache;
+    int m_releases = 0;        // shared renderer: how often its images went
+    int m_seenReleases = 0;    // control renderer: the count its cache was made at
 };

@@ -1,5 +1,7 @@
 #include "map/MapRenderManager.h"
 
+#include "map/D3DMapRenderer.h"
+
 #include "map/GdiMapRenderer.h"
 
 #include "views/text/ElemFont.h"
@@ -26,7 +28,8 @@ int MapClipRect(const MapViewGeometry& g, RECT* clip)
 
 MapRenderer* MapRenderManager::DefaultMaker(MapRenderManager* mgr, IMapRenderHost* host, int mode)
 {
-    if (mode != 0) return nullptr;  // the hardware renderer is not in this client
+    if (mode == 1) return new D3DMapRenderer(host);
+    if (mode != 0) return nullptr;
     CDC dc;
     dc.Attach(mgr->m_dc);
     MapRenderer* r = new GdiMapRenderer(host, mgr->m_shared.get(), mgr->m_iconWidth, mgr->m_iconHeight, &dc, 0);

@@ -58,8 +58,8 @@ public:
     void SetRenderer(IMapRenderHost* host, MapRenderer* renderer);
     int IsReady();
     GdiMapRenderer* GetSharedRenderer() { return m_shared.get(); }
-    // Makes the renderer of a mode; a test may put its own maker in (the
-    // hardware renderer is another issue: mode 1 makes none yet).
+    // Makes the renderer of a mode (0 software, 1 hardware); a test may put
+    // its own maker in.
     MapRenderer* (*makeRenderer)(MapRenderManager* mgr, IMapRenderHost* host, int mode);
 
     int Validate(IMapRenderHost* host);

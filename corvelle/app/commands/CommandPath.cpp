@@ -135,8 +135,8 @@ int CWclientDlg::RunCommand(const char* text, unsigned char source, unsigned sho
             return 0;
         typed = 0;
     }
-    // 3.
-    if (input)
+    // 3. A key binding's macro text is not kept in the history.
+    if (input && !cmdrules::IsKeyBinding(line))
         InputAddToHistory(input, line);
     // 4.
     CommandEvent(source, key, continuation ? 0 : 1);

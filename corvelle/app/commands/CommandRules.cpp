@@ -116,6 +116,12 @@ ClientCommand MatchClientCommand(const char* text)
     return CmdNone;
 }
 
+bool IsKeyBinding(const char* text)
+{
+    const std::string t = Lower(Trim(text ? text : ""));
+    return t == ".key" || Prefix(t, ".key ") || Prefix(t, ".key\t");
+}
+
 int IsClientCommand(const char* text)
 {
     const std::string trimmed = Trim(text ? text : "");

@@ -43,6 +43,10 @@ ClientCommand MatchClientCommand(const char* text);
 // not among them.
 int IsClientCommand(const char* text);
 
+// A key binding typed as ".key" or ".key NAME COMMAND" (trimmed, without
+// case): its macro text stays out of the input history, as a password does.
+bool IsKeyBinding(const char* text);
+
 // What ".winset" hands to the runner: of the trimmed text, what follows the
 // first double quote, then what precedes the last one.
 std::string WinsetArgument(const char* text);

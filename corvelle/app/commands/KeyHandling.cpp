@@ -355,23 +355,42 @@ BOOL CWclientDlg::PreTranslateMessage(MSG* msg)
     const bool busy = m_quitting || m_skinTeardown;
     CIInputCtrl* input = busy ? nullptr : CurrentInput(this);
 
-    // 1. A multi-line input line takes the keys itself. (The world's key
-    // bindings are consulted here once the key binding table exists.)
-    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && !(::GetKeyState(VK_CONTROL) & 0x8000) &&
-        input) {
-        int multi = 0;
-        input->GetMultiLine(multi);
-        if (multi) {
-            input->GetWnd()->SetFocus();
-            input->GetWnd()->Invalidate();
-            return FALSE;
+    // 1. The world's key bindings first (Ctrl held: never). A multi-line
+    // input line takes the keys itself.
+    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
+        int mode = 0;
+        bool altPrefix = false;
+        if (message == WM_SYSKEYDOWN && (msg->lParam & (1 << 29))) {
+            mode = 1;
+        } else if (input) {
+            int multi = 0;
+            input->GetMultiLine(multi);
+            if (multi) {
+                input->GetWnd()->SetFocus();
+                input->GetWnd()->Invalidate();
+                return FALSE;
+            }
+            CString prefix = ShownPrefix(this, input);
+            CString text = WindowText(WndOf(input));
+            if (prefix == ".alt " && text == prefix) {
+                mode = 1;
+                altPrefix = true;
+            } else if (text.IsEmpty()) {
+                mode = 2;
+            }
+        } else {
+            mode = 2;
+        }
+        char ch = 0;
+        if (const MacroKeyEntry* binding = m_macros.keys.Lookup(static_cast<int>(msg->wParam & 0xFF), mode, &ch, 1)) {
+            ExecMacro(binding->command.c_str());
+            return TRUE;
         }
         // In the ".alt " mode a printable key without a binding or a macro
         // types nothing ("/" still clears the prefix).
-        if (message == WM_KEYDOWN) {
-            CString prefix = ShownPrefix(this, input);
-            UINT ch = ::MapVirtualKeyA(static_cast<UINT>(msg->wParam), MAPVK_VK_TO_CHAR) & 0x7FFF;
-            if (prefix == ".alt " && WindowText(WndOf(input)) == prefix && ch >= 0x20 && ch != '/')
+        if (altPrefix && message == WM_KEYDOWN) {
+            UINT c = ::MapVirtualKeyA(static_cast<UINT>(msg->wParam), MAPVK_VK_TO_CHAR) & 0x7FFF;
+            if (c >= 0x20 && c != '/')
                 return TRUE;
         }
     }

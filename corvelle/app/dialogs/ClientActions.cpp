@@ -294,12 +294,4 @@ void CWclientDlg::SaveScreenshot(unsigned char automatic)
     std::free(pixels);
 }
 
-// The macro editor is not built: "&Macros..." says so in one status line.
-void CWclientDlg::EditMacros()
-{
-    const bool bit0 = (m_windowMode & 1) != 0, bit2 = (m_windowMode & 4) != 0;
-    if (bit0 != bit2)
-        return;
-    ReleaseKeys();
-    PutsStatus_CIO("Macros: not available in this client yet.\n");
-}
+// EditMacros: macros/LocalMacros.cpp.

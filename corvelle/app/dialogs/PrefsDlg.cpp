@@ -51,7 +51,11 @@ int CPrefsDlg::RunAndApply()
     if (result != IDOK)
         return result;
     for (int i = 0; i < 3; ++i)
-        if (m_chosen[i] != m_start[i] && g_clientDlg)
+        if (m_chosen[i] != m_start[i] && g_clientDlg) {
             g_clientDlg->UserDoConfig(kOptions[i].key, m_chosen[i] ? "on" : "off");
+            // The maps switch their rendering at once.
+            if (std::strcmp(kOptions[i].key, "graphics-hwmode") == 0)
+                g_clientDlg->SetOption_CIO(0, m_chosen[i] ? "on" : "off");
+        }
     return result;
 }

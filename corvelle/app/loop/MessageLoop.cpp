@@ -218,6 +218,8 @@ void CWclientDlg::OnTimer(UINT_PTR id)
         m_reconnectTimer = 0;
         Reconnect();
     }
+    if (id == kJoinTimerId)
+        JoinTimer();
 }
 
 void CWclientDlg::StartReconnect_CIO()

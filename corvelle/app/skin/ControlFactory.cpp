@@ -5,8 +5,11 @@
 
 #include "app/WclientDlg.h"
 
+#include "mirelith/config.h"
+
 #include "app/grid/ClientGridCtrl.h"
 #include "controls/bar/IBarCtrl.h"
+#include "controls/browser/IBrowserCtrl.h"
 #include "controls/button/IButtonCtrl.h"
 #include "controls/label/ILabelCtrl.h"
 #include "controls/child/IChildCtrl.h"
@@ -97,6 +100,9 @@ CIWindowCtrl* MakeGrid(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* 
 // world's icon size, starting from the default map's last view.
 CIWindowCtrl* MakeMap(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
 {
+    // Hardware rendering by the player's option, unless a translucent window
+    // was built this world.
+    CClientMapCtrl::initialRenderMode = CWclientDlg::IsHardwareModeOn(nullptr) && !dlg->IsLayered() ? 1 : 0;
     CClientMapCtrl* map = new CClientMapCtrl(ctrlId, parent, static_cast<IMapElem*>(elem));
     map->SetCore(dlg);
     map->SetRenderManager(&dlg->GetWorldRenderManager());
@@ -108,6 +114,29 @@ CIWindowCtrl* MakeMap(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* e
     map->SetClientEventHandler(dlg);
     if (dlg->GetMapGraphics() == 0) map->SetTextMode(1);
     return map;
+}
+
+class ClientBrowserCtrl : public CIBrowserCtrl {
+public:
+    using CIBrowserCtrl::CIBrowserCtrl;
+};
+
+// Browsers: links the filter offers go where output links go, status texts
+// to the window's status bar, pages and titles through the handler.
+CIWindowCtrl* MakeBrowser(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    ClientBrowserCtrl* browser = new ClientBrowserCtrl(ctrlId, parent, static_cast<IBrowserElem*>(elem));
+    if (!browser->GetSafeHwnd()) {
+        CString line;
+        line.Format("BROWSER: %s\n", browser->GetErrorMessage());
+        dlg->PutsStatus_CIO(line);
+        delete browser;
+        return nullptr;
+    }
+    browser->SetLinkCallback(OutputLinkCallback);
+    browser->SetStatusCallback(StatusTextCallback);
+    browser->SetClientEventHandler(dlg);
+    return browser;
 }
 
 // The makers of the kinds 2-12, by kind. A control class that lands adds its
@@ -148,7 +177,7 @@ CtrlMaker g_makers[CTRL_TYPE_BAR + 1] = {
     MakeLabel,    // 3 label
     MakeButton,   // 4 button
     MakeOutput,   // 5 output
-    nullptr,      // 6 browser
+    MakeBrowser,  // 6 browser
     MakeMap,      // 7 map
     MakeInfo,     // 8 info
     MakeInput,    // 9 input
@@ -398,8 +427,17 @@ CIWindowCtrl* CWclientDlg::BuildWindows(const char* id, const char* name)
     // 13.
     main->Update(&elem, 0);
     // 14. Map controls switch to software rendering once maps exist.
-    if (m_windowKind->IsTranslucent(main))
+    if (m_windowKind->IsTranslucent(main)) {
         m_layered = 1;
+        for (int i = 0; i < m_registry.GetCount(); ++i) {
+            ElemEntry* e = m_registry.GetAt(i);
+            if (e->type == CTRL_TYPE_MAP && ElemRegistry::IsAlive(e->control)) {
+                CClientMapCtrl* map = static_cast<CClientMapCtrl*>(e->control);
+                if (map->GetRenderMode() != 0)
+                    map->SetRenderMode(0);
+            }
+        }
+    }
     // 15.
     return main;
 }
@@ -550,9 +588,11 @@ IMacroInfo* CWclientDlg::BuildMacroSet(const char* name, const char* id)
     IMacro* macro = m_skin ? m_skin->FindMacro(name) : nullptr;
     if (!macro)
         return nullptr;
-    // 3-4. The skin's macros, copied in order into the set kept.
+    // 3-4. The skin's macros with the player's and the default macros (as
+    // ApplyLocalMacros gives them), copied in order into the set kept.
     IMacroInfo working;
     working.FromIMacro(macro);
+    ApplyLocalTo(&working);
     IMacroInfo* set = new IMacroInfo;
     *set = working;
     set->ScanForChars();
@@ -592,4 +632,11 @@ int OutputLinkCallback(CWnd*, const char* link)
     if (g_clientDlg)
         g_clientDlg->OpenLink(link);
     return 1;
+}
+
+int CWclientDlg::IsHardwareModeOn(const char* value)
+{
+    CString v = value ? value : GetConfig("graphics-hwmode", "on", 1);
+    v.MakeLower();
+    return v == "off" ? 0 : 1;
 }

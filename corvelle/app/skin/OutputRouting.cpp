@@ -446,13 +446,26 @@ const char* CWclientDlg::MakeBrowserPage(const char* text, CMapStringToString* p
     unsigned long key = CacheList::GetCRC(page) + ::GetCurrentProcessId();
     CString found = m_cache.FindPath(key);
     if (!found.IsEmpty()) {
-        s_lastPage = found;
-        return s_lastPage;
+        // A page taken from the cache keeps the Internet-zone mark: one whose
+        // file lost it (or was replaced) is written again below.
+        // (The mark is compared without its line end, which text mode wrote as CR LF.)
+        const size_t markLength = sizeof kPageZoneMark - 2;
+        bool marked = false;
+        if (FILE* f = fopen(found, "rb")) {
+            char head[sizeof kPageZoneMark] = {};
+            size_t n = fread(head, 1, markLength, f);
+            fclose(f);
+            marked = n == markLength && memcmp(head, kPageZoneMark, markLength) == 0;
+        }
+        if (marked) {
+            s_lastPage = found;
+            return s_lastPage;
+        }
     }
     // 6. A named page keeps the cache's name rules and a page extension.
-    CString path;
+    CString path = found;
     CString file;
-    if (params && params->Lookup("file", file)) {
+    if (path.IsEmpty() && params && params->Lookup("file", file)) {
         params->RemoveKey("file");
         CString name = m_cache.GetFname(file);
         CString lower = name;

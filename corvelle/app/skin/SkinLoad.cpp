@@ -3,6 +3,7 @@
 // checksum that detects a changed world skin, the "Skin Update" question, and
 // the build of the skin's windows.
 #include "app/WclientDlg.h"
+#include "dialogs/hub/HubSplash.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -458,8 +459,9 @@ void CWclientDlg::BuildSkin(unsigned short bits)
     CWnd* mainWnd = main ? main->GetWnd() : nullptr;
     if (!main) {
         PutsStatus_CIO("No main window was found.\n");
-        if (m_hubSplash && m_hubSplash->m_hWnd)
-            VulkClient::PutsSplash_CIO("No main window was found.\n", false);
+        if (CHubSplash* splash = dynamic_cast<CHubSplash*>(m_hubSplash))
+            if (splash->m_hWnd)
+                splash->Progress("No main window was found.\n", 0, 0);
     } else if (mainWnd && mainWnd->m_hWnd && mainWnd->IsWindowVisible()) {
         if (m_options && m_options->m_hWnd)
             m_options->ShowWindow(SW_HIDE);

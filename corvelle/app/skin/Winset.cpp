@@ -453,9 +453,10 @@ void CWclientDlg::Winclone_CIO(const char* source, const char* newId)
         top->SetRuntimeFlag(1);
         m_registry.AddMenu(top->GetMenu(), newId, top);
     } else if (NoCase(source, "macro") || NoCase(source, "macros")) {
-        // The world's and the user's local macros: the client keeps none yet.
+        // A set of the world's and the user's local macros only.
         IMacroInfo* set = new IMacroInfo;
         m_registry.AddMacroSet(set, newId, 1);
+        ApplyLocalMacros();
     } else {
         Report(this, "%s: Element %s not found.\n", "winclone", source);
     }
@@ -534,6 +535,7 @@ CICtrl* CWclientDlg::InsertElement(const char* id, const char* parentId, IParam*
         if (!m || !m->ctrl)
             return nullptr;
         m->ctrl->SetRuntimeFlag(1);
+        ApplyLocalMacros();
         return m->ctrl;
     }
     // 4.
@@ -575,6 +577,7 @@ int CWclientDlg::DeleteElement(const char* id)
         DeleteMenuItem(item);
     } else if (macroSet && macroSet->set) {
         RemoveMacro(macroSet->set, macro);
+        ApplyLocalMacros();
     }
     return 1;
 }

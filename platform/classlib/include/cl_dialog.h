@@ -90,6 +90,7 @@ public:
     LPCDLGTEMPLATE m_lpDialogTemplate;
 
 protected:
+    struct AFX_OCC_DIALOG_INFO* m_pOccDialogInfo = nullptr; // OLE controls still to make
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, HWND hWndParent, HINSTANCE hInst);
     LPCDLGTEMPLATE LoadTemplate(HINSTANCE* phInst) const;

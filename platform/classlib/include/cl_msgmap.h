@@ -15,6 +15,12 @@
 #include <commctrl.h>
 #include "cl_core.h"
 #include "cl_geom.h"
+#ifndef RC_INVOKED
+#include <oleauto.h>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#endif
 
 class CCmdTarget;
 class CWnd;
@@ -313,12 +319,178 @@ protected:                                                                      
 #define VTS_PBOOL "\x4B"
 #define VTS_PVARIANT "\x4C"
 
+// ---- calling an event handler with an event's arguments ----
+// One converter per handler parameter type: Load takes the event's argument
+// (by value or by reference), Get gives the handler's value, Store writes an
+// out-parameter back into the caller's variant.
+template <typename T> struct ClEventArg;
+
+template <> struct ClEventArg<VARIANT*> {
+    VARIANT* v = nullptr;
+    bool Load(VARIANTARG* a)
+    {
+        v = (V_VT(a) == (VT_VARIANT | VT_BYREF)) ? V_VARIANTREF(a) : a;
+        return v != nullptr;
+    }
+    VARIANT* Get() { return v; }
+    void Store() {}
+};
+
+template <> struct ClEventArg<IDispatch*> {
+    IDispatch* d = nullptr;
+    bool Load(VARIANTARG* a)
+    {
+        VARTYPE t = V_VT(a) & ~VT_BYREF;
+        if (t == VT_EMPTY || t == VT_NULL) return true;
+        if (t != VT_DISPATCH && t != VT_UNKNOWN) return false;
+        d = (V_VT(a) & VT_BYREF) ? *V_DISPATCHREF(a) : V_DISPATCH(a);
+        return true;
+    }
+    IDispatch* Get() { return d; }
+    void Store() {}
+};
+
+template <> struct ClEventArg<IUnknown*> {
+    IUnknown* u = nullptr;
+    bool Load(VARIANTARG* a)
+    {
+        VARTYPE t = V_VT(a) & ~VT_BYREF;
+        if (t == VT_EMPTY || t == VT_NULL) return true;
+        if (t != VT_DISPATCH && t != VT_UNKNOWN) return false;
+        u = (V_VT(a) & VT_BYREF) ? *V_UNKNOWNREF(a) : V_UNKNOWN(a);
+        return true;
+    }
+    IUnknown* Get() { return u; }
+    void Store() {}
+};
+
+template <> struct ClEventArg<BSTR> {
+    BSTR b = nullptr;
+    bool Load(VARIANTARG* a)
+    {
+        if (V_VT(a) == VT_BSTR) b = V_BSTR(a);
+        else if (V_VT(a) == (VT_BSTR | VT_BYREF)) b = *V_BSTRREF(a);
+        else return V_VT(a) == VT_EMPTY || V_VT(a) == VT_NULL;
+        return true;
+    }
+    BSTR Get() { return b; }
+    void Store() {}
+};
+
+// Narrow text (the ANSI code page), valid during the call.
+template <> struct ClEventArg<LPCSTR> {
+    char* text = nullptr;
+    ~ClEventArg() { delete[] text; }
+    ClEventArg() = default;
+    ClEventArg(const ClEventArg&) = delete;
+    ClEventArg& operator=(const ClEventArg&) = delete;
+    bool Load(VARIANTARG* a)
+    {
+        ClEventArg<BSTR> w;
+        if (!w.Load(a)) return false;
+        int len = w.b ? (int)SysStringLen(w.b) : 0;
+        int n = len ? WideCharToMultiByte(CP_ACP, 0, w.b, len, nullptr, 0, nullptr, nullptr) : 0;
+        text = new char[n + 1];
+        if (n) WideCharToMultiByte(CP_ACP, 0, w.b, len, text, n, nullptr, nullptr);
+        text[n] = 0;
+        return true;
+    }
+    LPCSTR Get() { return text; }
+    void Store() {}
+};
+
+// Numbers by value: coerced from whatever the event gives.
+template <typename N, VARTYPE VT> struct ClEventNumber {
+    N n = 0;
+    bool Load(VARIANTARG* a)
+    {
+        VARIANT c;
+        VariantInit(&c);
+        if (FAILED(VariantChangeType(&c, a, 0, VT))) return false;
+        if (VT == VT_I4) n = (N)V_I4(&c);
+        else if (VT == VT_I2) n = (N)V_I2(&c);
+        else if (VT == VT_R8) n = (N)V_R8(&c);
+        else if (VT == VT_R4) n = (N)V_R4(&c);
+        VariantClear(&c);
+        return true;
+    }
+    N Get() { return n; }
+    void Store() {}
+};
+template <> struct ClEventArg<long> : ClEventNumber<long, VT_I4> {};
+template <> struct ClEventArg<int> : ClEventNumber<int, VT_I4> {};  // also BOOL
+template <> struct ClEventArg<short> : ClEventNumber<short, VT_I2> {};
+template <> struct ClEventArg<double> : ClEventNumber<double, VT_R8> {};
+template <> struct ClEventArg<float> : ClEventNumber<float, VT_R4> {};
+
+// BOOL* (int*): a VARIANT_BOOL or long passed by reference, written back.
+template <> struct ClEventArg<int*> {
+    int value = 0;
+    VARIANTARG* a = nullptr;
+    bool Load(VARIANTARG* arg)
+    {
+        a = arg;
+        if (V_VT(a) == (VT_BOOL | VT_BYREF) && V_BOOLREF(a)) value = *V_BOOLREF(a) != VARIANT_FALSE;
+        else if (V_VT(a) == (VT_I4 | VT_BYREF) && V_I4REF(a)) value = (int)*V_I4REF(a);
+        else return false;
+        return true;
+    }
+    int* Get() { return &value; }
+    void Store()
+    {
+        if (V_VT(a) == (VT_BOOL | VT_BYREF)) *V_BOOLREF(a) = value ? VARIANT_TRUE : VARIANT_FALSE;
+        else *V_I4REF(a) = value;
+    }
+};
+
+template <> struct ClEventArg<long*> {
+    long* p = nullptr;
+    bool Load(VARIANTARG* a)
+    {
+        if (V_VT(a) != (VT_I4 | VT_BYREF) || !V_I4REF(a)) return false;
+        p = reinterpret_cast<long*>(V_I4REF(a));
+        return true;
+    }
+    long* Get() { return p; }
+    void Store() {}
+};
+
+template <typename F> struct ClEventThunk;
+template <typename C, typename R, typename... A> struct ClEventThunk<R (C::*)(A...)> {
+    static HRESULT Invoke(CCmdTarget* target, AFX_PMSG pfn, DISPPARAMS* params)
+    {
+        UINT count = params ? params->cArgs : 0;
+        if (count != sizeof...(A))
+            return DISP_E_BADPARAMCOUNT;
+        return Call(target, pfn, params, std::index_sequence_for<A...>{});
+    }
+
+private:
+    template <size_t... I>
+    static HRESULT Call(CCmdTarget* target, AFX_PMSG pfn, [[maybe_unused]] DISPPARAMS* params,
+                        std::index_sequence<I...>)
+    {
+        std::tuple<ClEventArg<std::remove_cv_t<A>>...> args;
+        bool ok = true;
+        ((ok = ok && std::get<I>(args).Load(&params->rgvarg[sizeof...(A) - 1 - I])), ...);
+        if (!ok)
+            return DISP_E_TYPEMISMATCH;
+        R (C::*fn)(A...) = ClPmfCast<R (C::*)(A...)>(pfn);
+        (static_cast<C*>(target)->*fn)(std::get<I>(args).Get()...);
+        (std::get<I>(args).Store(), ...);
+        return S_OK;
+    }
+};
+
 struct AFX_EVENTSINKMAP_ENTRY {
     UINT nCtrlID;    // 0 ends the map
     LONG dispid;
     const char* pszParams; // VTS_ string
     UINT nSig;       // 0 plain handler, 1 handler returning BOOL (TRUE handled)
-    AFX_PMSG pfn;
+    AFX_PMSG pfn;    // the handler, bit for bit
+    // Calls pfn with the arguments converted to the handler's own parameter
+    // types (ClEventThunk below).
+    HRESULT (*pfnInvoke)(CCmdTarget* target, AFX_PMSG pfn, DISPPARAMS* params);
 };
 
 struct AFX_EVENTSINKMAP {
@@ -340,7 +512,7 @@ protected:                                                                      
         static const AFX_EVENTSINKMAP_ENTRY _eventsinkEntries[] = {
 
 #define END_EVENTSINK_MAP()                                                                        \
-    {0, 0, nullptr, 0, nullptr}                                                                    \
+    {0, 0, nullptr, 0, nullptr, nullptr}                                                                  \
     }                                                                                              \
     ;                                                                                              \
     static const AFX_EVENTSINKMAP eventsinkMap = {&TheBaseClass::GetThisEventSinkMap,              \
@@ -348,10 +520,11 @@ protected:                                                                      
     return &eventsinkMap;                                                                          \
     }
 
-// The handler's own parameter list is given as a parenthesised type list.
+// The handler's parameter types decide how each argument is converted.
 #define ON_EVENT(theClass, id, dispid, pfnHandler, vtsParams)                                      \
     {(UINT)(id), (LONG)(dispid), vtsParams, 0,                                                     \
-     static_cast<AFX_PMSG>(ClPmfCast<void (theClass::*)()>(&theClass::pfnHandler))},
+     static_cast<AFX_PMSG>(ClPmfCast<void (theClass::*)()>(&theClass::pfnHandler)),                \
+     &ClEventThunk<decltype(&theClass::pfnHandler)>::Invoke},
 
 struct AFX_CMDHANDLERINFO {
     CCmdTarget* pTarget;

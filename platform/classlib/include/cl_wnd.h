@@ -10,6 +10,8 @@
 #include "cl_string.h"
 
 class CFont;
+class COleControlContainer;
+class COleControlSite;
 
 // The system's GetNextWindow is a macro; CWnd has a member of that name.
 #ifdef GetNextWindow
@@ -25,6 +27,19 @@ public:
 
     HWND m_hWnd;
     operator HWND() const { return m_hWnd; }
+
+    // ---- hosted ActiveX controls (cl_occ.h) ----
+    // The controls this window hosts (made on the first), and, for a control's
+    // own CWnd, its site. The container is destroyed with the window.
+    COleControlContainer* m_pCtrlCont = nullptr;
+    COleControlSite* m_pCtrlSite = nullptr;
+    // Creates the control of the class id as a child of pParentWnd, hosted
+    // through the installed control-container manager, and binds this object
+    // to its window. FALSE without a manager or when the control fails.
+    BOOL CreateControl(REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID);
+    // The hosted control's IUnknown (not AddRef'ed), or null.
+    IUnknown* GetControlUnknown() const;
     HWND GetSafeHwnd() const; // null also when called on a null object
     BOOL operator==(const CWnd& w) const { return w.m_hWnd == m_hWnd; }
     BOOL operator!=(const CWnd& w) const { return w.m_hWnd != m_hWnd; }

@@ -44,3 +44,6 @@
 #if __has_include("cl_commdlg.h")
 #include "cl_commdlg.h"
 #endif
+#if __has_include("cl_occ.h")
+#include "cl_occ.h"
+#endif

@@ -59,9 +59,16 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE tmpl, HWND hWndParent, HINSTANCE 
 {
     if (!tmpl || m_hWnd)
         return FALSE;
+    // OLE control items are made by the control-container manager.
+    ClOccPreCreateDialog(tmpl, m_pOccDialogInfo);
     PrepareCreate();
     HWND hWnd = CreateDialogIndirectParamA(hInst, tmpl, hWndParent, ClDlgProc, 0);
     ClEndCreate();
+    if (m_pOccDialogInfo) {
+        // Not made through WM_INITDIALOG (the creation failed).
+        ClOccCreateDialogControls(nullptr, m_pOccDialogInfo);
+        m_pOccDialogInfo = nullptr;
+    }
     if (!hWnd) {
         if (m_hWnd)
             Detach();
@@ -169,7 +176,15 @@ void CDialog::EndDialog(int nResult)
         ::EndDialog(m_hWnd, nResult);
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    if (m_pOccDialogInfo) {
+        AFX_OCC_DIALOG_INFO* info = m_pOccDialogInfo;
+        m_pOccDialogInfo = nullptr;
+        ClOccCreateDialogControls(this, info);
+    }
+    return OnInitDialog();
+}
 
 BOOL CDialog::OnInitDialog()
 {
@@ -426,6 +441,8 @@ void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 {
     if (rControl.m_hWnd)
+        return;
+    if (ClOccBindControl(pDX->m_pDlgWnd, nIDC, rControl))
         return;
     HWND h = pDX->PrepareCtrl(nIDC);
     if (!rControl.SubclassWindow(h))

@@ -34,6 +34,10 @@ CWnd::CWnd(HWND hWndConst)
 
 CWnd::~CWnd()
 {
+    if (m_pCtrlSite)
+        ClForgetControlWnd(this);
+    if (m_pCtrlCont)
+        ClDestroyControlContainer(this);
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         // Destroyed while its window lives: the window goes too.
         ::DestroyWindow(m_hWnd);
@@ -171,6 +175,9 @@ LRESULT CALLBACK CWnd::AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lP
     t_currentMsg.wParam = wParam;
     t_currentMsg.lParam = lParam;
     LRESULT r = pWnd->WindowProc(nMsg, wParam, lParam);
+    // Hosted controls go with their window.
+    if (nMsg == WM_DESTROY && FromHandlePermanent(hWnd) == pWnd && pWnd->m_pCtrlCont)
+        ClDestroyControlContainer(pWnd);
     // The last message: clean up unless a handler already did.
     if (nMsg == WM_NCDESTROY && FromHandlePermanent(hWnd) == pWnd)
         pWnd->NcDestroyCleanup();
@@ -311,6 +318,9 @@ BOOL CWnd::DestroyWindow()
     HWND h = m_hWnd;
     if (!h)
         return FALSE;
+    // A hosted control is closed through its site; the control destroys its window.
+    if (m_pCtrlSite && ClDestroyControlSite(this))
+        return TRUE;
     bool permanent = FromHandlePermanent(h) == this;
     BOOL ok = ::DestroyWindow(h);
     // A permanent object was cleaned up (perhaps deleted) by WM_NCDESTROY.

@@ -66,10 +66,39 @@ bool ClientLink::ImportResources(const char* path)
     return false;
 }
 
+int ClientLink::ParseKeyBinding(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (_strnicmp(text, ".key", 4) != 0 || (text[4] && text[4] != ' ' && text[4] != '\t'))
+        return 0;
+    const char* p = text + 4;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char* nameEnd = p;
+    while (*nameEnd && *nameEnd != ' ' && *nameEnd != '\t')
+        ++nameEnd;
+    std::string name(p, nameEnd);
+    p = nameEnd;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    std::string command(p);
+    while (!command.empty() && (command.back() == ' ' || command.back() == '\t' || command.back() == '\r' ||
+                                command.back() == '\n'))
+        command.pop_back();
+    if (!name.empty() && !command.empty())
+        owner_->AddMacro_CIO(name.c_str(), "key", command.c_str());
+    return 1;
+}
+
 int ClientLink::ParseCommand(const char* text, int fromAnswer, int inputLine)
 {
     (void)fromAnswer;
     (void)inputLine;
+    if (ParseKeyBinding(text))
+        return 1;
     // With no world the one command the core answers itself is ".quit".
     if (text && std::strncmp(text, ".quit", 5) == 0 && (text[5] == '\0' || text[5] == ' ')) {
         (new ClassyCallback(RunQuit, owner_, nullptr))->Post();

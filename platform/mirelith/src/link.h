@@ -60,6 +60,9 @@ public:
         return 0;
     }
     virtual int ParseCommand(const char* text, int fromAnswer, int inputLine);
+    // ".key NAME COMMAND" binds a key for this session through AddMacro_CIO
+    // (kind "key"); ".key" alone binds nothing. 1 when the text was one.
+    int ParseKeyBinding(const char* text);
     virtual bool ExecMacro(const char* command) { (void)command; return false; }
     // Completion and expansion of the input line. The core knows no verbs to
     // complete, so Tab leaves the line as it is and Space gives it back with

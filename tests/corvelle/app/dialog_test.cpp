@@ -512,7 +512,11 @@ TEST(PackagedGame, PlainProgramIsNotPackaged)
 {
     EXPECT_EQ(ReadPackedGameId(nullptr), nullptr);
     EXPECT_EQ(ExtractPackedGameData(nullptr, "C:\\nowhere\\"), 0);
-    EXPECT_EQ(CreateHubSplash(nullptr, "Maker.Game"), nullptr);
+    // A hidden splash on the browser view.
+    CWnd* splash = CreateHubSplash(nullptr, nullptr, "Maker.Game");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->IsWindowVisible());
+    delete splash;
 }
 
 // ---- the small call-backs ----

@@ -183,10 +183,14 @@ TEST_F(Registry, RendererMadeAfterSetFontStartsWithIt)
     ASSERT_NE(nullptr, r);
     ASSERT_NE(nullptr, r->GetCurrentFont());
     EXPECT_EQ(0, std::memcmp(&lf, r->GetCurrentFont(), sizeof lf));
-    // A renderer of another mode replaces it; the hardware one is not built.
+    // A renderer of another mode replaces it: mode 1 is the hardware one.
     mgr.EnsureRenderer(&later, 1);
+    ASSERT_NE(nullptr, mgr.FindRenderer(&later));
+    EXPECT_EQ(1, mgr.FindRenderer(&later)->GetMode());
+    // A mode without a renderer: done, nothing drawn.
+    mgr.EnsureRenderer(&later, 7);
     EXPECT_EQ(nullptr, mgr.FindRenderer(&later));
-    EXPECT_EQ(1, mgr.DrawIcons(&later, nullptr, 0)) << "no renderer: done, nothing drawn";
+    EXPECT_EQ(1, mgr.DrawIcons(&later, nullptr, 0));
 }
 
 TEST(MapClip, OnlyWhenTheMapIsSmallerThanTheView)

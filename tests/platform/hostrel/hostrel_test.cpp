@@ -72,8 +72,8 @@ TEST(WorldFile, DemoWorldParses)
     for (int i = 0; i < skin.GetStatusCount(); ++i)
         status += skin.GetStatusLine(i);
     EXPECT_EQ(status, "");
-    // The main window and its panes: story, side, notes and journal.
-    EXPECT_EQ(skin.GetWindowCount(), 5); // FindWindow is a Win32 macro here
+    // The main window and its panes: story, side, notes, journal and board.
+    EXPECT_EQ(skin.GetWindowCount(), 6); // FindWindow is a Win32 macro here
     EXPECT_NE(skin.FindMenu("menu"), nullptr);
 }
 

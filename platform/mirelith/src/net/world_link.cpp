@@ -391,6 +391,15 @@ public:
         Wipe(crypt_);
         key_ = key;
         crypt_ = crypt;
+        // A roving crypt text holds both levels, "LEVEL2;LEVEL1": the world
+        // keeps the crypt of one level.
+        size_t both = crypt_.find(';');
+        if (both != std::string::npos) {
+            std::string part = level == 2 ? crypt_.substr(0, both) : crypt_.substr(both + 1);
+            Wipe(crypt_);
+            crypt_ = part;
+            Wipe(part);
+        }
         guest_ = false;
         // A world that plays now is joined again under the key.
         if (state_ == PLAYING && !address_.empty()) {
@@ -663,6 +672,8 @@ public:
         std::string line = Trim(text);
         unsigned source = source_;
         source_ = 0;
+        if (ParseKeyBinding(line.c_str()))
+            return 1;   // bound here; the macro text never reaches the world or a log
         if (line == ".quit") {
             if (state_ == PLAYING) {
                 // Every ".quit" gets its quit call-back: a second one (the
@@ -710,6 +721,12 @@ public:
         if (state_ != PLAYING || line.empty())
             return 0;
         return world_.Send(Message(proto::MSG_COMMAND).S(line).U(source)) ? 1 : 0;
+    }
+
+    // A key binding's command runs as a command of its own.
+    bool ExecMacro(const char* command) override
+    {
+        return command && *command && ParseCommand(command, 0, 0) != 0;
     }
 
     // A link into the current world ("?topic", also written "orvane://?topic")

@@ -1024,6 +1024,37 @@ TEST_F(KeyDialog, MacroKeysRunTheirCommands)
     EXPECT_FALSE(Key(WM_KEYDOWN, 'C'));
 }
 
+// The world's key bindings come before the input line's own keys: Return
+// bound fires only on an empty line. A ".key" binding's macro text is not
+// kept in the history.
+TEST_F(KeyDialog, KeyBindingsAndTheHistory)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    Build(d);
+    ASSERT_GE(d.GetKeyTable().SetBinding("Return", "say bound", 1), 0);
+    input->SetText("");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_RETURN));
+    CString newest;
+    EXPECT_EQ(input->GetHistory(1, newest), 0);   // the binding ran, nothing was submitted
+    input->SetText("look");
+    EXPECT_TRUE(Key(WM_KEYDOWN, VK_RETURN));
+    ASSERT_EQ(input->GetHistory(1, newest), 1);
+    EXPECT_EQ(newest, "look");
+    EXPECT_EQ(Text(), "");
+    d.GetKeyTable().RemoveAll();
+
+    EXPECT_EQ(d.RunCommand(".key F9 say secret words", 0, 0, 0, input, 1, 0), 1);
+    EXPECT_EQ(d.RunCommand(" .KEY", 0, 0, 0, input, 1, 0), 1);
+    ASSERT_EQ(input->GetHistory(1, newest), 1);
+    EXPECT_EQ(newest, "look");
+    ASSERT_EQ(d.GetKeyTable().GetCount(), 1);
+    EXPECT_EQ(d.GetKeyTable().GetAt(0).command, "say secret words");
+    // ".keys" is another command: it is kept.
+    d.RunCommand(".keys", 0, 0, 0, input, 1, 0);
+    ASSERT_EQ(input->GetHistory(1, newest), 1);
+    EXPECT_EQ(newest, ".keys");
+}
+
 // Resizing a skin window by its frame runs the on-size commands of the
 // window and of the controls inside it; a move alone runs none.
 TEST_F(KeyDialog, ResizingRunsTheOnSizeCommands)

@@ -7,6 +7,7 @@
 
 #include "app/PackagedGame.h"
 #include "app/package/PackedId.h"
+#include "mirelith/pixels.h"
 #include "background.h"
 #include "hostrel_server.h"
 #include "process.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -126,6 +128,49 @@ HWND WaitForWindow(DWORD pid, const char* title, bool visible)
             Sleep(100);
     }
     return a.found;
+}
+
+// The packaged demo game's hub splash (its caption is the hub page's title).
+const char kSplashTitle[] = "Demo World: log in";
+
+struct FindChild {
+    const char* cls;
+    const char* text;   // null: any
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM lp)
+{
+    FindChild* f = reinterpret_cast<FindChild*>(lp);
+    char cls[64] = "", text[128] = "";
+    GetClassNameA(hwnd, cls, sizeof cls);
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (_stricmp(cls, f->cls) == 0 && IsWindowVisible(hwnd) && (!f->text || strcmp(text, f->text) == 0))
+        f->found.push_back(hwnd);
+    return TRUE;
+}
+
+// The visible controls of a class (and caption) on the page the splash shows, in
+// the page's order; waits for them to be there.
+std::vector<HWND> PageControls(HWND splash, const char* cls, const char* text)
+{
+    FindChild f = {cls, text, {}};
+    for (int i = 0; i < 100 && f.found.empty(); ++i) {
+        EnumChildWindows(splash, CollectChild, reinterpret_cast<LPARAM>(&f));
+        if (f.found.empty())
+            Sleep(100);
+    }
+    return f.found;
+}
+
+// Presses a submit button of the page the splash shows.
+bool PressPageButton(HWND splash, const char* caption)
+{
+    std::vector<HWND> b = PageControls(splash, "Button", caption);
+    if (b.empty())
+        return false;
+    SendMessageA(b[0], BM_CLICK, 0, 0);
+    return true;
 }
 
 // The one folder below the scratch user's skins folder that holds the hub page.
@@ -273,11 +318,12 @@ TEST(PackagedDemo, PackerOutputReadsBack)
 }
 
 // The packaged demo game unpacks into its skin folder, never contacts the
-// pager, connects to the world it is given and shows the world's skin.
+// pager, shows its hub page in the splash, joins the world it is given once
+// the player plays as a guest there, and shows the world's skin.
 TEST(PackagedDemo, RunsAgainstTheDemoWorld)
 {
     std::string exe = PackDemo("run");
-    std::string user = TempDir("pkg-demo-user");
+    std::string user = TempDir(std::string("pkg-demo-user-") + std::to_string(GetTickCount64()));
     SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     HostrelServer world;
@@ -285,13 +331,20 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
 
     BackgroundProcess client;
     ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
+    HWND splash = WaitForWindow(DWORD(client.Pid()), kSplashTitle, true);
+    ASSERT_NE(splash, nullptr);
+    Sleep(500);
+    EXPECT_EQ(ReadFileText(world.log).find("connected from"), std::string::npos) << ReadFileText(world.log);
+    ASSERT_TRUE(PressPageButton(splash, "Play as a guest"));
     ASSERT_TRUE(WaitForText(world.log, "logged in as", kWaitMs)) << ReadFileText(world.log);
     HWND main = WaitForWindow(DWORD(client.Pid()), "Demo World", true);
     EXPECT_NE(main, nullptr);
+    // The skin's main window shown: the splash is hidden.
+    EXPECT_FALSE(IsWindowVisible(splash));
 
     std::string skin = SkinFolder(user);
     ASSERT_FALSE(skin.empty());
-    EXPECT_EQ(Names(skin), (std::set<std::string>{"hub.html", "hub.css", "notes"}));
+    EXPECT_EQ(Names(skin), (std::set<std::string>{"hub.html", "hub.css", "hubstub.html", "hubstub-out.html", "notes"}));
     EXPECT_EQ(ReadFileText(skin + "hub.css"), ReadFileText(SourceDir() + "demo\\package\\hub.css"));
 
     HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
@@ -304,21 +357,110 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
     DeleteFileA(exe.c_str());
 }
 
-// Without a hub splash and without an address, the options window shows
-// and the game waits for the player; the pager is never started.
-TEST(PackagedDemo, WithoutAnAddressShowsTheOptionsWindow)
+size_t Count(const std::string& text, const std::string& needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+std::string Crypt(const char* password, int level)
+{
+    char* c = PwordCrypt(password, 0, level);
+    std::string s = c ? c : "";
+    std::free(c);
+    return s;
+}
+
+// The demo world's account from the packaged game's splash, as a player
+// types it: a wrong password is refused, the right one joins and is saved,
+// with no password or crypt in the clear; the next start logs in with it.
+TEST(PackagedDemo, LogsInWithTheDemoAccount)
+{
+    std::string exe = PackDemo("account");
+    std::string user = TempDir(std::string("pkg-account-user-") + std::to_string(GetTickCount64()));
+    SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("pkg-account-world", std::string(), SourceDir() + "demo\\demo.world"));
+    const std::string joined = "logged in as explorer", refused = "gave a wrong password for explorer";
+    auto quit = [&](BackgroundProcess& client) {
+        // A ".quit" given in the first moments after the skin shows is lost
+        // (seen after a keyed login): let the world's first messages settle.
+        Sleep(1500);
+        HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
+        ASSERT_NE(options, nullptr);
+        PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
+        unsigned long code = 1;
+        ASSERT_TRUE(client.Wait(kWaitMs, &code));
+        EXPECT_EQ(code, 0u);
+    };
+    {
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
+        HWND splash = WaitForWindow(DWORD(client.Pid()), kSplashTitle, true);
+        ASSERT_NE(splash, nullptr);
+        std::vector<HWND> fields = PageControls(splash, "Edit", nullptr);
+        ASSERT_EQ(fields.size(), 2u);
+        SendMessageA(fields[0], WM_SETTEXT, 0, (LPARAM) "explorer");
+        SendMessageA(fields[1], WM_SETTEXT, 0, (LPARAM) "wrong");
+        ASSERT_TRUE(PressPageButton(splash, "Log in"));
+        ASSERT_TRUE(WaitForText(world.log, refused, kWaitMs)) << ReadFileText(world.log);
+        Sleep(1000);
+        EXPECT_EQ(Count(ReadFileText(world.log), refused), 1u);   // a new key: no retry
+        EXPECT_TRUE(IsWindowVisible(splash));
+        EXPECT_TRUE(client.Running());
+
+        fields = PageControls(splash, "Edit", nullptr);
+        ASSERT_EQ(fields.size(), 2u);
+        SendMessageA(fields[0], WM_SETTEXT, 0, (LPARAM) "explorer");
+        SendMessageA(fields[1], WM_SETTEXT, 0, (LPARAM) "lantern");
+        ASSERT_TRUE(PressPageButton(splash, "Log in"));
+        ASSERT_TRUE(WaitForText(world.log, joined, kWaitMs)) << ReadFileText(world.log);
+        EXPECT_NE(WaitForWindow(DWORD(client.Pid()), "Demo World", true), nullptr);
+        quit(client);
+    }
+    std::string config = ReadFileText(user + "cfg\\config.txt");
+    EXPECT_NE(config.find("key-info"), std::string::npos) << config;
+    EXPECT_NE(config.find("explorer"), std::string::npos) << config;
+    for (const std::string& secret : {std::string("lantern"), Crypt("lantern", 2), Crypt("lantern", 1)}) {
+        EXPECT_EQ(config.find(secret), std::string::npos) << config;
+        EXPECT_EQ(ReadFileText(user + "cfg\\key.txt").find(secret), std::string::npos);
+        EXPECT_EQ(ReadFileText(user + "cfg\\keys\\explorer.key").find(secret), std::string::npos);
+    }
+    // The next start logs in with the saved password by itself.
+    {
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
+        ASSERT_TRUE(WaitForText(world.log, "#3 logged in as explorer", kWaitMs)) << ReadFileText(world.log);
+        EXPECT_NE(WaitForWindow(DWORD(client.Pid()), "Demo World", true), nullptr);
+        quit(client);
+    }
+    DeleteFileA(exe.c_str());
+}
+
+// Without an address the splash shows and the game waits for the player;
+// the pager is never started. Closing the splash ends the game.
+TEST(PackagedDemo, WithoutAnAddressWaitsOnTheSplash)
 {
     std::string exe = PackDemo("alone");
-    std::string user = TempDir("pkg-alone-user");
+    std::string user = TempDir(std::string("pkg-alone-user-") + std::to_string(GetTickCount64()));
     SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     BackgroundProcess client;
     ASSERT_TRUE(client.Start(Quote(exe)));
-    HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", true);
+    HWND splash = WaitForWindow(DWORD(client.Pid()), kSplashTitle, true);
+    ASSERT_NE(splash, nullptr);
+    HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
     ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(IsWindowVisible(options));
+    // The page's forms are there.
+    EXPECT_EQ(PageControls(splash, "Edit", nullptr).size(), 2u);
+    EXPECT_EQ(PageControls(splash, "Button", "Log in").size(), 1u);
     EXPECT_TRUE(client.Running());
     EXPECT_FALSE(SkinFolder(user).empty());
-    PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
+    PostMessageA(splash, WM_CLOSE, 0, 0);
     unsigned long code = 1;
     ASSERT_TRUE(client.Wait(kWaitMs, &code));
     EXPECT_EQ(code, 0u);
@@ -330,18 +472,23 @@ TEST(PackagedDemo, WithoutAnAddressShowsTheOptionsWindow)
 TEST(PackagedDemo, UnpacksAgainOnlyForANewerProgram)
 {
     std::string exe = PackDemo("stub");
-    std::string user = TempDir("pkg-stub-user");
+    std::string user = TempDir(std::string("pkg-stub-user-") + std::to_string(GetTickCount64()));
     SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     std::string worldFile = TempDir("pkg-stub-world") + "quit.world";
     ASSERT_TRUE(WriteFileText(worldFile, "world \"Quit World\"\non connect\n  quit\nend\n"));
     HostrelServer world;
     ASSERT_TRUE(world.Start("pkg-stub-host", std::string(), worldFile));
+    // Each run plays as a guest from the splash; the world ends it.
     auto run = [&] {
-        ProcessResult r = RunProcess(Quote(exe) + " " + world.Address(), kWaitMs);
-        EXPECT_TRUE(r.started);
-        EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.exitCode, 0u);
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
+        HWND splash = WaitForWindow(DWORD(client.Pid()), kSplashTitle, true);
+        ASSERT_NE(splash, nullptr);
+        ASSERT_TRUE(PressPageButton(splash, "Play as a guest"));
+        unsigned long code = 1;
+        EXPECT_TRUE(client.Wait(kWaitMs, &code));
+        EXPECT_EQ(code, 0u);
     };
     run();
     std::string skin = SkinFolder(user);
@@ -350,23 +497,29 @@ TEST(PackagedDemo, UnpacksAgainOnlyForANewerProgram)
     ASSERT_FALSE(hub.empty());
     FILETIME program = WriteTime(exe);
 
-    // A stub page newer than the program: nothing is unpacked.
-    ASSERT_TRUE(WriteFileText(skin + "hub.html", "changed"));
+    // A stub page newer than the program: nothing is unpacked (the splash
+    // makes the page again from the changed content, which is newer).
+    const std::string changed = "<title>Demo World: log in</title>changed";
+    ASSERT_TRUE(WriteFileText(skin + "hub.html", changed));
+    SetWriteTime(skin + "hub.html", Shifted(program, 5));
     ASSERT_TRUE(WriteFileText(skin + "hubstub-out.html", "stub"));
     SetWriteTime(skin + "hubstub-out.html", Shifted(program, 1));
     run();
-    EXPECT_EQ(ReadFileText(skin + "hub.html"), "changed");
-    EXPECT_EQ(ReadFileText(skin + "hubstub-out.html"), "stub");
+    EXPECT_EQ(ReadFileText(skin + "hub.html"), changed);
+    EXPECT_NE(ReadFileText(skin + "hubstub-out.html").find("changed"), std::string::npos);
 
     // Equal times: still nothing.
     SetWriteTime(skin + "hubstub-out.html", program);
     run();
-    EXPECT_EQ(ReadFileText(skin + "hub.html"), "changed");
+    EXPECT_EQ(ReadFileText(skin + "hub.html"), changed);
 
-    // The program newer by one second: the stub goes, everything is unpacked.
+    // The program newer by one second: the stub goes, everything is unpacked,
+    // and the page is made from the game's own files.
     SetWriteTime(skin + "hubstub-out.html", Shifted(program, -1));
     run();
     EXPECT_EQ(ReadFileText(skin + "hub.html"), hub);
-    EXPECT_EQ(GetFileAttributesA((skin + "hubstub-out.html").c_str()), INVALID_FILE_ATTRIBUTES);
+    std::string page = ReadFileText(skin + "hubstub-out.html");
+    EXPECT_EQ(page.find("changed"), std::string::npos);
+    EXPECT_NE(page.find("explorer"), std::string::npos);
     DeleteFileA(exe.c_str());
 }

@@ -38,6 +38,16 @@
 
 namespace {
 
+// The entries a macro set has from the skin (the player's and the default
+// macros are local).
+int OwnMacroCount(IMacroInfo* set)
+{
+    int n = 0;
+    for (int i = 0; set && i < set->GetCount(); ++i)
+        n += set->GetEntry(i)->local ? 0 : 1;
+    return n;
+}
+
 std::vector<std::string> g_log;   // what the test controls were asked to do
 
 std::string TempDir(const char* leaf)
@@ -458,7 +468,7 @@ TEST_F(SkinRuntimeTest, BuildsTheSkinWithCommandIdsAndReportsUnbuiltKinds)
     EXPECT_NE(dlg->FindMenuItem("file"), nullptr);
     IMacroInfo* keys = dlg->BuildMacroSet("macro", "keys");
     ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->GetCount(), 1);
+    EXPECT_EQ(OwnMacroCount(keys), 1);   // beside the default macros
     EXPECT_EQ(dlg->FindMacroSet("keys"), keys);
     EXPECT_EQ(dlg->FindMacroSet("macro"), nullptr);
     EXPECT_EQ(dlg->BuildMacroSet("macro", "keys"), keys);
@@ -1295,7 +1305,7 @@ macro "spare"
     IMacroInfo* set = main->GetMacroTable();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set, dlg->FindMacroSet("keys"));
-    EXPECT_EQ(set->GetCount(), 2);
+    EXPECT_EQ(OwnMacroCount(set), 2);
     EXPECT_EQ(dlg->BuildMacroSet("keys", nullptr), set);
     CIMainCtrl* other = dynamic_cast<CIMainCtrl*>(dlg->GetMainWindow("other"));
     ASSERT_NE(other, nullptr);
@@ -1642,6 +1652,18 @@ TEST_F(SkinRuntimeTest, PagesAreContainedAndRefusedLookupsComplete)
     EXPECT_NE(std::string(buf).find("<p>named</p>"), std::string::npos);
     // The same page twice: one file, one key.
     EXPECT_STREQ(dlg->MakeBrowserPage("<p>named</p>", nullptr, 1), p.c_str());
+    // A cached page whose file lost its mark gets it back before it is shown again.
+    FILE* out = fopen(page, "wt");
+    ASSERT_NE(out, nullptr);
+    fputs("<p>named</p>", out);
+    fclose(out);
+    EXPECT_STREQ(dlg->MakeBrowserPage("<p>named</p>", nullptr, 1), p.c_str());
+    in = fopen(p.c_str(), "rt");
+    ASSERT_NE(in, nullptr);
+    memset(buf, 0, sizeof buf);
+    fread(buf, 1, sizeof buf - 1, in);
+    fclose(in);
+    EXPECT_EQ(std::string(buf).find("<!-- saved from url=(0014)about:internet -->\n<p>named</p>"), 0u) << buf;
 
     // A page whose reference the core refuses is shown with the reference as
     // it was; nothing stays pending.

@@ -123,10 +123,10 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(c.output) && IsWindowVisible(c.input); }, 10000));
     // The command line has its frame.
     EXPECT_TRUE(GetWindowLongA(c.input, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-    // The output sits in a pane beside a pane of tabs, split by a child.
+    // The output sits in a pane beside a pane of tabs (notes, journal, board), split by a child.
     ASSERT_NE(c.tabs, nullptr);
     EXPECT_TRUE(IsWindowVisible(c.tabs));
-    EXPECT_EQ(SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0), 3);
     RECT outRect, tabRect;
     GetWindowRect(c.output, &outRect);
     GetWindowRect(c.tabs, &tabRect);
@@ -435,12 +435,12 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(bars.light); }, 15000));
     EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kGreen, 40) > 100; }, 10000));
 
-    // The journal pane cloned into a third tab, which is shown.
+    // The journal pane cloned into a fourth tab (after the board), which is shown.
     int outputs = RichEditCount(found.main);
     TypeLine(c.input, "copy journal");
-    EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0) == 3; }, 15000))
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0) == 4; }, 15000))
         << ReadFileText(world.log);
-    EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETCURSEL, 0, 0) == 2; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETCURSEL, 0, 0) == 3; }, 10000));
     EXPECT_EQ(RichEditCount(found.main), outputs + 1) << "the clone brings its own output";
     EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.tabs, kJournal, 6) > 1000; }, 10000));
     EXPECT_LT(Pixels(found.main, c.tabs, kNotes, 6), 100);

@@ -1,0 +1,156 @@
+// The skin's browser pane end to end: corvelle.exe on the demo world served
+// by hostrel. The world's notice board arrives as a page in the Board tab's
+// browser; its title becomes the pane's title; a real mouse click on one of
+// its world links reaches the world as a command; text the world places with
+// a function name becomes a script call in the page. A capture of the pane
+// is saved beside the test results (Testing/corvelle_browser_board.bmp).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "background.h"
+#include "demo_play.h"
+#include "hostrel_server.h"
+#include "process.h"
+
+using namespace demoplay;
+
+namespace {
+
+struct BrowserWindows {
+    HWND tabs = nullptr;
+    HWND control = nullptr;  // the hosted control (id 1013)
+    HWND page = nullptr;     // its page window
+};
+
+BOOL CALLBACK FindBrowser(HWND h, LPARAM lp)
+{
+    BrowserWindows* b = reinterpret_cast<BrowserWindows*>(lp);
+    char cls[128] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    std::string name = cls;
+    if (name == "SysTabControl32" && !b->tabs)
+        b->tabs = h;
+    if (name == "BrowserControlFrame" && !b->control)
+        b->control = h;
+    if (name == "Internet Explorer_Server" && !b->page)
+        b->page = h;
+    return TRUE;
+}
+
+std::string ScriptLog(HWND control)
+{
+    HWND log = FindWindowExA(control, nullptr, "BrowserScriptLog", nullptr);
+    return log ? WindowText(log) : std::string();
+}
+
+// The topmost pixel of the colour in the window, in screen coordinates.
+bool FirstPixel(const Capture& cap, HWND h, unsigned rgb, POINT* at)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    for (int y = std::max(0L, r.top - cap.top); y < std::min<long>(cap.height, r.bottom - cap.top); ++y)
+        for (int x = std::max(0L, r.left - cap.left); x < std::min<long>(cap.width, r.right - cap.left); ++x)
+            if ((cap.pixels[static_cast<size_t>(y) * cap.width + x] & 0xFFFFFF) == rgb) {
+                at->x = x + cap.left;
+                at->y = y + cap.top;
+                return true;
+            }
+    return false;
+}
+
+// A real left click at a screen point.
+void ClickAt(int x, int y)
+{
+    SetCursorPos(x, y);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+} // namespace
+
+TEST(BrowserPane, WorldPageTitleLinkAndScriptCall)
+{
+    using namespace testsupport;
+    HostrelServer world;
+    ASSERT_TRUE(world.Start("corvelle_browser_play", "", SourceDir() + "demo\\demo.world"));
+    std::string user = TempDir("corvelle_browser_user");
+    user.pop_back();
+    BackgroundProcess client;
+    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
+    FoundWindows found;
+    found.pid = client.Pid();
+    ASSERT_TRUE(WaitFor([&] {
+        found.main = nullptr;
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
+        return found.main != nullptr;
+    }, 30000)) << ReadFileText(world.log);
+    BrowserWindows b;
+    ASSERT_TRUE(WaitFor([&] {
+        b = BrowserWindows();
+        EnumChildWindows(found.main, FindBrowser, reinterpret_cast<LPARAM>(&b));
+        return b.control && b.page;
+    }, 15000));
+
+    // The board the world sends for "board".
+    HWND input = nullptr;
+    EnumChildWindows(found.main, [](HWND h, LPARAM lp) -> BOOL {
+        char cls[64] = "";
+        GetClassNameA(h, cls, sizeof cls);
+        if (std::string(cls) == "Edit" && !(GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) {
+            RECT r;
+            GetWindowRect(h, &r);
+            if (r.right - r.left > 400)
+                *reinterpret_cast<HWND*>(lp) = h;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&input));
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(input) != FALSE; }, 10000));
+    Sleep(1000);
+    TypeLine(input, "board");
+    ASSERT_TRUE(WaitFor([&] { return WindowText(b.page).find("The notice board") != std::string::npos; }, 15000))
+        << WindowText(b.page);
+    std::string text = WindowText(b.page);
+    EXPECT_NE(text.find("Look around the room"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<"), std::string::npos) << text;
+    // Its title names the pane (the tab shows the pane's title).
+    HWND view = GetParent(b.control);
+    HWND pane = GetParent(view);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(pane) == "Notice board"; }, 10000)) << WindowText(pane);
+
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The world brings the Board tab to the front.
+    bool shown = WaitFor([&] { return IsWindowVisible(b.page) != FALSE; }, 10000);
+    if (!shown) {
+        Capture whole;
+        whole.Take(found.main);
+        whole.Save(BinDir() + "..\\Testing\\corvelle_browser_main.bmp");
+    }
+    ASSERT_TRUE(shown);
+    Sleep(500);
+    Capture cap;
+    ASSERT_TRUE(cap.Take(pane));
+    cap.Save(BinDir() + "..\\Testing\\corvelle_browser_board.bmp");
+
+    // A real click on the first link (the links are blue) reaches the world.
+    POINT link;
+    ASSERT_TRUE(FirstPixel(cap, b.page, 0x0000FF, &link)) << "no link drawn";
+    ClickAt(link.x + 2, link.y + 3);
+    EXPECT_TRUE(WaitForText(world.log, "?look", 15000)) << ReadFileText(world.log);
+
+    // Text placed with a function name is a script call in the page.
+    TypeLine(input, "pin mind the pond");
+    EXPECT_TRUE(WaitFor([&] { return ScriptLog(b.control) == "pin(\"mind the pond\")\n"; }, 15000))
+        << ScriptLog(b.control);
+
+    TypeLine(input, ".quit");
+    EXPECT_TRUE(client.Wait(20000));
+}

@@ -1,0 +1,254 @@
+// The packaged game's main dialog in this process, its hub splash showing the
+// hub page through a recording page view, logging in to the demo world's
+// account on a real hostrel: the right password joins and is saved
+// protected, the next start logs in with it, a wrong one is refused, retried
+// once and leaves the saved password working.
+#include "app/WclientDlg.h"
+#include "app/resource.h"
+#include "app/login/ClientHubInterface.h"
+#include "app/login/LoginText.h"
+
+#include "app_test_main.h"
+#include "background.h"
+#include "command_line_dlg.h"
+#include "dialog_pump.h"
+#include "hostrel_server.h"
+#include "process.h"
+#include "mirelith/config.h"
+#include "mirelith/paths.h"
+#include "mirelith/pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::DrainQuit;
+using apptest::PumpUntil;
+using testsupport::ReadFileText;
+using testsupport::SourceDir;
+using testsupport::WriteFileText;
+
+const char kHub[] = "Demo.World";
+const char kKey[] = "explorer";
+const char kPassword[] = "lantern";
+
+// The dialog of a packaged game whose hub path the test gives.
+class PackagedDlg : public apptest::CommandLineDlg {
+public:
+    PackagedDlg(std::vector<std::string> args, const char* hub) : CommandLineDlg(std::move(args))
+    {
+        m_packaged = 1;
+        m_hubPath = hub;
+    }
+    CHubSplash* Splash() { return GetHub()->GetSplash(); }
+};
+
+// The hub page as a plain child window that records what the splash asks of it.
+struct PageView : HubPageView {
+    static std::vector<std::string> log;
+    HWND wnd = nullptr;
+    bool CreateIn(CHubSplash* splash, const RECT& r) override
+    {
+        wnd = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, splash->GetSafeHwnd(), nullptr, nullptr, nullptr);
+        return wnd != nullptr;
+    }
+    HWND GetHwnd() override { return wnd; }
+    void Navigate(const char* url) override { log.push_back(std::string("navigate ") + url); }
+    void InvokeScript(const char* script) override { log.push_back(script); }
+};
+std::vector<std::string> PageView::log;
+HubPageView* MakePageView(CHubSplash*) { return new PageView; }
+
+bool Logged(const std::string& script)
+{
+    return std::find(PageView::log.begin(), PageView::log.end(), script) != PageView::log.end();
+}
+
+size_t Count(const std::string& text, const std::string& needle)
+{
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+std::string Crypt(const char* password, int level)
+{
+    char* c = PwordCrypt(password, 0, level);
+    std::string s = c ? c : "";
+    std::free(c);
+    return s;
+}
+
+class LoginPlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CHubSplash::SetViewFactory(MakePageView);
+        std::string folder = GetSkinFile("", kHub);
+        ASSERT_TRUE(CreatePathTo(folder.c_str()));
+        for (const char* f : {"hubstub.html", "hub.html", "hub.css"})
+            ASSERT_TRUE(WriteFileText(folder + f, ReadFileText(SourceDir() + "demo\\package\\" + f))) << f;
+        DeleteFileA((folder + "hubstub-out.html").c_str());
+        SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+        ASSERT_TRUE(world.Start("login-play-world", std::string(), SourceDir() + "demo\\demo.world"));
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        DrainQuit();
+        CHubSplash::SetViewFactory(nullptr);
+    }
+
+    PackagedDlg& Start()
+    {
+        dlg.reset();
+        DrainQuit();
+        CWclientDlg::ResetConnectOrLaunchFlags();
+        PageView::log.clear();
+        dlg.reset(new PackagedDlg({world.Address()}, kHub));
+        EXPECT_TRUE(dlg->Create(IDD_WCLIENT_DIALOG, nullptr));
+        return *dlg;
+    }
+    // The page finished loading, as the browser view reports it.
+    void PageLoaded() { dlg->Splash()->OnComplete(); }
+    bool Follow(const char* link) { return dlg->Splash()->OnLink(link, 0) == 1; }
+    bool WaitForLog(const std::string& needle, size_t count)
+    {
+        return PumpUntil([&] { return Count(ReadFileText(world.log), needle) >= count; }, 30000);
+    }
+
+    testsupport::HostrelServer world;
+    std::unique_ptr<PackagedDlg> dlg;
+};
+
+TEST_F(LoginPlay, KeysLogInRetryAndStaySaved)
+{
+    const std::string joined = std::string("logged in as ") + kKey;
+    const std::string refused = std::string("gave a wrong password for ") + kKey;
+
+    // First start: the splash shows the generated page; nothing connects yet.
+    PackagedDlg& d = Start();
+    ASSERT_NE(d.Splash(), nullptr);
+    EXPECT_TRUE(d.Splash()->IsWindowVisible());
+    std::string page = GetSkinFile("hubstub-out.html", kHub);
+    EXPECT_EQ(PageView::log, (std::vector<std::string>{"navigate " + page}));
+    EXPECT_NE(ReadFileText(page).find("Demo World"), std::string::npos);
+    PageLoaded();
+    EXPECT_TRUE(Logged("fillaccounts([{name:'Guest',saved:true}])"));
+    EXPECT_FALSE(d.PlayingPromptIsOn());
+
+    // The core's splash text on the page's progress line.
+    EXPECT_EQ(d.ShowSplashText("Loading<li>world\nmore", false), 1);
+    EXPECT_EQ(d.ShowSplashText("<c> now", false), 1);
+    EXPECT_EQ(d.ShowSplashText("<delay>", false), 1);
+    EXPECT_EQ(d.ShowSplashText("<refer:x>", false), 1);
+    EXPECT_EQ(d.ShowSplashText("<lock>", false), 1);
+    d.CloseSplash_CIO();
+    std::vector<std::string> progress;
+    for (const std::string& s : PageView::log)
+        if (s.compare(0, 9, "progress(") == 0)
+            progress.push_back(s);
+    EXPECT_EQ(progress, (std::vector<std::string>{"progress('Loading- world',0.000000)",
+                                                  "progress('Loading- world now',0.000000)",
+                                                  "progress('',0.000000)"}));
+
+    // The right password, to be saved.
+    ASSERT_TRUE(Follow("pager://login?key=explorer&password=lantern&save=1"));
+    ASSERT_TRUE(WaitForLog(joined, 1)) << ReadFileText(world.log);
+    ASSERT_TRUE(PumpUntil([&] { return d.GetHub()->lastLoginKey == kKey; }, 10000));
+    EXPECT_TRUE(Logged("setaccount('explorer',true)"));
+    EXPECT_TRUE(Logged("closepop()"));
+
+    // Saved: the key's file and the configuration hold no password, and no
+    // crypt of it either.
+    std::string keyFile = ReadFileText(GetKeyFile("keys\\explorer.key"));
+    EXPECT_NE(keyFile.find("name = explorer"), std::string::npos) << keyFile;
+    std::string config = ReadFileText(GetUserConfigFile("config.txt"));
+    EXPECT_NE(config.find("key-info"), std::string::npos) << config;
+    for (const std::string& secret : {std::string(kPassword), Crypt(kPassword, 2), Crypt(kPassword, 1)}) {
+        EXPECT_EQ(keyFile.find(secret), std::string::npos);
+        EXPECT_EQ(config.find(secret), std::string::npos) << config;
+        EXPECT_EQ(ReadFileText(GetKeyFile("key.txt")).find(secret), std::string::npos);
+    }
+
+    // Next start: the saved password logs in once the page has loaded.
+    PackagedDlg& next = Start();
+    PageLoaded();
+    EXPECT_TRUE(Logged("fillaccounts([{name:'explorer',saved:true},{name:'Guest',saved:true}],'explorer')"));
+    ASSERT_TRUE(WaitForLog(joined, 2)) << ReadFileText(world.log);
+    ASSERT_TRUE(PumpUntil([&] { return next.GetCurrentLoginKey() != nullptr; }, 10000));
+
+    // Logged out, a wrong password: refused, retried once, refused again,
+    // the world's reason on the page.
+    ASSERT_TRUE(Follow("pager://logout"));
+    EXPECT_EQ(next.GetCurrentLoginKey(), nullptr);
+    PageView::log.clear();
+    ASSERT_TRUE(Follow("pager://login?key=explorer&password=wrong"));
+    ASSERT_TRUE(WaitForLog(refused, 2)) << ReadFileText(world.log);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return std::any_of(PageView::log.begin(), PageView::log.end(), [](const std::string& s) {
+                return s.compare(0, 14, "loginmessage('") == 0 && s != "loginmessage('Validating key...')";
+            });
+        },
+        10000));
+    apptest::PumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(Count(ReadFileText(world.log), refused), 2u);
+    EXPECT_EQ(Count(ReadFileText(world.log), joined), 2u);
+
+    // The saved password still works.
+    ASSERT_TRUE(Follow("pager://login?key=explorer"));
+    ASSERT_TRUE(WaitForLog(joined, 3)) << ReadFileText(world.log);
+}
+
+// Without a splash the core's splash text goes to the pager in pager mode
+// until the pager was told "<close>"; otherwise nobody takes it.
+TEST(SplashText, WithoutASplash)
+{
+    struct PagerDlg : apptest::CommandLineDlg {
+        using CommandLineDlg::CommandLineDlg;
+        void ToldClose() { m_pagerToldClose = 1; }
+    };
+    SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
+    CWclientDlg::ResetConnectOrLaunchFlags();
+    {
+        PagerDlg pager({"-pager", "127.0.0.1:1"});
+        ASSERT_TRUE(pager.Create(IDD_WCLIENT_DIALOG, nullptr));
+        EXPECT_EQ(pager.ShowSplashText("Loading", false), 1);
+        pager.ToldClose();
+        EXPECT_EQ(pager.ShowSplashText("Loading", false), 0);
+        // Not a packaged game: the login call-backs leave the core's way.
+        EXPECT_FALSE(pager.LoginFailed_CIO());
+        EXPECT_TRUE(pager.LoginResult_CIO(0, "No."));
+    }
+    DrainQuit();
+    CWclientDlg::ResetConnectOrLaunchFlags();
+    PagerDlg plain({"127.0.0.1:1"});
+    ASSERT_TRUE(plain.Create(IDD_WCLIENT_DIALOG, nullptr));
+    EXPECT_EQ(plain.ShowSplashText("Loading", false), 0);
+    plain.DestroyWindow();
+    DrainQuit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A user folder of this run alone (process ids come back under Wine).
+    std::string name = "corvelle_login_play_test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(GetTickCount64());
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string user = std::string(temp) + name;
+    CreateDirectoryA(user.c_str(), nullptr);
+    _putenv_s("MIRELITH_USER_DIR", user.c_str());
+    return apptest::RunAppTests(argc, argv, name.c_str());
+}
