@@ -350,72 +350,24 @@ bool CWclientDlg::GuestLoginAllowed_CIO()
 }
 
 // ConnectOrLaunch_CIO: WclientDlg.cpp.
-void CWclientDlg::ShowProfile_CIO(unsigned char, ProfileInfo*, int) { NotYetAvailable("profiles"); }
+// ShowProfile_CIO: hosting/HostingCallbacks.cpp.
 
 // ---- VulkServer ----
 
-void CWclientDlg::PutsLog_SIO(const char*) { NotYetAvailable("the hosting log"); }
+// PutsLog_SIO, the processes, SetServerMode_SIO, ShowSecurityHelp_SIO,
+// ServerPortChanged_SIO, AllowExternalLibraries_SIO,
+// NetworkProfileResult_SIO, UpdateAvailable_SIO: hosting/HostingCallbacks.cpp.
 void CWclientDlg::PutsDebug_SIO(const char* text) { PutsDebug_CIO(text); }
 void CWclientDlg::PutsStatus_SIO(const char* text) { PutsStatus_CIO(text); }
 void CWclientDlg::Reserved05_SIO(INT_PTR) {}
 void CWclientDlg::Reserved06_SIO(INT_PTR, INT_PTR) {}
 void CWclientDlg::Reserved07_SIO() {}
-
-bool CWclientDlg::StartServerProcess_SIO(const char*, const char*, const char**, int, DWORD*)
-{
-    NotYetAvailable("hosting");
-    return false;
-}
-
-bool CWclientDlg::ExecProcess_SIO(const char*, DWORD*)
-{
-    NotYetAvailable("hosting");
-    return false;
-}
-
-bool CWclientDlg::GetProcessExitCode_SIO(DWORD, int*)
-{
-    NotYetAvailable("hosting");
-    return false;
-}
-
 void CWclientDlg::Reserved11_SIO() {}
 void CWclientDlg::Reserved12_SIO() {}
-
-bool CWclientDlg::KillProcess_SIO(DWORD)
-{
-    NotYetAvailable("hosting");
-    return false;
-}
-
-unsigned char CWclientDlg::EchoFlag_SIO(unsigned char flag, int)
-{
-    NotYetAvailable("hosting");
-    return flag;
-}
-
-void CWclientDlg::SetServerMode_SIO(int) { NotYetAvailable("hosting"); }
 void CWclientDlg::Reserved17_SIO(INT_PTR, INT_PTR) {}
-
-bool CWclientDlg::ShowSecurityHelp_SIO(const char*, const char*)
-{
-    NotYetAvailable("hosting");
-    return false;
-}
-
-void CWclientDlg::ServerPortChanged_SIO(int, int) { NotYetAvailable("hosting"); }
 void CWclientDlg::Reserved20_SIO(INT_PTR) {}
-
-int CWclientDlg::AllowExternalLibraries_SIO()
-{
-    NotYetAvailable("hosting");
-    return 0;
-}
-
 void CWclientDlg::Reserved22_SIO(INT_PTR, INT_PTR, INT_PTR) {}
-void CWclientDlg::NetworkProfileResult_SIO(NetworkProfileInfo*, int) { NotYetAvailable("profiles"); }
 void CWclientDlg::Reserved24_SIO(INT_PTR, INT_PTR) {}
-void CWclientDlg::UpdateAvailable_SIO(const char*, int) { NotYetAvailable("hosting"); }
 // ServerShutdown_SIO: WclientDlg.cpp.
 
 // ---- ClientEvents ----

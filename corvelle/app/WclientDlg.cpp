@@ -289,6 +289,19 @@ void CWclientDlg::EndAndQuit()
 
 // ---- connecting ----
 
+// A world file on this machine (the core hosts it): "NAME.world", or the same
+// after "file://", naming a file that exists.
+static bool IsWorldFileAddress(const char* address)
+{
+    std::string path = address ? address : "";
+    if (_strnicmp(path.c_str(), "file://", 7) == 0)
+        path = path.substr(7);
+    if (path.size() < 7 || _stricmp(path.c_str() + path.size() - 6, ".world") != 0)
+        return false;
+    const DWORD a = ::GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool CWclientDlg::ConnectOrLaunch_CIO(unsigned char connectNow, unsigned char noLaunch)
 {
     if (s_connectedOnce)
@@ -308,7 +321,7 @@ bool CWclientDlg::ConnectOrLaunch_CIO(unsigned char connectNow, unsigned char no
         GuestLogin();
         m_guestLoginMade = 1;
         if (OrvaneLib::IsInstalledHubUrl(m_worldAddress, nullptr) ||
-            OrvaneLib::IsRemoteUrl(m_worldAddress))
+            OrvaneLib::IsRemoteUrl(m_worldAddress) || IsWorldFileAddress(m_worldAddress))
             return true;
     }
     if (m_packaged || noLaunch)
@@ -591,6 +604,7 @@ void CWclientDlg::OnDestroy()
         PutsPager("<close>", "", 0);
     // 5. Both are safe when the core never started (OrvaneLib::Init failed).
     CloseClient();
+    StopProcesses();
     TimeLib::Free();
     if (m_dc) {
         ReleaseDC(m_dc);

@@ -29,6 +29,7 @@
 #include "app/panels/PanelCore.h"
 
 class COptionsDlg;
+class CHostWorldDlg;
 class ClientHubInterface;
 class HubHost;
 class CIInputCtrl;
@@ -163,9 +164,22 @@ public:
     const IMacro* GetWorldMacroSet() const { return m_macros.world; }
     // The hosting state: a world hosted here (its server runs in this
     // client), a world on this machine, in debug mode.
-    int IsHosting() const { return m_hosting; }
+    int IsHosting() const { return m_serverMode != 0 && m_hostingPort >= 0; }
     int IsWorldLocal() const { return m_worldLocal; }
-    int IsWorldDebug() const { return m_worldDebug; }
+    int IsWorldDebug() const { return m_worldDebug && m_worldLocal; }
+    // Hosting (hosting/HostingCallbacks.cpp): the last server mode and port,
+    // the profiler window, and the alert the hosting questions use (the
+    // pressed label; empty when the box closed without an answer).
+    int GetServerMode() const { return m_serverMode; }
+    int GetHostingPort() const { return m_hostingPort; }
+    CWnd* GetProfiler() const { return m_profiler; }
+    void MakeProfiler();
+    virtual CString RunAlert(CWnd* parent, const char* title, const char* text, const char* const* labels,
+                             int count);
+    virtual int RunHostDialog(CHostWorldDlg& dlg);
+    // At the end: the processes started for the core get a moment to end by
+    // themselves (a hosted world shuts down), then are stopped.
+    void StopProcesses();
     // The default map's window exists and is visible.
     int IsMapVisible();
     // What a screenshot shows: the default map's window when it is visible,
@@ -718,7 +732,9 @@ protected:
     int m_skinTeardown;
     int m_worldDebug;
     int m_worldLocal;
-    int m_hosting = 0;         // the world's server runs in this client
+    int m_serverMode = 0;      // SetServerMode_SIO: 0 none, 1 single-user, 2+ multi-user
+    int m_hostingPort = 0;     // ServerPortChanged_SIO's last port, -1 no hosting
+    std::map<DWORD, HANDLE> m_processes;   // processes started for the core
     int m_macroEditorOpen = 0; // the macro editor runs
     PlayerMacros m_macros;     // the player's sets and the world's key bindings
     bool PlayerMacrosForbidden() const;

@@ -1,5 +1,5 @@
-// The client's own command actions: the command dialog, ".host", ".profile",
-// ".reboot", the screenshots and the macro editor.
+// The client's own command actions: the command dialog, ".reboot", the
+// screenshots and the macro editor.
 #include "app/WclientDlg.h"
 
 #include "app/dialogs/CommandDlg.h"
@@ -145,31 +145,7 @@ void CWclientDlg::RunCommandDialog()
         RunCommand(text, SourceInternal, 0, 0, nullptr, 1, 0);
 }
 
-// The host dialog comes with hosting; a world that is not hosted here gets
-// the error box.
-void CWclientDlg::ShowHostDialog()
-{
-    ReleaseKeys();
-    if (!IsHosting()) {
-        ShowMessageBox(kNotHere, "Error", MB_OK | MB_ICONERROR);
-        return;
-    }
-    PutsStatus_CIO(".host: not available in this client yet.\n");
-}
-
-void CWclientDlg::ShowProfiler()
-{
-    ReleaseKeys();
-    if (!IsWorldDebug() && !IsHosting()) {
-        ShowMessageBox("This feature requires the world to be running on your machine in \"debug\" mode.",
-                       "Error", MB_OK | MB_ICONERROR);
-        return;
-    }
-    // The profiler window comes with hosting; the core still gets its request.
-    PutsStatus_CIO(".profile: not available in this client yet.\n");
-    if (IsWorldDebug())
-        RunCommand(".debug profile", SourceInternal, 0, 0, nullptr, 0, 0);
-}
+// ShowHostDialog, ShowProfiler: hosting/HostingCallbacks.cpp.
 
 void CWclientDlg::ConfirmReboot()
 {

@@ -123,27 +123,63 @@ struct Conn {
     hostrel::Game::Sent sent;      // what it was shown of the game
 };
 
+// Reads and checks a world file and its icons; err names the file and line.
+bool ReadWorld(const std::string& worldPath, hostrel::World& world, std::string& err)
+{
+    std::FILE* f = std::fopen(worldPath.c_str(), "rb");
+    if (!f) {
+        err = "cannot open world file " + worldPath;
+        return false;
+    }
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= hostrel::kMaxWorldFile)
+        text.append(buf, n);
+    std::fclose(f);
+    std::string why;
+    if (!hostrel::ParseWorld(text, world, why)) {
+        err = "world file " + worldPath + ":" + why;
+        return false;
+    }
+    size_t slash = worldPath.find_last_of("/\\");
+    if (!hostrel::LoadIcons(world, slash == std::string::npos ? std::string() : worldPath.substr(0, slash), why)) {
+        err = "world file " + worldPath + ":" + why;
+        return false;
+    }
+    return true;
+}
+
 class Server {
 public:
-    Server(const hostrel::World& w, const hostrel::Options& o, std::string hostToken)
-        : world_(w), opts_(o), token_(std::move(hostToken)), game_(w), lastTick_(GetTickCount())
+    Server(hostrel::World w, const hostrel::Options& o, std::string hostToken)
+        : world_(std::move(w)), opts_(o), token_(std::move(hostToken)), lastTick_(GetTickCount())
     {
+        game_.reset(new hostrel::Game(world_));
+        safety_ = world_.safety;
     }
 
+    // Listens on the port (0: any free one); an open port is replaced only
+    // once the new one listens.
     bool Listen(uint32_t addr, uint16_t port)
     {
-        listen_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (listen_ == INVALID_SOCKET)
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (s == INVALID_SOCKET)
             return false;
         sockaddr_in sa = {};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = htonl(addr);
         sa.sin_port = htons(port);
-        if (bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-            listen(listen_, 16) != 0)
+        if (bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(s, 16) != 0) {
+            closesocket(s);
             return false;
+        }
+        if (listen_ != INVALID_SOCKET)
+            closesocket(listen_);
+        listen_ = s;
         int len = sizeof sa;
         getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
         u_long nb = 1;
         ioctlsocket(listen_, FIONBIO, &nb);
         char ip[32];
@@ -160,7 +196,8 @@ public:
             fd_set rd, wr;
             FD_ZERO(&rd);
             FD_ZERO(&wr);
-            FD_SET(listen_, &rd);
+            if (listen_ != INVALID_SOCKET)
+                FD_SET(listen_, &rd);
             for (auto& c : conns_) {
                 if (!c->closing)
                     FD_SET(c->sock, &rd);
@@ -173,7 +210,7 @@ public:
                 Sleep(10);
                 continue;
             }
-            if (FD_ISSET(listen_, &rd))
+            if (listen_ != INVALID_SOCKET && FD_ISSET(listen_, &rd))
                 Accept();
             GameTick();
             Transfers();
@@ -389,7 +426,7 @@ private:
             Conn& c = *conns_[i];
             if (c.dead || (c.closing && c.out.empty())) {
                 if (c.joined)
-                    game_.Leave(c.id);
+                    game_->Leave(c.id);
                 ++closed_.count;
                 closed_.bytesIn += c.bytesIn;
                 closed_.bytesOut += c.bytesOut;
@@ -423,7 +460,7 @@ private:
         for (const hostrel::Action& a : actions) {
             if (a.game != hostrel::GAME_NONE) {
                 hostrel::Messages out;
-                game_.Act(c.id, a, a.strings.empty() ? std::string() : hostrel::Substitute(a.strings[0], v, false), out);
+                game_->Act(c.id, a, a.strings.empty() ? std::string() : hostrel::Substitute(a.strings[0], v, false), out);
                 for (const Message& m : out)
                     Send(c, m);
                 continue;
@@ -549,19 +586,127 @@ private:
         {
             Note(c, "#" + std::to_string(c.id) + " logged in as " + c.player + (c.host ? " (host)" : ""));
             Send(c, Message(proto::MSG_WELCOME).S(c.player).U(world_.tick).S(world_.name));
+            Join(c);
+        }
+    }
+
+    // What follows the welcome: the title, files, sounds, the game, the
+    // world's connect actions (also after a reboot).
+    void Join(Conn& c)
+    {
+        {
             Send(c, Message(proto::MSG_TITLE).S(world_.title).U(world_.build));
             for (const hostrel::ResourceDef& r : world_.resources)
                 Send(c, Message(proto::MSG_RESOURCE_OFFER).S(r.name).U(r.crc).U(uint32_t(r.bytes.size())).U(r.kind));
             for (const hostrel::SoundDef& d : world_.sounds)
                 Send(c, Message(proto::MSG_SOUND_FILE).U(d.id).U(d.kind).S(d.resource));
-            if (game_.HasMap()) {
+            if (game_->HasMap()) {
                 c.joined = true;
-                game_.Join(c.id, c.player);
-                for (const Message& w : game_.Welcome(c.id))
+                game_->Join(c.id, c.player);
+                for (const Message& w : game_->Welcome(c.id))
                     Send(c, w);
             }
             RunActions(c, world_.onConnect, VarsFor(c));
             SyncGame(c);
+            // Last, so the client keeps it past the skin's arrival.
+            if (c.host)
+                TellHost(c);
+        }
+    }
+
+    // The hosting state, for the host: its port, safety level, debug mode and
+    // the world's update.
+    void TellHost(Conn& c)
+    {
+        Send(c, Message(proto::MSG_HOSTING).U(listen_ != INVALID_SOCKET ? port_ : 0).U(safety_)
+                    .U(world_.debug ? 1 : 0).S(world_.update));
+    }
+
+    // The host's changes: a reboot, the port, the safety level.
+    void Host(Conn& c, const Message& m)
+    {
+        if (!c.host) {
+            Send(c, Message(proto::MSG_STATUS).S("Only the host can change the world.\n"));
+            return;
+        }
+        const std::string value = m.Str(0);
+        switch (m.Int(0)) {
+        case proto::HOST_REBOOT:
+            Reboot(c);
+            return;
+        case proto::HOST_PORT:
+            if (value == "none") {
+                if (listen_ != INVALID_SOCKET) {
+                    closesocket(listen_);
+                    listen_ = INVALID_SOCKET;
+                    Log("#" + std::to_string(c.id) + " closed the port to new connections");
+                }
+            } else {
+                uint32_t want = 0;
+                bool number = !value.empty() && value.size() <= 5;
+                for (char ch : value)
+                    number = number && ch >= '0' && ch <= '9';
+                if (number)
+                    want = uint32_t(std::stoul(value));
+                if (!number || want > 65535) {
+                    Send(c, Message(proto::MSG_STATUS).S("Not a port: " + proto::EscapeMarkup(value) + "\n"));
+                } else if (listen_ == INVALID_SOCKET || (want != 0 && want != port_)) {
+                    if (!Listen(opts_.bind, uint16_t(want)))
+                        Send(c, Message(proto::MSG_STATUS).S("Unable to open port " + value + ".\n"));
+                }
+            }
+            TellHost(c);
+            return;
+        case proto::HOST_SAFETY:
+            if (value == "0" || value == "1" || value == "2") {
+                static const char* const names[] = {"trusted", "safe", "ultrasafe"};
+                safety_ = uint32_t(value[0] - '0');
+                Log("#" + std::to_string(c.id) + " set the safety level " + names[safety_]);
+            }
+            TellHost(c);
+            return;
+        default:
+            Refuse(c, "bad host action");
+            return;
+        }
+    }
+
+    // Reads the world file again and restarts the world: every player is
+    // told, then welcomed into the new world on the same connection. A world
+    // file that no longer reads leaves the running world as it is.
+    void Reboot(Conn& host)
+    {
+        std::string err;
+        hostrel::World fresh;
+        if (!ReadWorld(opts_.world, fresh, err)) {
+            Log("reboot failed: " + err);
+            Send(host, Message(proto::MSG_STATUS).S("The world could not be rebooted: " +
+                                                    proto::EscapeMarkup(err) + "\n"));
+            return;
+        }
+        Log("#" + std::to_string(host.id) + " rebooted the world");
+        for (auto& c : conns_) {
+            // A log-in waiting for its password needs the account in the new world.
+            if (!c->account.empty() && !fresh.accounts.count(c->account)) {
+                c->account.clear();
+                Refuse(*c, "The world was rebooted.");
+            }
+            c->downloads.clear();   // they point into the old world
+            c->prompts.clear();
+            c->pending.clear();
+            c->joined = false;
+            c->sent = hostrel::Game::Sent();
+        }
+        game_.reset();
+        world_ = std::move(fresh);
+        game_.reset(new hostrel::Game(world_));
+        profile_.clear();
+        for (auto& c : conns_) {
+            if (c->closing || c->dead || c->player.empty() || !c->account.empty())
+                continue;
+            Send(*c, Message(proto::MSG_SYSTEM).S("The world is rebooting.\n"));
+            Send(*c, Message(proto::MSG_RESET));
+            Join(*c);
         }
     }
 
@@ -591,7 +736,7 @@ private:
         }
         case proto::MSG_MOUSE: {
             // A click runs the object's first verb on it, as if typed.
-            std::string cmd = m.Int(0) == proto::MOUSE_CLICK && c.joined ? game_.ClickCommand(m.Str(0)) : std::string();
+            std::string cmd = m.Int(0) == proto::MOUSE_CLICK && c.joined ? game_->ClickCommand(m.Str(0)) : std::string();
             if (!cmd.empty())
                 Command(c, cmd);
             break;
@@ -599,7 +744,7 @@ private:
         case proto::MSG_DRAG:
             if (m.Int(0) == proto::MOUSE_DROP && c.joined) {
                 hostrel::Messages out;
-                game_.Drop(c.id, m.Str(0), m.Str(1), out);
+                game_->Drop(c.id, m.Str(0), m.Str(1), out);
                 for (const Message& o : out)
                     Send(c, o);
             }
@@ -649,6 +794,7 @@ private:
             Send(c, r);
             break;
         }
+        case proto::MSG_HOST: Host(c, m); break;
         case proto::MSG_DOWNLOAD_ACCEPT: {
             for (size_t i = 0; i < c.downloads.size(); ++i)
                 if (c.downloads[i].id == m.Int(0)) {
@@ -729,13 +875,13 @@ private:
     // The world's tick: due every-blocks, then each player is sent what changed.
     void GameTick()
     {
-        if (!game_.HasMap())
+        if (!game_->HasMap())
             return;
         DWORD now = GetTickCount();
         if (now - lastTick_ < world_.tick)
             return;
         lastTick_ = now;
-        for (const auto& due : game_.Tick())
+        for (const auto& due : game_->Tick())
             for (auto& c : conns_)
                 if (c->id == due.first && c->joined && !c->closing && !c->dead)
                     RunActions(*c, due.second->actions, VarsFor(*c));
@@ -776,7 +922,7 @@ private:
         if (!c.joined || c.closing || c.dead)
             return;
         hostrel::Messages out;
-        game_.Sync(c.id, c.sent, out);
+        game_->Sync(c.id, c.sent, out);
         for (const Message& m : out)
             Send(c, m);
     }
@@ -863,14 +1009,16 @@ private:
         Log("stopped");
     }
 
-    const hostrel::World& world_;
+    hostrel::World world_;
     hostrel::Options opts_;
     std::string token_;
     std::map<uint32_t, size_t> perAddress_; // admitted connections by peer address
     hostrel::LogBudget worldBudget_{kWorldBurst, kWorldRate};
     uint64_t worldDropped_ = 0;
     uint64_t lastDroppedNote_ = 0;
-    hostrel::Game game_;
+    std::unique_ptr<hostrel::Game> game_;
+    uint32_t port_ = 0;      // the port listened on (kept while closed)
+    uint32_t safety_ = 2;    // the host's safety level: kept, logged and told the host
     DWORD lastTick_;
     struct Timing {
         uint32_t calls = 0;
@@ -916,26 +1064,10 @@ int main(int argc, char** argv)
         }
     }
 
-    std::FILE* f = std::fopen(worldPath.c_str(), "rb");
-    if (!f) {
-        Log("cannot open world file " + worldPath);
-        return 1;
-    }
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= hostrel::kMaxWorldFile)
-        text.append(buf, n);
-    std::fclose(f);
     hostrel::World world;
     std::string err;
-    if (!hostrel::ParseWorld(text, world, err)) {
-        Log("world file " + worldPath + ":" + err);
-        return 1;
-    }
-    size_t slash = worldPath.find_last_of("/\\");
-    if (!hostrel::LoadIcons(world, slash == std::string::npos ? std::string() : worldPath.substr(0, slash), err)) {
-        Log("world file " + worldPath + ":" + err);
+    if (!ReadWorld(worldPath, world, err)) {
+        Log(err);
         return 1;
     }
 
@@ -960,7 +1092,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    Server server(world, opts, token);
+    Server server(std::move(world), opts, token);
     if (!server.Listen(opts.bind, opts.port)) {
         Log("cannot listen on port " + std::to_string(opts.port));
         WSACleanup();

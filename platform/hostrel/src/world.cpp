@@ -285,6 +285,27 @@ private:
             world_.externalLibraries = true;
             return true;
         }
+        if (kw == "debug") {
+            if (tok.size() != 1)
+                return Fail(LineNo(), "debug takes no value");
+            world_.debug = true;
+            return true;
+        }
+        if (kw == "safety") {
+            static const char* const levels[] = {"trusted", "safe", "ultrasafe"};
+            for (uint32_t i = 0; tok.size() == 2 && i < 3; ++i)
+                if (tok[1].text == levels[i]) {
+                    world_.safety = i;
+                    return true;
+                }
+            return Fail(LineNo(), "safety takes trusted, safe or ultrasafe");
+        }
+        if (kw == "update") {
+            if (tok.size() != 2 || tok[1].text.empty() || tok[1].text.size() > 200)
+                return Fail(LineNo(), "update takes the address of the updated world (at most 200 characters)");
+            world_.update = tok[1].text;
+            return true;
+        }
         if (kw == "account") {
             bool hex = tok.size() == 3 && (tok[2].text.size() == 16 || tok[2].text.size() == 32);
             for (size_t i = 0; hex && i < tok[2].text.size(); ++i)

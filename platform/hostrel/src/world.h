@@ -121,6 +121,9 @@ struct World {
     uint32_t tick = 100;               // tick lag in ms
     uint32_t mode = 0;                 // window-mode bits sent with the skin
     bool externalLibraries = false;    // the world asks its host for external libraries
+    bool debug = false;                // the world runs in debug mode: its host may profile it
+    uint32_t safety = 2;               // the safety level it starts at: 0 trusted, 1 safe, 2 ultrasafe
+    std::string update;                // an update the host is told of (a world address), or empty
     std::map<std::string, std::string> texts;
     std::vector<Action> onConnect;
     std::vector<Action> onReply;

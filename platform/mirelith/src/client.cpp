@@ -693,6 +693,7 @@ bool VulkServer::ClientMedalAction(INT_PTR, INT_PTR, INT_PTR, INT_PTR, INT_PTR, 
 unsigned short VulkServer::GetServerPort() { return link_->GetServerPort(); }
 bool VulkServer::OpenServerPort(const char* port, WorldVisibilityEnum visibility, const char* channel)
 {
+    visibility_ = visibility;
     return link_->OpenServerPort(port, visibility, channel);
 }
 const char* VulkServer::GetWorldChannel() { return link_->GetWorldChannel(); }

@@ -610,32 +610,8 @@ TEST_F(DialogTest, ConstantAnswersAndUnbuiltCallbacks)
     EXPECT_EQ(d.GetMainWnd(), &d);
 
     EXPECT_EQ(d.GetElementType_CIO("main"), nullptr);   // no skin yet: nothing to name
-    // Later parts' call-backs claim no success and say so: one debug line
-    // each in the options window (with the debug option on).
-    ASSERT_TRUE(d.SetOption_CIO(1, "on"));
-    struct Case {
-        const char* what;
-        std::function<bool()> claims;   // true when the call claims success
-    } cases[] = {
-        {"hosting", [&] { return d.StartServerProcess_SIO("a", "b", nullptr, 0, nullptr); }},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string line = std::string(c.what) + ": not available in this client yet.";
-        auto count = [&] {
-            std::string log = (const char*)d.GetOptionsDlg()->GetMessageLog();
-            int n = 0;
-            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-                ++n;
-            return n;
-        };
-        int before = count();
-        EXPECT_FALSE(c.claims());
-        EXPECT_EQ(count(), before + 1);
-    }
-    // Without a skin a prompt shows nothing and claims nothing.
-    EXPECT_FALSE(d.PromptText_CIO(".name", "Name", "", "", false));
-    EXPECT_EQ(d.GetPromptCount(), 0);
+    // Every call-back of the client and server objects is built now; the
+    // hub's login call-backs (packaged games only) are tested with the hub.
     EXPECT_EQ(d.SoundCommand_CIO(nullptr), 0);   // no sound: nothing to do
     EXPECT_EQ(d.LookupCtrl(&d), nullptr);   // nothing registered
 }

@@ -611,6 +611,81 @@ TEST(Hostrel, OnlyTheHostShutsTheWorldDownAndEveryClientIsTold)
     EXPECT_EQ(log.find(token), std::string::npos) << "the token is never logged";
 }
 
+// The host's changes: only the host makes them; the port closes and opens,
+// the safety level is kept and told, a reboot restarts the world on the same
+// connections, and a world file that no longer reads leaves the world running.
+TEST(Hostrel, TheHostRebootsClosesAndOpensItsWorld)
+{
+    const std::string token = "0123456789abcdef-host";
+    const std::string dir = TempDir("hostrel-hosted-world");
+    const std::string world = dir + "hosted.world";
+    ASSERT_TRUE(WriteFileText(world, "world Hosted\ndebug\nsafety safe\nupdate other.example:7000\n"
+                                     "command look\n  output main.out \"You see a test room.\"\nend\n"));
+    HostrelServer w;
+    ASSERT_TRUE(w.Start("hostrel-hosting", "HOSTREL_HOST_TOKEN=" + token, world));
+    Peer guest, host;
+    ASSERT_TRUE(guest.Connect(w.port));
+    ASSERT_FALSE(Login(guest).empty());
+    guest.Send(Message(proto::MSG_HOST).U(proto::HOST_REBOOT).S(""));
+    Message m;
+    ASSERT_TRUE(guest.Until(proto::MSG_STATUS, m));
+    EXPECT_EQ(m.Str(0), "Only the host can change the world.\n");
+
+    ASSERT_TRUE(host.Connect(w.port));
+    ASSERT_FALSE(Login(host, token).empty());
+    ASSERT_TRUE(host.Until(proto::MSG_HOSTING, m));
+    EXPECT_EQ(proto::Describe(m), "HOSTING port=" + std::to_string(w.port) +
+                                      " safety=1 debug=1 update=\"other.example:7000\"");
+    // Closed: nobody new gets in, the players stay.
+    host.Send(Message(proto::MSG_HOST).U(proto::HOST_PORT).S("none"));
+    ASSERT_TRUE(host.Until(proto::MSG_HOSTING, m));
+    EXPECT_EQ(m.Int(0), 0u);
+    Peer late;
+    EXPECT_FALSE(late.Connect(w.port));
+    host.Send(Message(proto::MSG_HOST).U(proto::HOST_PORT).S("80x"));
+    ASSERT_TRUE(host.Until(proto::MSG_STATUS, m));
+    EXPECT_EQ(m.Str(0), "Not a port: 80x\n");
+    ASSERT_TRUE(host.Until(proto::MSG_HOSTING, m));   // still closed
+    EXPECT_EQ(m.Int(0), 0u);
+    host.Send(Message(proto::MSG_HOST).U(proto::HOST_PORT).S(std::to_string(w.port)));
+    ASSERT_TRUE(host.Until(proto::MSG_HOSTING, m));
+    EXPECT_EQ(m.Int(0), w.port);
+    Peer again;
+    EXPECT_TRUE(again.Connect(w.port));
+    host.Send(Message(proto::MSG_HOST).U(proto::HOST_SAFETY).S("0"));
+    ASSERT_TRUE(host.Until(proto::MSG_HOSTING, m));
+    EXPECT_EQ(m.Int(1), 0u);
+
+    // A reboot reads the changed file; both players are welcomed into it.
+    std::string text = ReadFileText(world);
+    const std::string old = "You see a test room.";
+    text.replace(text.find(old), old.size(), "You see a rebuilt room.");
+    ASSERT_TRUE(WriteFileText(world, text));
+    host.Send(Message(proto::MSG_HOST).U(proto::HOST_REBOOT).S(""));
+    ASSERT_TRUE(guest.Until(proto::MSG_SYSTEM, m));
+    EXPECT_EQ(m.Str(0), "The world is rebooting.\n");
+    ASSERT_TRUE(guest.Until(proto::MSG_RESET, m));
+    ASSERT_TRUE(guest.Until(proto::MSG_TITLE, m));
+    guest.Send(Message(proto::MSG_COMMAND).S("look").U(0));
+    do {
+        ASSERT_TRUE(guest.Until(proto::MSG_OUTPUT, m));
+    } while (m.Str(1).find("room") == std::string::npos);
+    EXPECT_EQ(m.Str(1), "You see a rebuilt room.");
+    // A broken file: the host is told, the world runs on.
+    ASSERT_TRUE(WriteFileText(world, "world W\ncommand x\n  launch rockets\nend\n"));
+    host.Send(Message(proto::MSG_HOST).U(proto::HOST_REBOOT).S(""));
+    ASSERT_TRUE(host.Until(proto::MSG_STATUS, m));
+    EXPECT_NE(m.Str(0).find("The world could not be rebooted: "), std::string::npos) << m.Str(0);
+    guest.Send(Message(proto::MSG_COMMAND).S("look").U(0));
+    ASSERT_TRUE(guest.Until(proto::MSG_OUTPUT, m));
+    EXPECT_EQ(m.Str(1), "You see a rebuilt room.");
+    const std::string log = ReadFileText(w.log);
+    EXPECT_NE(log.find("closed the port to new connections"), std::string::npos) << log;
+    EXPECT_NE(log.find("set the safety level trusted"), std::string::npos) << log;
+    EXPECT_NE(log.find("rebooted the world"), std::string::npos) << log;
+    EXPECT_NE(log.find("reboot failed"), std::string::npos) << log;
+}
+
 TEST(Hostrel, ArgumentsAndWorldFilesAreCheckedStrictly)
 {
     std::string exe = "\"" + BinDir() + "hostrel.exe\" ";

@@ -48,7 +48,8 @@ enum MsgType : uint16_t {
     MSG_NETPROFILE_REQUEST = 26, // none: the host asks for the connections' figures
     MSG_UPLOAD_DATA = 27,   // u id, u offset, x bytes: a piece of a file the world asked for
     MSG_UPLOAD_END = 28,    // u id, u crc, b ok: the upload is whole (ok) or ends (refused, cancelled)
-    // 29-63 reserved: uploads.
+    // 29-62 reserved: uploads.
+    MSG_HOST = 63,          // u action (HostAction), s value: the host changes its world
 
     // World to client.
     MSG_OUTPUT = 64,     // s target, s text
@@ -107,13 +108,22 @@ enum MsgType : uint16_t {
     MSG_PROFILE = 112,   // u on, L name, self, total, real, calls, ... (seconds as decimal text)
     MSG_NETPROFILE = 113,// L address, name, type, id, count, start, end, in x3, out x3, ...
     MSG_UPLOAD_WANT = 114, // u id, s path: the world asks for a file the player chose in a file prompt
-    // 115-126 reserved: uploads.
+    // 115-125 reserved: uploads.
+    MSG_HOSTING = 126,   // to the host: u port (0: closed to new connections), u safety level,
+                         // b debug, s update (a world address, or empty)
     MSG_CONTROL_OBJECT = 127, // u id, u type, s target: an object shown in a control (a grid cell)
 
     // Pager protocol (same framing, its own port).
     MSG_PAGER_STATE = 128, // pager: b connect now, s key
     MSG_PAGER_TEXT = 129,  // client: s text, s argument, u value
     MSG_PAGER_ACK = 130,   // pager: s text it acted on
+};
+
+// Actions of MSG_HOST.
+enum HostAction : uint32_t {
+    HOST_REBOOT = 1,  // reads the world file again and restarts the world for everyone
+    HOST_PORT = 2,    // value "none" closes the port to new connections, a number (0 any) opens one
+    HOST_SAFETY = 3,  // value "0", "1" or "2": trusted, safe, ultrasafe
 };
 
 // Mouse command kinds of MSG_MOUSE.

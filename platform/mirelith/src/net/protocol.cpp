@@ -61,6 +61,8 @@ const TypeInfo kTypes[] = {
     {MSG_NETPROFILE_REQUEST, "NETPROFILE_REQUEST", "", "", DIR_TO_WORLD},
     {MSG_PROFILE, "PROFILE", "uL", "on records", DIR_TO_CLIENT},
     {MSG_NETPROFILE, "NETPROFILE", "L", "records", DIR_TO_CLIENT},
+    {MSG_HOST, "HOST", "us", "action value", DIR_TO_WORLD},
+    {MSG_HOSTING, "HOSTING", "uubs", "port safety debug update", DIR_TO_CLIENT},
     {MSG_CHALLENGE, "CHALLENGE", "s", "nonce", DIR_TO_CLIENT},
     {MSG_DOWNLOAD_ACCEPT, "DOWNLOAD_ACCEPT", "ub", "id ok", DIR_TO_WORLD},
     {MSG_LINK, "LINK", "s", "link", DIR_TO_CLIENT},

@@ -187,6 +187,9 @@ struct HostState {
     unsigned short port = 0;
     DWORD pid = 0;
     bool running = false;
+    bool open = true;          // the port takes new connections
+    bool updateTold = false;   // the world's update was reported
+    bool fromWorld = false;    // applying the world's own safety level
 };
 
 std::map<const VulkServer*, HostState>& Hosts()
@@ -203,18 +206,27 @@ public:
     unsigned short GetServerPort() override
     {
         auto it = Hosts().find(owner_);
-        return it != Hosts().end() && it->second.running ? it->second.port : 0;
+        return it != Hosts().end() && it->second.running && it->second.open ? it->second.port : 0;
     }
+    // The port goes to the world: "none" closes it to new connections, a
+    // number opens it; the world answers with its hosting state.
     bool OpenServerPort(const char* port, WorldVisibilityEnum visibility, const char* channel) override
     {
-        (void)port;
         (void)visibility;
         auto it = Hosts().find(owner_);
         if (it == Hosts().end() || !it->second.running)
             return false;
         it->second.channel = channel ? channel : "";
-        return true;
+        return SendHost(proto::HOST_PORT, port ? port : "");
     }
+    void SafetyLevelChanged(ServerSafetyLevel level) override
+    {
+        auto it = Hosts().find(owner_);
+        if (it == Hosts().end() || !it->second.running || it->second.fromWorld)
+            return;
+        SendHost(proto::HOST_SAFETY, std::to_string(int(level)));
+    }
+    bool SendHost(uint32_t action, const std::string& value);
     const char* GetWorldChannel() override
     {
         auto it = Hosts().find(owner_);
@@ -669,6 +681,9 @@ public:
                 // when the world closes, if no QUIT comes for it.
                 quitAsked_ = true;
                 quitDone_ = false;
+                // The host's world ends with it: everyone is told it shuts down.
+                if (!hostToken_.empty())
+                    world_.Send(Message(proto::MSG_COMMAND).S(".shutdown").U(0));
                 world_.Send(Message(proto::MSG_BYE));
             } else {
                 // No world to tell: the quit is done at once.
@@ -693,6 +708,11 @@ public:
         }
         if (line.compare(0, 5, ".url ") == 0)
             return ConnectToServer(line.substr(5).c_str()) ? 1 : 0;
+        // The client's reboot and profile actions, for a world hosted here.
+        if (line == ".debug reboot" && state_ == PLAYING && !hostToken_.empty())
+            return SendHost(proto::HOST_REBOOT, std::string()) ? 1 : 0;
+        if (line == ".debug profile" && state_ == PLAYING)
+            return RequestProfile(nullptr, false) ? 1 : 0;
         if (state_ == PLAYING && line.compare(0, 8, ".prompt ") == 0)
             NoteChosenFile(line.substr(8));
         if (state_ == PLAYING && (line == ".prompt" || line.compare(0, 8, ".prompt ") == 0))
@@ -839,6 +859,43 @@ public:
     bool RequestNetworkProfile()
     {
         return state_ == PLAYING && !hostToken_.empty() && world_.Send(Message(proto::MSG_NETPROFILE_REQUEST));
+    }
+
+    bool SendHost(uint32_t action, const std::string& value)
+    {
+        return state_ == PLAYING && !hostToken_.empty() && world_.Send(Message(proto::MSG_HOST).U(action).S(value));
+    }
+
+    // The hosted world's state, sent to its host after the welcome and after
+    // each change: the world runs here; its port, safety level, debug mode
+    // and update reach the server call-backs.
+    void Hosting(const Message& m)
+    {
+        VulkServer* s = Server();
+        auto it = s && !hostToken_.empty() ? Hosts().find(s) : Hosts().end();
+        if (it == Hosts().end())
+            return;
+        HostState& h = it->second;
+        owner_->SetWorldLocal_CIO(1);
+        owner_->SetWorldDebug_CIO(m.Int(2) ? 1 : 0);
+        const unsigned port = m.Int(0);
+        const bool open = port != 0;
+        if (open != h.open || (open && port != h.port)) {
+            h.open = open;
+            if (open)
+                h.port = (unsigned short)port;
+            s->ServerPortChanged_SIO(open ? int(port) : 0, 0);
+        }
+        const uint32_t level = m.Int(1);
+        if (level <= SAFETY_ULTRASAFE && ServerSafetyLevel(level) != s->GetServerSafetyLevel()) {
+            h.fromWorld = true;
+            s->SetServerSafetyLevel(ServerSafetyLevel(level));
+            h.fromWorld = false;
+        }
+        if (!m.Str(0).empty() && !h.updateTold) {
+            h.updateTold = true;
+            s->UpdateAvailable_SIO(m.Str(0).c_str(), 0);
+        }
     }
 
     void Profile(const Message& m)
@@ -1417,6 +1474,7 @@ private:
         case proto::MSG_LINK: c->HandleLink_CIO(m.Str(0).c_str()); return;
         case proto::MSG_PROFILE: Profile(m); return;
         case proto::MSG_NETPROFILE: NetProfile(m); return;
+        case proto::MSG_HOSTING: Hosting(m); return;
         case proto::MSG_DOWNLOAD_OFFER: DownloadOffer(m); return;
         case proto::MSG_DOWNLOAD_DATA: DownloadData(m); return;
         case proto::MSG_DOWNLOAD_END: DownloadEnd(m); return;
@@ -2085,6 +2143,13 @@ private:
     GlobalTimer hostTimer_;
     int hostPolls_ = 0;
 };
+
+bool HostLink::SendHost(uint32_t action, const std::string& value)
+{
+    VulkClient* c = dynamic_cast<VulkClient*>(owner_);
+    WorldLink* w = c ? dynamic_cast<WorldLink*>(c->Link()) : nullptr;
+    return w && w->SendHost(action, value);
+}
 
 bool HostLink::RequestNetworkProfile()
 {

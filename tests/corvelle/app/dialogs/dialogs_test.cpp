@@ -65,7 +65,11 @@ public:
     }
     CWnd* ScreenshotWindow() override { return target ? target : CWclientDlg::ScreenshotWindow(); }
 
-    void SetHosting(int on) { m_hosting = on; }
+    void SetHosting(int on)
+    {
+        m_serverMode = on ? 2 : 0;
+        m_hostingPort = on ? 7000 : -1;
+    }
     void SetSkinFolder(const char* folder, int isDefault)
     {
         m_skinFolder = folder ? folder : "";
