@@ -283,10 +283,18 @@ struct MenuAnswer {
                 items.push_back(text);
             }
             seen = 1;
+            Sleep(200);  // the menu's own loop takes its keys once it runs
             std::vector<WPARAM> press = keys.empty() ? std::vector<WPARAM>{VK_ESCAPE} : keys;
             for (WPARAM k : press) {
                 PostMessageA(menu, WM_KEYDOWN, k, 0);
                 Sleep(150);
+            }
+            // A menu still open after its keys (a key lost on a busy machine)
+            // is closed, so the test fails on what it checks instead of
+            // waiting in the menu for ever.
+            for (int i = 0; i < 40 && IsWindowVisible(menu); ++i) {
+                Sleep(250);
+                if (i >= 8) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
             }
         });
     }
