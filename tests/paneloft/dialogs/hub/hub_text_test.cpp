@@ -142,7 +142,7 @@ TEST(HubText, LinkSplit)
         {"orvane://127.0.0.1:7780/?a=b#c", true, "orvane", "127.0.0.1:7780", "a=b"},
         {"pager:login", false, "", "", ""},
         {"pager://a//", true, "pager", "a/", ""},
-        {"x?y://z", false, "", "", "y://z"},
+        {"x?pager://z", false, "", "", "pager://z"},
         {"", false, "", "", ""},
     };
     for (const Case& c : cases) {
