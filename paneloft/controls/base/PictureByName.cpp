@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/base/ICtrl.h"
+#include "mirelith/callback_cleanup.h"
 #include "mirelith/paths.h"
 
 bool RequestPictureByName(const char* name, ClassyCallback::Function fn, void* owner, FILE** file)
@@ -42,4 +44,28 @@ void FreePictureResult(RscResult* result)
         return;
     std::free(result->name);
     delete result;
+}
+
+namespace {
+void PutPictureAnswer(ClassyCallback* callback)
+{
+    CString name;
+    RscResult* result = TakePictureResult(callback, name);
+    if (!result)
+        return;
+    if (CICtrl* ctrl = dynamic_cast<CICtrl*>(static_cast<ClassyCallbackCleanup*>(callback->owner)))
+        ctrl->PutFile(result->file, name);
+    FreePictureResult(result);
+}
+} // namespace
+
+void PutPictureByName(CICtrl* ctrl, ClassyCallbackCleanup* owner, const CString& name)
+{
+    FILE* file = nullptr;
+    if (RequestPictureByName(name, PutPictureAnswer, owner->CleanupOwner(), &file))
+        return;
+    if (file) {
+        ctrl->PutFile(file, name);
+        std::fclose(file);
+    }
 }

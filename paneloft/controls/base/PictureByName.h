@@ -17,3 +17,10 @@ bool RequestPictureByName(const char* name, ClassyCallback::Function fn, void* o
 RscResult* TakePictureResult(ClassyCallback* callback, CString& name);
 // Frees a result record taken with TakePictureResult (not its file).
 void FreePictureResult(RscResult* result);
+
+class CICtrl;
+class ClassyCallbackCleanup;
+// Puts the named picture into the control through its PutFile(FILE*, name):
+// at once, or when the core answers (owner is the control's own clean-up
+// owner, so a control that goes first gets no answer).
+void PutPictureByName(CICtrl* ctrl, ClassyCallbackCleanup* owner, const CString& name);

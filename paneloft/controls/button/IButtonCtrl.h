@@ -51,7 +51,6 @@ public:
     void Update(IElem* elem, int force) override;
     void ParamsLoaded() override {}
 
-    static void PutFileCallback(ClassyCallback* callback);
     const BitmapRecord& HeldPicture() const { return m_held; }
 
 protected:

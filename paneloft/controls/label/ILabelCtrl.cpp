@@ -172,30 +172,11 @@ int CILabelCtrl::PutText(CString text, const char*)
 
 int CILabelCtrl::PutFile(CString name, const char*)
 {
-    if (name.IsEmpty()) {
+    if (name.IsEmpty())
         PutFile(static_cast<FILE*>(nullptr), CString(""));
-        return 1;
-    }
-    FILE* file = nullptr;
-    if (RequestPictureByName(name, PutFileCallback, CleanupOwner(), &file))
-        return 1;
-    if (file) {
-        PutFile(file, name);
-        std::fclose(file);
-    }
+    else
+        PutPictureByName(this, this, name);
     return 1;
-}
-
-void CILabelCtrl::PutFileCallback(ClassyCallback* callback)
-{
-    CString name;
-    RscResult* result = TakePictureResult(callback, name);
-    if (!result)
-        return;
-    CILabelCtrl* ctrl = dynamic_cast<CILabelCtrl*>(static_cast<ClassyCallbackCleanup*>(callback->owner));
-    if (ctrl)
-        ctrl->PutFile(result->file, name);
-    FreePictureResult(result);
 }
 
 int CILabelCtrl::PutFile(FILE* file, CString name)

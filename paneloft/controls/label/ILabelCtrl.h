@@ -40,7 +40,6 @@ public:
     int PutFile(FILE* file, CString name) override;
     void Update(IElem* elem, int force) override;
 
-    static void PutFileCallback(ClassyCallback* callback);
     // The label alignment bits of an element align value (1 top, 2 bottom,
     // 4 right, 8 left).
     static unsigned AlignBits(int align);
