@@ -285,9 +285,20 @@ struct MenuAnswer {
             seen = 1;
             Sleep(200);  // the menu's own loop takes its keys once it runs
             std::vector<WPARAM> press = keys.empty() ? std::vector<WPARAM>{VK_ESCAPE} : keys;
+            auto menusShown = [] {
+                int n = 0;
+                for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w;
+                     w = FindWindowExA(nullptr, w, "#32768", nullptr))
+                    n += IsWindowVisible(w) ? 1 : 0;
+                return n;
+            };
             for (WPARAM k : press) {
+                int before = menusShown();
                 PostMessageA(menu, WM_KEYDOWN, k, 0);
                 Sleep(150);
+                // A submenu opened by the key is shown before the next key.
+                for (int i = 0; k == VK_RIGHT && i < 40 && menusShown() <= before; ++i)
+                    Sleep(50);
             }
             // A menu still open after its keys (a key lost on a busy machine)
             // is closed, so the test fails on what it checks instead of
