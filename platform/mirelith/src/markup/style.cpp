@@ -236,13 +236,36 @@ bool ParseColor(const std::string& raw, Color& out, bool allowBareHex) {
     t[n] = 0;
     if (t[0] == '#') return ParseHex(t + 1, n - 1, out);
     if (n >= 5 && std::memcmp(t, "rgb(", 4) == 0 && t[n - 1] == ')') {
-        std::vector<std::string> parts = SplitTop(std::string(t + 4, n - 5), ',');
-        if (parts.size() != 3) return false;
+        // Three parts split at commas outside quotes and parentheses.
+        const char* in = t + 4;
+        size_t m = n - 5, parts = 0, start = 0, pb[3], pe[3];
+        char quote = 0;
+        int paren = 0;
+        for (size_t i = 0; i <= m; ++i) {
+            if (i < m) {
+                char c = in[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                    continue;
+                }
+                if (c == '"' || c == '\'') { quote = c; continue; }
+                if (c == '(') { ++paren; continue; }
+                if (c == ')') { if (paren > 0) --paren; continue; }
+                if (c != ',' || paren != 0) continue;
+            }
+            if (parts == 3) return false;
+            pb[parts] = start;
+            pe[parts] = i;
+            ++parts;
+            start = i + 1;
+        }
+        if (parts != 3) return false;
         int ch[3];
         for (int i = 0; i < 3; ++i) {
             double v;
             std::string unit;
-            if (!ParseNumberUnit(Trim(parts[i]), v, unit)) return false;
+            TrimRange(in, pb[i], pe[i]);
+            if (!ParseNumberUnit(std::string(in + pb[i], pe[i] - pb[i]), v, unit)) return false;
             if (unit == "%") v = v * 255 / 100;
             else if (!unit.empty()) return false;
             ch[i] = static_cast<int>(Clamp(std::floor(v + 0.5), 0, 255));

@@ -662,6 +662,22 @@ TEST(Markup, HostileRepetitionEndsAndPrintsItsText) {
     }
 }
 
+TEST(Markup, ManyDifferentStyleAttributesKeepTheirOwnStyles) {
+    // More different style attributes than the parser keeps parsed, then the
+    // first ones again: each span gets its own colour every time.
+    RecordingPrinter p;
+    std::string markup, expected;
+    auto span = [&](int k) {
+        markup += "<span style=\"color: rgb(0, 0, " + std::to_string(k) + ")\">x</span>";
+        expected += std::string(expected.empty() ? "" : " | ") + "SetColor(0,0," + std::to_string(k) +
+                    ",255) | Puts(\"x\") | ResetColor(0,0,0,255)";
+    };
+    for (int k = 1; k <= 40; ++k) span(k);
+    for (int k = 1; k <= 40; ++k) span(k % 3 == 0 ? 41 - k : k);
+    p.PrintText(markup.c_str());
+    EXPECT_EQ(p.Joined(), expected);
+}
+
 TEST(Markup, StyleSheetsAreBounded) {
     RecordingPrinter p;
     std::string sheet;
