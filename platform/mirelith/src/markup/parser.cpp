@@ -264,6 +264,7 @@ bool ScanTag(const char* s, size_t n, size_t i, ScannedTag& t) {
         if (kind >= 0 && !t.present[kind]) {
             t.present[kind] = true;
             DecodeValue(s + vs, ve - vs, t.values[kind]);
+            if (t.values[kind].size() > mirelith_markup::kMaxKept) t.big = true;
         }
     }
 }
@@ -818,6 +819,40 @@ void TQMarkupState::StyleBlock(const std::string& css) {
     ApplyDirty();
 }
 
+namespace {
+
+void Release(std::string& s) {
+    if (s.capacity() > mirelith_markup::kMaxKept) std::string().swap(s);
+}
+
+void Release(Frame& f) {
+    Release(f.info.id);
+    for (std::string& c : f.info.classes) Release(c);
+    Release(f.href);
+    Release(f.title);
+}
+
+} // namespace
+
+void TQMarkupState::ReleaseLarge() {
+    for (std::string& run : text)
+        if (run.empty() && run.capacity() > mirelith_markup::kMaxKeptRun) std::string().swap(run);
+    if (!bigKept) return;
+    bigKept = false;
+    for (Frame& f : stack) Release(f);
+    Release(imageFrame);
+    for (mirelith_markup::ScannedTag& t : tagScratch) {
+        Release(t.name);
+        for (std::string& v : t.values) Release(v);
+    }
+    for (mirelith_markup::LevelScratch& lv : level) {
+        Release(lv.text1);
+        Release(lv.text2);
+        Release(lv.text3);
+    }
+    for (std::string& k : inlineStyles.text) Release(k);
+}
+
 // ---- the scanner ----
 
 void TQMarkupState::Parse(const char* s, size_t n) {
@@ -889,10 +924,11 @@ void TQMarkupState::Parse(const char* s, size_t n) {
         t.name.clear();
         for (bool& b : t.present) b = false;
         t.attributes = 0;
-        t.end = t.selfClose = false;
+        t.end = t.selfClose = t.big = false;
         t.length = 0;
         int tag = -1;
         if (ScanTag(s, n, i, t)) tag = FindTag(t.name);
+        if (t.big) bigKept = true;
         if (tag < 0) {
             // Not markup we know: the text shows as written.
             AddChar('<');

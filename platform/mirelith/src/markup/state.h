@@ -17,6 +17,8 @@ constexpr size_t kMaxAttributeName = 64;
 constexpr size_t kMaxTitle = 256;
 constexpr size_t kMaxUrl = 1024;
 constexpr int kMaxNesting = 8;            // PrintText called from inside a printer operation
+constexpr size_t kMaxKept = 1024;         // bytes of a kept text past which it is released after the print
+constexpr size_t kMaxKeptRun = 64 * 1024; // the same for the text buffers
 
 // The attributes the tags read; others are scanned over and not kept.
 enum AttrKind {
@@ -33,6 +35,7 @@ struct ScannedTag {
     size_t attributes = 0;              // attributes counted, known or not
     bool end = false;
     bool selfClose = false;
+    bool big = false;                   // a value longer than kMaxKept
     size_t length = 0;
 
     const std::string* Find(AttrKind k) const { return present[k] ? &values[k] : nullptr; }
@@ -119,6 +122,10 @@ struct TQMarkupState {
     mutable mirelith_markup::MatchScratch matchScratch;
     mutable std::vector<const mirelith_markup::Rule*> agentRules, authorRules, worldRules;
     mutable std::vector<const mirelith_markup::Declarations*> order;
+    bool bigKept = false;       // some kept text may have grown past kMaxKept
+
+    // After the outermost print: storage a long value or run made large goes.
+    void ReleaseLarge();
 
     Style Defaults() const;
     void Reset();

@@ -678,6 +678,30 @@ TEST(Markup, ManyDifferentStyleAttributesKeepTheirOwnStyles) {
     EXPECT_EQ(p.Joined(), expected);
 }
 
+TEST(Markup, LongValuesAreWholeEveryTime) {
+    // Values far longer than usual, then short ones, twice: each call gets
+    // exactly its own text.
+    RecordingPrinter p;
+    std::string href(5000, 'h'), title(3000, 't'), cls(2000, 'c'), face(200, 'f');
+    std::string style = "color: red;" + std::string(2000, ' ');
+    std::string line = "<span class=\"" + cls + " x\" style=\"" + style + "\"><font face=" + face + "><a href=\"" +
+                       href + "\" title=\"" + title + "\">l</a></font></span>";
+    std::string expected = "SetColor(255,0,0,255) | SetFont(\"" + face +
+                           "\") | SetUnderline(1) | SetColor(0,0,255,255) | SetLinkStart(\"" + href + "\",\"" + title +
+                           "\",128,0,128,255,0,0,255,255) | Puts(\"l\") | SetLinkEnd() | SetUnderline(0) | "
+                           "ResetColor(255,0,0,255) | ResetFont(null) | ResetColor(0,0,0,255)";
+    for (int round = 0; round < 2; ++round) {
+        p.calls.clear();
+        p.PrintText(line.c_str());
+        EXPECT_EQ(p.Joined(), expected);
+        p.calls.clear();
+        p.PrintText("<span class=x style=\"color: red\"><font face=f><a href=s title=t>k</a></font></span>");
+        EXPECT_EQ(p.Joined(), "SetColor(255,0,0,255) | SetFont(\"f\") | SetUnderline(1) | SetColor(0,0,255,255) | "
+                              "SetLinkStart(\"s\",\"t\",128,0,128,255,0,0,255,255) | Puts(\"k\") | SetLinkEnd() | "
+                              "SetUnderline(0) | ResetColor(255,0,0,255) | ResetFont(null) | ResetColor(0,0,0,255)");
+    }
+}
+
 TEST(Markup, StyleSheetsAreBounded) {
     RecordingPrinter p;
     std::string sheet;
