@@ -387,7 +387,8 @@ bool OrvaneLib::LookupUrlResource(const char* name, ClassyCallback* callback)
         auto w = q.waiting.find(key);
         if (w != q.waiting.end()) {
             // On its way: the call-back waits for it (the core owns it now).
-            if (static_cast<int>(w->second.size()) >= kMaxWaitingLookups || callback->IsPending())
+            if (static_cast<int>(w->second.size()) >= kMaxWaitingLookups ||
+                ClassyCallback::WaitingCount() >= kMaxWaitingInAll || callback->IsPending())
                 return false;
             callback->result = nullptr;
             q.Wait(w->second, callback);

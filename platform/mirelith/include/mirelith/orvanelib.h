@@ -66,13 +66,15 @@ public:
     void ClearResources();
     // A resource on its way (the world connection asked for its file): until
     // AddResource or AbandonResource, look-ups of the name are taken and wait
-    // (at most kMaxWaitingLookups a name; more are refused).
+    // (at most kMaxWaitingLookups a name and kMaxWaitingInAll in all; more
+    // are refused).
     void ExpectResource(const char* name);
     // The resource will not come (refused, damaged, the connection gone): the
     // look-ups waiting for it run without a record.
     void AbandonResource(const char* name);
     bool IsResourceExpected(const char* name) const;
     static constexpr int kMaxWaitingLookups = 1024;
+    static constexpr int kMaxWaitingInAll = 16 * 1024;
     // Names the table does not hold go to the resolver when one is set (the
     // world connection sets it): true means it took the call-back and will
     // set its result and Post it; false means no such resource.
