@@ -395,6 +395,9 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     }, 10000));
     ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000));
     SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The world's pictures are in: the story shows its parchment.
+    const unsigned kParchment = 0xF2ECD2;
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.output, kParchment, 14) > 2000; }, 15000));
     Sleep(500);
 
     const unsigned kOrange = 0xE0A030, kGreen = 0x40A040, kTint = 0xD8ECD8;
@@ -422,9 +425,12 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     EXPECT_EQ(r.right - r.left, 260);
     EXPECT_EQ(r.bottom - r.top, 20);
     EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kGreen, 40) > 100; }, 10000));
-    EXPECT_LT(Pixels(found.main, bars.light, kOrange, 40), 10);
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kOrange, 40) < 10; }, 10000))
+        << Pixels(found.main, bars.light, kOrange, 40);
+    // The tint in place of the parchment.
     EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.output, kTint, 6) > 10000; }, 10000))
         << Pixels(found.main, c.output, kTint, 6);
+    EXPECT_LT(Pixels(found.main, c.output, kParchment, 14), 100);
 
     // Hidden and shown again.
     TypeLine(c.input, "hide lantern");
