@@ -49,6 +49,7 @@ struct SkinUpdateRequest {
 int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
 
 class CClientInfoCtrl;
+class CClientMapCtrl;
 
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
 public:
@@ -182,9 +183,9 @@ public:
     void StopProcesses();
     // The default map's window exists and is visible.
     int IsMapVisible();
-    // What a screenshot shows: the default map's window when it is visible,
-    // else the default main window when it is visible; null for none.
-    virtual CWnd* ScreenshotWindow();
+    // What a screenshot shows: the default map control when its window is
+    // visible; null for none. Its rendered frame is the picture.
+    virtual CClientMapCtrl* ScreenshotMap();
 
     // The screenshot's save dialog: in, the folder, the suggested name and
     // the type index shown; out, the chosen path, type index and folder.
