@@ -154,6 +154,12 @@ bool DemoClient::Quit(HWND input, unsigned long* exitCode, DWORD ms)
     return ended;
 }
 
+bool DemoSession::Open(const std::string& tag)
+{
+    user = FreshUser(tag + "_user");
+    return world.Start(tag, "", testsupport::DemoWorld()) && client.Open(world, user);
+}
+
 std::string FreshUser(const std::string& name)
 {
     std::string user = testsupport::FreshDir(name);

@@ -74,6 +74,18 @@ struct DemoClient {
     DWORD Pid() const { return proc.Pid(); }
 };
 
+// The bundled demo world served by hostrel for one test and the client on it
+// with a fresh user folder: tag names the world's temporary folder, and
+// tag + "_user" the player's.
+struct DemoSession {
+    testsupport::HostrelServer world;
+    DemoClient client;
+    std::string user;
+
+    // False when the world does not start or the client's window does not show.
+    bool Open(const std::string& tag);
+};
+
 // A user folder of the test's own, without the files of an earlier run
 // (no trailing '\').
 std::string FreshUser(const std::string& name);

@@ -105,56 +105,44 @@ TEST(CorvelleWorld, QuitFromTheWorld)
     EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
 }
 
-// The user quits from the options window's menu while the world plays.
-TEST(CorvelleWorld, QuitFromTheUser)
+// The user leaves a world that plays on from the options window, the
+// program's task-bar window while no skin shows: its menu's "&Quit", or
+// closing it. Either goes through the quit sequence: the world sees the
+// player leave (BYE) before the program ends.
+TEST(CorvelleWorld, TheOptionsWindowLeavesTheWorld)
 {
-    UseScratchUser("corvelle-world-user");
-    World w;
-    ASSERT_TRUE(w.Start("corvelle-world-user-host", "world \"Stay World\"\n"
-                                                    "on connect\n"
-                                                    "  title \"Stay World\"\n"
-                                                    "end\n"));
-    BackgroundProcess client;
-    ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
-    ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
+    struct Case {
+        const char* user;
+        UINT message;
+        WPARAM wp;
+    } cases[] = {
+        {"corvelle-world-user", WM_COMMAND, 32774},   // "&Quit"
+        {"corvelle-world-close", WM_CLOSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        UseScratchUser(c.user);
+        World w;
+        ASSERT_TRUE(w.Start(std::string(c.user) + "-host", "world \"Stay World\"\n"
+                                                         "on connect\n"
+                                                         "  title \"Stay World\"\n"
+                                                         "end\n"));
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
+        ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
 
-    HWND options = nullptr;
-    WaitFor([&] { return (options = Titled(client.Pid(), kOptionsTitle)) != nullptr; }, 10000);
-    ASSERT_NE(options, nullptr);
-    PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
+        HWND options = nullptr;
+        WaitFor([&] { return (options = Titled(client.Pid(), kOptionsTitle)) != nullptr; }, 10000);
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(GetWindowLongA(options, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+        PostMessageA(options, c.message, c.wp, 0);
 
-    unsigned long code = 1;
-    ASSERT_TRUE(client.Wait(kWaitMs, &code));
-    EXPECT_EQ(code, 0u);
-    EXPECT_NE(ReadFileText(w.log).find("recv BYE"), std::string::npos) << ReadFileText(w.log);
-}
-
-// Closing the options window while it is the program's task-bar window (no
-// skin shown) goes through the quit sequence: the world sees the player leave
-// (BYE) before the program ends.
-TEST(CorvelleWorld, ClosingTheTaskbarOptionsWindowLeavesTheWorld)
-{
-    UseScratchUser("corvelle-world-close");
-    World w;
-    ASSERT_TRUE(w.Start("corvelle-world-close-host", "world \"Stay World\"\n"
-                                                     "on connect\n"
-                                                     "  title \"Stay World\"\n"
-                                                     "end\n"));
-    BackgroundProcess client;
-    ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
-    ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
-
-    HWND options = nullptr;
-    WaitFor([&] { return (options = Titled(client.Pid(), kOptionsTitle)) != nullptr; }, 10000);
-    ASSERT_NE(options, nullptr);
-    EXPECT_TRUE(GetWindowLongA(options, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    PostMessageA(options, WM_CLOSE, 0, 0);
-
-    unsigned long code = 1;
-    ASSERT_TRUE(client.Wait(kWaitMs, &code));
-    EXPECT_EQ(code, 0u);
-    const std::string log = ReadFileText(w.log);
-    EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
+        unsigned long code = 1;
+        ASSERT_TRUE(client.Wait(kWaitMs, &code));
+        EXPECT_EQ(code, 0u);
+        const std::string log = ReadFileText(w.log);
+        EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
+    }
 }
 
 // No world at the address: the options window shows why, in its message

@@ -22,13 +22,12 @@ using namespace demoplay;
 
 namespace {
 
-TEST(PlayDemoMap, MapShowsWalksAndClicks)
+class PlayDemoMap : public ::testing::Test, protected DemoSession {};
+
+TEST_F(PlayDemoMap, MapShowsWalksAndClicks)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_map_play", "", DemoWorld()));
-    DemoClient client;
-    ASSERT_TRUE(client.Open(world, FreshUser("corvelle_map_play_user"))) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_map_play")) << ReadFileText(world.log);
     SkinWindows c;
     ASSERT_TRUE(WaitFor([&] {
         c.Find(client.main);

@@ -63,15 +63,14 @@ bool FirstPixel(const Capture& cap, HWND h, unsigned rgb, POINT* at)
     return false;
 }
 
+class BrowserPane : public ::testing::Test, protected DemoSession {};
+
 } // namespace
 
-TEST(BrowserPane, WorldPageTitleLinkAndScriptCall)
+TEST_F(BrowserPane, WorldPageTitleLinkAndScriptCall)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_browser_play", "", DemoWorld()));
-    DemoClient client;
-    ASSERT_TRUE(client.Open(world, FreshUser("corvelle_browser_user"))) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_browser_play")) << ReadFileText(world.log);
     BrowserWindows b;
     ASSERT_TRUE(WaitFor([&] {
         b = BrowserWindows();

@@ -80,12 +80,11 @@ int LogLines(const std::string& log, std::initializer_list<const char*> pieces)
     return n;
 }
 
-class MousePlay : public ::testing::Test {
+class MousePlay : public ::testing::Test, protected DemoSession {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(world.Start("corvelle_mouse_play", "", DemoWorld()));
-        ASSERT_TRUE(client.Open(world, FreshUser("corvelle_mouse_play_user"))) << ReadFileText(world.log);
+        ASSERT_TRUE(Open("corvelle_mouse_play")) << ReadFileText(world.log);
         ASSERT_TRUE(WaitFor([&] {
             w.Find(client.main);
             return w.map && w.grid && w.input && w.output && IsWindowVisible(w.map) && IsWindowVisible(w.grid);
@@ -122,8 +121,6 @@ protected:
     }
 
     static constexpr unsigned kCoin = 0xFAD23C, kPetal = 0xDC4678, kShirt = 0x2850B4;
-    HostrelServer world;
-    DemoClient client;
     SkinWindows w;
     POINT coin = {0, 0}, flower = {0, 0};
 };

@@ -20,17 +20,15 @@ using namespace demoplay;
 
 namespace {
 
-class PromptPlay : public ::testing::Test {
+class PromptPlay : public ::testing::Test, protected DemoSession {
 protected:
-    testsupport::HostrelServer world;
-    DemoClient client;
     SkinWindows c;
 
-    // Starts the world file and the client on it; false when the window
-    // does not come.
-    bool Open(const std::string& tag, const std::string& worldFile)
+    // Starts the demo world and the client on it; false when the window or
+    // the welcome does not come.
+    bool Open(const std::string& tag)
     {
-        if (!world.Start(tag, "", worldFile) || !client.Open(world, FreshUser(tag + "_user")))
+        if (!DemoSession::Open(tag))
             return false;
         c.Find(client.main);
         return c.input && c.output &&
@@ -56,7 +54,7 @@ protected:
 // a chosen colour and a number come back to the world.
 TEST_F(PromptPlay, DemoWorldAsksNameColourAndNumber)
 {
-    ASSERT_TRUE(Open("prompt_demo", testsupport::DemoWorld())) << testsupport::ReadFileText(world.log);
+    ASSERT_TRUE(Open("prompt_demo")) << testsupport::ReadFileText(world.log);
 
     TypeLine(c.input, "name");
     HWND name = WaitForTitled(client.Pid(), "Your name", 20000);
@@ -130,7 +128,7 @@ HWND NameField(HWND dialog)
 // file that is not chosen, and a question the world withdraws.
 TEST_F(PromptPlay, EveryOtherKindAnswersAndAWithdrawnQuestionCloses)
 {
-    ASSERT_TRUE(Open("prompt_kinds", testsupport::DemoWorld())) << testsupport::ReadFileText(world.log);
+    ASSERT_TRUE(Open("prompt_kinds")) << testsupport::ReadFileText(world.log);
 
     TypeLine(c.input, "note");
     HWND note = WaitForTitled(client.Pid(), "A note", 20000);
@@ -204,7 +202,7 @@ TEST_F(PromptPlay, EveryOtherKindAnswersAndAWithdrawnQuestionCloses)
 // a box; a run of a program refused without a box.
 TEST_F(PromptPlay, ADownloadIsSavedAndAnExecutableIsRefusedWithoutABox)
 {
-    ASSERT_TRUE(Open("prompt_files", testsupport::DemoWorld())) << testsupport::ReadFileText(world.log);
+    ASSERT_TRUE(Open("prompt_files")) << testsupport::ReadFileText(world.log);
     std::string folder = testsupport::FreshDir("prompt_files_saved");
     folder.pop_back();
 

@@ -41,15 +41,14 @@ BOOL CALLBACK FindLanternLabel(HWND h, LPARAM lp)
     return TRUE;
 }
 
-TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
+// The demo world and the client on it, for each test.
+class PlayDemoWorld : public ::testing::Test, protected DemoSession {};
+
+TEST_F(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_play", "", DemoWorld()));
-    std::string user = FreshUser("corvelle_play_user");
     // The world's skin: its main window with an output and an input control.
-    DemoClient client;
-    ASSERT_TRUE(client.Open(world, user)) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_play")) << ReadFileText(world.log);
     SkinWindows c;
     c.Find(client.main);
     ASSERT_NE(c.output, nullptr);
@@ -196,14 +195,10 @@ int Orange(HWND main, HWND bar)
 
 // The demo skin's bars: the world fills the lantern bar, and a slider dragged
 // with the mouse runs its on-change command once, when it is let go.
-TEST(PlayDemoWorld, BarsFollowTheWorldAndTheMouse)
+TEST_F(PlayDemoWorld, BarsFollowTheWorldAndTheMouse)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_bars", "", DemoWorld()));
-    std::string user = FreshUser("corvelle_bars_user");
-    DemoClient client;
-    ASSERT_TRUE(client.Open(world, user)) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_bars")) << ReadFileText(world.log);
     Bars bars;
     ASSERT_TRUE(WaitFor([&] {
         EnumChildWindows(client.main, FindBars, reinterpret_cast<LPARAM>(&bars));
@@ -289,14 +284,10 @@ int Pixels(HWND main, HWND part, unsigned rgb, int tolerance)
 // The world moves, resizes and recolours elements, hides and shows one and
 // clones a pane into a new tab while the player watches; the screen shows
 // each change. Captures before and after are saved beside the test results.
-TEST(PlayDemoWorld, WorldRearrangesTheSkin)
+TEST_F(PlayDemoWorld, WorldRearrangesTheSkin)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_rearrange", "", DemoWorld()));
-    std::string user = FreshUser("corvelle_rearrange_user");
-    DemoClient client;
-    ASSERT_TRUE(client.Open(world, user)) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_rearrange")) << ReadFileText(world.log);
     Bars bars;
     ASSERT_TRUE(WaitFor([&] {
         EnumChildWindows(client.main, FindBars, reinterpret_cast<LPARAM>(&bars));
@@ -372,14 +363,10 @@ namespace {
 // The demo world's pictures: its resources reach the core's cache on the
 // first visit; on the next visit the welcome shows the lantern in its text
 // and the story has its tiled parchment background, read back as pixels.
-TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
+TEST_F(PlayDemoWorld, PicturesFromTheWorldsResources)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_pictures", "", DemoWorld()));
-    std::string user = FreshUser("corvelle_pictures_user");
-    DemoClient client;
-    ASSERT_TRUE(client.Open(world, user)) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_pictures")) << ReadFileText(world.log);
     SkinWindows c;
     c.Find(client.main);
     ASSERT_NE(c.output, nullptr);
@@ -468,14 +455,10 @@ bool Checked(HWND h) { return SendMessageA(h, BM_GETCHECK, 0, 0) != 0; }
 // The skin's buttons are real buttons: a click sends the button's command to
 // the world, and the two pace buttons are a radio group that always keeps
 // one of them checked, whatever is clicked.
-TEST(PlayDemoWorld, SkinButtonsSendTheirCommandsAndKeepTheirGroup)
+TEST_F(PlayDemoWorld, SkinButtonsSendTheirCommandsAndKeepTheirGroup)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_buttons", "", DemoWorld()));
-    std::string user = FreshUser("corvelle_buttons_user");
-    DemoClient client;
-    ASSERT_TRUE(client.Open(world, user)) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_buttons")) << ReadFileText(world.log);
     SkinButtons b;
     ASSERT_TRUE(WaitFor([&] {
         b = SkinButtons();
