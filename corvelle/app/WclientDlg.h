@@ -544,6 +544,9 @@ public:
     HCURSOR GetPointerCursor(unsigned short slot);
     HCURSOR GetDragCursor(unsigned short slot);
     CWnd* GetChoicePopup() const;
+    // The owner-drawn pop-up menu being tracked (its items' measure and draw
+    // requests go to it); null when none.
+    CMenu* GetOpenPopupMenu() const { return m_openPopupMenu; }
 
     // ---- ClientEvents, in slot order ----
     void CancelDrag() override;
@@ -604,9 +607,10 @@ protected:
     void OnDestroy();
     void OnWindowPosChanging(WINDOWPOS* pos);
     void OnActivateApp(BOOL active, DWORD thread);
-    // A measure request of the open owner-drawn pop-up menu goes to that menu;
-    // any other to the class library.
+    // A measure or draw request of the open owner-drawn pop-up menu goes to
+    // that menu; any other to the class library.
     void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
     void OnTimer(UINT_PTR id);
     LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnNsLookupEvent(WPARAM wParam, LPARAM lParam);
