@@ -283,6 +283,13 @@ TEST_F(LoginPlay, TransfersShowTheirProgressOnTheSplashPage)
     NotingWindow noting;
     ASSERT_NE(noting.wnd, nullptr);
     PumpUntil([] { return false; }, 300);
+    // Whatever else is waiting goes now, so the pump below can only take
+    // the messages posted here.
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
     NotingWindow::seen.clear();
     PostMessageA(noting.wnd, 3000, 0, 0);
     PostMessageA(noting.wnd, 2030, 0, 0);
