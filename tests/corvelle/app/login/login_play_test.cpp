@@ -30,6 +30,8 @@ namespace {
 
 using apptest::DrainQuit;
 using apptest::PumpUntil;
+using testsupport::CountOf;
+using testsupport::DemoWorld;
 using testsupport::ReadFileText;
 using testsupport::SourceDir;
 using testsupport::WriteFileText;
@@ -81,14 +83,6 @@ bool Logged(const std::string& script)
     return std::find(PageView::log.begin(), PageView::log.end(), script) != PageView::log.end();
 }
 
-size_t Count(const std::string& text, const std::string& needle)
-{
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
-
 std::string Crypt(const char* password, int level)
 {
     char* c = PwordCrypt(password, 0, level);
@@ -108,7 +102,7 @@ protected:
             ASSERT_TRUE(WriteFileText(folder + f, ReadFileText(SourceDir() + "demo\\package\\" + f))) << f;
         DeleteFileA((folder + "hubstub-out.html").c_str());
         SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
-        ASSERT_TRUE(world.Start("login-play-world", std::string(), SourceDir() + "demo\\demo.world"));
+        ASSERT_TRUE(world.Start("login-play-world", std::string(), DemoWorld()));
     }
     void TearDown() override
     {
@@ -132,7 +126,7 @@ protected:
     bool Follow(const char* link) { return dlg->Splash()->OnLink(link, 0) == 1; }
     bool WaitForLog(const std::string& needle, size_t count)
     {
-        return PumpUntil([&] { return Count(ReadFileText(world.log), needle) >= count; }, 30000);
+        return PumpUntil([&] { return CountOf(ReadFileText(world.log), needle) >= count; }, 30000);
     }
 
     testsupport::HostrelServer world;
@@ -211,8 +205,8 @@ TEST_F(LoginPlay, KeysLogInRetryAndStaySaved)
         },
         10000));
     apptest::PumpUntil([] { return false; }, 1000);
-    EXPECT_EQ(Count(ReadFileText(world.log), refused), 2u);
-    EXPECT_EQ(Count(ReadFileText(world.log), joined), 2u);
+    EXPECT_EQ(CountOf(ReadFileText(world.log), refused), 2u);
+    EXPECT_EQ(CountOf(ReadFileText(world.log), joined), 2u);
 
     // The saved password still works.
     ASSERT_TRUE(Follow("pager://login?key=explorer"));
