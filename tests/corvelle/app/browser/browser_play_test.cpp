@@ -123,3 +123,50 @@ TEST_F(BrowserPane, WorldPageTitleLinkAndScriptCall)
 
     EXPECT_TRUE(client.Quit(input, nullptr, 20000));
 }
+
+namespace {
+
+// The page window of a browser in another top-level window of the client
+// whose text holds the needle.
+HWND PageWithText(DWORD pid, HWND except, const std::string& needle)
+{
+    HWND found = nullptr;
+    TopWindow(pid, [&](HWND top) {
+        if (top == except || !IsWindowVisible(top))
+            return false;
+        BrowserWindows b;
+        EnumChildWindows(top, FindBrowser, reinterpret_cast<LPARAM>(&b));
+        if (b.page && WindowText(b.page).find(needle) != std::string::npos)
+            found = b.page;
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+// A page the world sends as a resource opens in a window of its own, on the
+// first asking (its file reaches the cache then) and again later.
+TEST_F(BrowserPane, AResourcePageOpensInItsOwnWindowEachTime)
+{
+    using namespace testsupport;
+    ASSERT_TRUE(Open("corvelle_browser_guide")) << ReadFileText(world.log);
+    SkinWindows skin;
+    skin.Find(client.main);
+    ASSERT_NE(skin.input, nullptr);
+    ASSERT_NE(skin.output, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return WindowText(skin.output).find("this link") != std::string::npos; }, 15000));
+    for (int visit = 0; visit < 2; ++visit) {
+        TypeLine(skin.input, "guide");
+        HWND page = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            page = PageWithText(client.Pid(), client.main, "A guide to the meadow");
+            return page != nullptr;
+        }, 15000)) << "visit " << visit << ": " << ReadFileText(world.log);
+        if (page)
+            PostMessageA(GetAncestor(page, GA_ROOT), WM_CLOSE, 0, 0);
+        WaitFor([&] { return !PageWithText(client.Pid(), client.main, "A guide to the meadow"); }, 5000);
+    }
+    EXPECT_EQ(WindowText(skin.output).find("Unable to"), std::string::npos) << WindowText(skin.output);
+    EXPECT_TRUE(client.Quit(skin.input, nullptr, 20000));
+}
