@@ -267,7 +267,9 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
     // handler from its construction: its first Update places it, and the
     // window shows once, at the end of step 9.
     CtrlMaker maker = GetCtrlMaker(elem->type);
-    if (fake)
+    const bool keeper = elem->type == CTRL_TYPE_CHILD || elem->type == CTRL_TYPE_TAB;
+    const bool held = fake && !keeper;
+    if (held)
         CIWindowCtrl::PrepareNextBuild(fake, this);
     CIWindowCtrl* control = maker ? maker(this, ctrlId, container, elem) : nullptr;
     CIWindowCtrl::PrepareNextBuild(nullptr, nullptr);
@@ -279,9 +281,16 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
     }
     // 6.
     control->SetClientEventHandler(this);
-    // 7. The first Update ran against the design rectangle.
-    if (fake)
+    // 7. The first Update ran against the design rectangle; a child or tab
+    // control, which takes its panes once it has the handler, is updated
+    // against it now.
+    if (held) {
         control->SetFakeRect(nullptr);
+    } else if (fake) {
+        control->SetFakeRect(fake);
+        control->Update(elem, 1);
+        control->SetFakeRect(nullptr);
+    }
     // 8. Only a button records a command.
     const char* command =
         elem->type == CTRL_TYPE_BUTTON ? static_cast<IButtonElem*>(elem)->command.Get() : "";
@@ -293,12 +302,12 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
         control->GetAnchors(a1, a2);
         if (m_windowKind)
             m_windowKind->AddAnchor(container, wnd, a1, a2);
-        if (fake)
+        if (held)
             control->FinishBuild();   // shown as its element says, on top
         else
             ::SetWindowPos(wnd->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    } else if (fake) {
+    } else if (held) {
         control->FinishBuild();
     }
     // 10.
