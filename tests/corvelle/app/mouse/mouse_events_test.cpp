@@ -283,6 +283,14 @@ struct MenuAnswer {
                 items.push_back(text);
             }
             seen = 1;
+            // The pointer leaves the menus: a pointer move over a menu (one the
+            // window system makes when a submenu maps, say) would select the
+            // item under it, or none, between the keys.
+            RECT box{};
+            GetWindowRect(menu, &box);
+            int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+            SetCursorPos((box.left + box.right) / 2 < cx / 2 ? cx - 1 : 0,
+                         (box.top + box.bottom) / 2 < cy / 2 ? cy - 1 : 0);
             Sleep(200);  // the menu's own loop takes its keys once it runs
             std::vector<WPARAM> press = keys.empty() ? std::vector<WPARAM>{VK_ESCAPE} : keys;
             auto menusShown = [] {
