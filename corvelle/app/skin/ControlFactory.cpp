@@ -267,8 +267,7 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
     // handler from its construction: its first Update places it, and the
     // window shows once, at the end of step 9.
     CtrlMaker maker = GetCtrlMaker(elem->type);
-    const bool keeper = elem->type == CTRL_TYPE_CHILD || elem->type == CTRL_TYPE_TAB;
-    const bool held = fake && !keeper;
+    const bool held = fake != nullptr;
     if (held)
         CIWindowCtrl::PrepareNextBuild(fake, this);
     CIWindowCtrl* control = maker ? maker(this, ctrlId, container, elem) : nullptr;
@@ -281,16 +280,9 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
     }
     // 6.
     control->SetClientEventHandler(this);
-    // 7. The first Update ran against the design rectangle; a child or tab
-    // control, which takes its panes once it has the handler, is updated
-    // against it now.
-    if (held) {
+    // 7. The first Update ran against the design rectangle.
+    if (held)
         control->SetFakeRect(nullptr);
-    } else if (fake) {
-        control->SetFakeRect(fake);
-        control->Update(elem, 1);
-        control->SetFakeRect(nullptr);
-    }
     // 8. Only a button records a command.
     const char* command =
         elem->type == CTRL_TYPE_BUTTON ? static_cast<IButtonElem*>(elem)->command.Get() : "";

@@ -556,6 +556,10 @@ void CIWindowCtrl::FinishBuild()
     m_building = 0;
     if (m_buildShow == 1 || m_buildShow == SW_SHOW || m_buildShow == SW_SHOWNA) {
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        // Shown inside a hidden window, it was not drawn: what it holds (its
+        // panes, pages) is to be drawn when the window shows.
+        if (::GetWindow(wnd, GW_CHILD))
+            ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     } else if (m_buildShow) {
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);
         ::ShowWindow(wnd, m_buildShow);
