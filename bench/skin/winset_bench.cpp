@@ -2,12 +2,17 @@
 // by winset, beside the same number of bare child windows and SetWindowText
 // calls, in one run.
 //   bench_skin_winset [ELEMENTS [PARAMETERS]]
-// Prints the seconds of each and both ratios (the goal is 2 at most).
+// Prints the seconds of each and both ratios (the goal is 2 at most), and
+// where the build's time went: each kind's maker (the control made and given
+// its settings), the main windows, and the rest of the skin load. Each phase
+// ends with a debug string "MARK-...", so a run under
+// WINEDEBUG=+server,+debugstr counts the window system's requests per phase.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +73,58 @@ std::string Param(int round, int i, std::string& value)
     }
 }
 
+// Time spent in each kind's maker, and in the main windows' making.
+double g_kindSeconds[CTRL_TYPE_BAR + 1];
+int g_kindCount[CTRL_TYPE_BAR + 1];
+CtrlMaker g_realMakers[CTRL_TYPE_BAR + 1];
+
+template <int K>
+CIWindowCtrl* TimedMaker(CWclientDlg* dlg, int ctrlId, CWnd* parent, IWindowElem* elem)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    CIWindowCtrl* made = g_realMakers[K](dlg, ctrlId, parent, elem);
+    g_kindSeconds[K] += Seconds(t0);
+    ++g_kindCount[K];
+    return made;
+}
+
+template <int K>
+void TimeKind()
+{
+    g_realMakers[K] = GetCtrlMaker(K);
+    if (g_realMakers[K]) SetCtrlMaker(K, TimedMaker<K>);
+}
+
+// The installed main-window kind, with its main windows timed.
+class TimedWindowKind : public SkinWindowKind {
+public:
+    explicit TimedWindowKind(SkinWindowKind* real) : m_real(real) {}
+    CIWindowCtrl* MakeMainWindow(CWnd* parent, IMainElem* elem) override
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        CIWindowCtrl* made = m_real->MakeMainWindow(parent, elem);
+        g_kindSeconds[CTRL_TYPE_MAIN] += Seconds(t0);
+        ++g_kindCount[CTRL_TYPE_MAIN];
+        return made;
+    }
+    CIWindowCtrl* MakePane(CWnd* parent, IMainElem* elem) override { return m_real->MakePane(parent, elem); }
+    void MakeTopWindow(CIWindowCtrl* m) override { m_real->MakeTopWindow(m); }
+    void SetMessage(CIWindowCtrl* m, UINT message, CWnd* target) override { m_real->SetMessage(m, message, target); }
+    int IsTranslucent(CIWindowCtrl* m) override { return m_real->IsTranslucent(m); }
+    int IsPane(CIWindowCtrl* c) override { return m_real->IsPane(c); }
+    CIWindowCtrl* GetKeeper(CIWindowCtrl* p) override { return m_real->GetKeeper(p); }
+    void SetKeeper(CIWindowCtrl* p, CIWindowCtrl* k) override { m_real->SetKeeper(p, k); }
+    int KeeperHolds(CIWindowCtrl* k, const char* name) override { return m_real->KeeperHolds(k, name); }
+    void ChildAdopted(CIWindowCtrl* k, const char* name) override { m_real->ChildAdopted(k, name); }
+    void AddAnchor(CWnd* c, CWnd* child, CSize a1, CSize a2) override { m_real->AddAnchor(c, child, a1, a2); }
+    void RemoveAnchor(CWnd* c, CWnd* child) override { m_real->RemoveAnchor(c, child); }
+    void ResetLayout(CWnd* c) override { m_real->ResetLayout(c); }
+    void SetStatusText(CIWindowCtrl* m, const char* text) override { m_real->SetStatusText(m, text); }
+
+private:
+    SkinWindowKind* m_real;
+};
+
 // The main dialog without a connection: the options window keeps the status
 // lines, the skin classes are the client's own.
 class BenchDlg : public CWclientDlg {
@@ -76,6 +133,8 @@ public:
     {
         CDialog::OnInitDialog();
         InstallSkinClasses(this);
+        m_timedKind.reset(new TimedWindowKind(GetWindowKind()));
+        SetWindowKind(m_timedKind.get());
         m_options = new COptionsDlg(this);
         m_options->SetWindowMode(1);   // lines are logged, the window stays hidden
         m_options->Create(this);
@@ -94,6 +153,9 @@ public:
             ++n;
         return n;
     }
+
+private:
+    std::unique_ptr<TimedWindowKind> m_timedKind;
 };
 
 } // namespace
@@ -131,6 +193,12 @@ int main(int argc, char** argv)
         }
     }
 
+    TimeKind<CTRL_TYPE_CHILD>();
+    TimeKind<CTRL_TYPE_OUTPUT>();
+    TimeKind<CTRL_TYPE_INPUT>();
+    TimeKind<CTRL_TYPE_TAB>();
+    TimeKind<CTRL_TYPE_BAR>();
+
     BenchDlg dlg;
     if (!dlg.Create(IDD_WCLIENT_DIALOG, nullptr)) {
         std::fprintf(stderr, "the main dialog was not created\n");
@@ -139,8 +207,10 @@ int main(int argc, char** argv)
     Pump();
 
     auto t0 = std::chrono::steady_clock::now();
+    OutputDebugStringA("MARK-BUILD-START\n");
     dlg.LoadSkin_CIO(skin.c_str(), "bench", 0);
     Pump();
+    OutputDebugStringA("MARK-BUILD-END\n");
     const double built = Seconds(t0);
     const int registered = dlg.GetRegistry().GetCount();
 
@@ -152,6 +222,7 @@ int main(int argc, char** argv)
         dlg.Winset_CIO(ids[j % ids.size()].c_str(), &p, 1);
     }
     Pump();
+    OutputDebugStringA("MARK-WINSET-END\n");
     const double winset = Seconds(t0);
     const int notTaken = dlg.StatusLines();
 
@@ -170,6 +241,7 @@ int main(int argc, char** argv)
         }
     }
     Pump();
+    OutputDebugStringA("MARK-BARE-END\n");
     const double bareBuilt = Seconds(t0);
     t0 = std::chrono::steady_clock::now();
     for (int j = 0; j < params; ++j) {
@@ -178,11 +250,22 @@ int main(int argc, char** argv)
         SetWindowTextA(children[j % children.size()], value.c_str());
     }
     Pump();
+    OutputDebugStringA("MARK-TEXT-END\n");
     const double bareText = Seconds(t0);
     for (HWND h : tops) DestroyWindow(h);
 
     std::printf("%d elements (%d windows, %d registered): built in %.2f s; %d bare windows: %.2f s; ratio %.2f\n",
                 elements, windows, registered, built, elements, bareBuilt, built / bareBuilt);
+    double made = 0;
+    std::printf("where the build went:");
+    for (int k = CTRL_TYPE_MAIN; k <= CTRL_TYPE_BAR; ++k) {
+        if (!g_kindCount[k]) continue;
+        made += g_kindSeconds[k];
+        const char* name = k == CTRL_TYPE_MAIN ? "main" : IWindowElem::type2string(k);
+        std::printf(" %s %d in %.2f s (%.2f ms each);", name ? name : "?", g_kindCount[k], g_kindSeconds[k],
+                    1000 * g_kindSeconds[k] / g_kindCount[k]);
+    }
+    std::printf(" the rest %.2f s\n", built - made);
     std::printf("%d winset parameters: %.3f s (%d not taken); %d SetWindowText: %.3f s; ratio %.2f\n", params,
                 winset, notTaken, params, bareText, winset / bareText);
     dlg.DestroyWindow();

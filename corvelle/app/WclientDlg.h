@@ -733,6 +733,8 @@ protected:
     int m_guestLoginMade;
     int m_skinLoaded;
     int m_skinBuilding;
+    CWnd* m_buildContainer = nullptr;   // BuildControls' container and its design rectangle
+    CRect* m_buildFakeRect = nullptr;
     int m_skinShown;
     int m_skinTeardown;
     int m_worldDebug;

@@ -258,11 +258,20 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
     int ctrlId = m_registry.NextCommandId();
     // 4.
     CRect* fake = nullptr;
-    if (ElemEntry* owner = m_registry.FindElementByWnd(container, -1))
+    if (container && container == m_buildContainer)
+        fake = m_buildFakeRect;
+    else if (ElemEntry* owner = m_registry.FindElementByWnd(container, -1))
         fake = owner->control->GetFakeRect();
     // 5. A kind whose control class is not in this client yet builds nothing.
+    // Laid out against a design rectangle, the control takes it and the
+    // handler from its construction: its first Update places it, and the
+    // window shows once, at the end of step 9.
     CtrlMaker maker = GetCtrlMaker(elem->type);
+    const bool held = fake != nullptr;
+    if (held)
+        CIWindowCtrl::PrepareNextBuild(fake, this);
     CIWindowCtrl* control = maker ? maker(this, ctrlId, container, elem) : nullptr;
+    CIWindowCtrl::PrepareNextBuild(nullptr, nullptr);
     if (!control) {
         CString line;
         line.Format("%s: Element %s not found.\n", KindName(elem->type), (const char*)id);
@@ -271,12 +280,9 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
     }
     // 6.
     control->SetClientEventHandler(this);
-    // 7.
-    if (fake) {
-        control->SetFakeRect(fake);
-        control->Update(elem, 1);
+    // 7. The first Update ran against the design rectangle.
+    if (held)
         control->SetFakeRect(nullptr);
-    }
     // 8. Only a button records a command.
     const char* command =
         elem->type == CTRL_TYPE_BUTTON ? static_cast<IButtonElem*>(elem)->command.Get() : "";
@@ -288,8 +294,13 @@ ElemEntry* CWclientDlg::CreateControl(IWindowElem* elem, const char* windowId, C
         control->GetAnchors(a1, a2);
         if (m_windowKind)
             m_windowKind->AddAnchor(container, wnd, a1, a2);
-        ::SetWindowPos(wnd->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (held)
+            control->FinishBuild();   // shown as its element says, on top
+        else
+            ::SetWindowPos(wnd->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else if (held) {
+        control->FinishBuild();
     }
     // 10.
     return m_registry.Add(control, id, elem->type, ctrlId);
@@ -304,11 +315,19 @@ int CWclientDlg::BuildControls(const char* windowId, const char* name, CWnd* con
     bool visible = h && ::IsWindowVisible(h);
     if (visible)
         ::SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+    // The container's design rectangle, found once for all its controls.
+    CWnd* const outerContainer = m_buildContainer;
+    CRect* const outerFake = m_buildFakeRect;
+    ElemEntry* owner = m_registry.FindElementByWnd(container, -1);
+    m_buildContainer = container;
+    m_buildFakeRect = owner ? owner->control->GetFakeRect() : nullptr;
     for (int i = 0; i < window->GetCount(); ++i) {
         IWindowElem* elem = window->GetWindowElem(i);
         if (elem && elem->type != CTRL_TYPE_MAIN)
             CreateControl(elem, windowId, container);
     }
+    m_buildContainer = outerContainer;
+    m_buildFakeRect = outerFake;
     if (m_windowKind && container)
         m_windowKind->ResetLayout(container);
     if (visible) {

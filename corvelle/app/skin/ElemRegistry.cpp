@@ -184,18 +184,21 @@ ElemEntry* ElemRegistry::FindElement(const char* id, int kind)
         return nullptr;
     ElemEntry* qualified = nullptr;
     for (auto& e : m_elements) {
-        if ((kind != -1 && e->type != kind) || !IsAlive(e->control))
+        if (kind != -1 && e->type != kind)
             continue;
         if (!id || !*id) {
-            if (DefaultFlagOf(e->control))
+            if (IsAlive(e->control) && DefaultFlagOf(e->control))
                 return e.get();
             continue;
         }
+        // The id first: asking the window system whether a window lives
+        // costs far more than comparing a name.
         int m = MatchElementId(e->id, id);
+        if (m == 0 || (m == 1 && qualified) || !IsAlive(e->control))
+            continue;
         if (m == 2)
             return e.get();
-        if (m == 1 && !qualified)
-            qualified = e.get();
+        qualified = e.get();
     }
     return (id && *id) ? qualified : nullptr;
 }

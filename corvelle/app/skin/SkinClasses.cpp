@@ -86,6 +86,10 @@ public:
     }
     void AddAnchor(CWnd* container, CWnd* child, CSize a1, CSize a2) override
     {
+        // A control without anchors (-1) keeps its place and size: it follows
+        // the top left corner with both edges.
+        if (a1.cx < 0)
+            a1 = a2 = CSize(0, 0);
         if (CResizableLayout* layout = LayoutOf(container))
             if (child && child->m_hWnd)
                 layout->AddAnchor(child->m_hWnd, a1, a2);

@@ -358,7 +358,12 @@ CIBarCtrl::CIBarCtrl(int, CWnd* parent, IBarElem* elem)
     m_elem = new IBarElem();
     SetWnd(this);
     SetWindowElem(m_elem);
+    BeginBuild();
+    m_firstUpdate = 1;
     Update(elem, 1);
+    m_firstUpdate = 0;
+    FitSlider();
+    EndBuild();
 }
 
 CIBarCtrl::~CIBarCtrl()
@@ -497,6 +502,9 @@ void CIBarCtrl::InvalidateBelow()
 {
     if (!m_hWnd || !::IsWindow(m_hWnd))
         return;
+    // A hidden bar shows nothing; hiding or showing it repaints what is below.
+    if (!(::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_VISIBLE))
+        return;
     CWnd* below = GetContainerOrParent();
     if (!below || !::IsWindow(below->GetSafeHwnd()))
         return;
@@ -517,7 +525,7 @@ void CIBarCtrl::DropBitmaps(int channel, int fill)
 
 void CIBarCtrl::FitSlider()
 {
-    if (!m_hWnd || !::IsWindow(m_hWnd))
+    if (!m_hWnd || !::IsWindow(m_hWnd) || m_firstUpdate)
         return;
     DropBitmaps(1, 1);
     ::SetWindowRgn(m_hWnd, nullptr, FALSE);

@@ -92,6 +92,7 @@ protected:
     int m_dragging;
     double m_dragOffset;
     CSize m_lastSize;
+    int m_firstUpdate = 0;  // the constructor's Update: the slider is fitted once, after it
     BarGeometry m_geo;
     CBitmap m_channelBmp, m_fillBmp;
     unsigned long m_channelKey, m_fillKey;

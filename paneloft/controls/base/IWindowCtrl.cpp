@@ -23,11 +23,28 @@ int Shift(int percent, int to, int from) { return percent * to / 100 - percent *
 
 uint8_t Flag(int v) { return v ? 1 : 0; }
 
+// What the skin build hands the next control made (GUI thread only).
+CRect* s_nextFakeRect = nullptr;
+ClientEvents* s_nextHandler = nullptr;
+
 }  // namespace
 
 CIWindowCtrl::CIWindowCtrl()
     : m_windowElem(nullptr), m_wnd(nullptr), m_container(nullptr), m_handler(nullptr), m_fakeRect(nullptr)
 {
+    if (s_nextFakeRect || s_nextHandler) {
+        m_fakeRect = s_nextFakeRect;
+        m_handler = s_nextHandler;
+        m_buildHeld = 1;
+        s_nextFakeRect = nullptr;
+        s_nextHandler = nullptr;
+    }
+}
+
+void CIWindowCtrl::PrepareNextBuild(CRect* fakeRect, ClientEvents* handler)
+{
+    s_nextFakeRect = fakeRect;
+    s_nextHandler = handler;
 }
 
 CIWindowCtrl::~CIWindowCtrl() {}
@@ -506,6 +523,7 @@ void CIWindowCtrl::BeginBuild()
 
 void CIWindowCtrl::EndBuild()
 {
+    if (m_buildHeld) return;  // the builder finishes it
     if (!m_building) return;
     m_building = 0;
     HWND wnd = Hwnd(m_wnd);
@@ -517,8 +535,54 @@ void CIWindowCtrl::EndBuild()
         ::ShowWindow(wnd, m_buildShow);
         ForceRedraw();
     } else {
+        // A hidden element's window that something showed meanwhile (a
+        // redraw switched on) is hidden again.
+        if (!(m_windowElem && m_windowElem->isVisible) && (::GetWindowLongPtrA(wnd, GWL_STYLE) & WS_VISIBLE))
+            ::ShowWindow(wnd, SW_HIDE);
         ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0, flags);
     }
+}
+
+void CIWindowCtrl::FinishBuild()
+{
+    m_buildHeld = 0;
+    HWND wnd = Hwnd(m_wnd);
+    if (!wnd) return;
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (!m_building) {
+        ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);
+        return;
+    }
+    m_building = 0;
+    if (m_buildShow == 1 || m_buildShow == SW_SHOW || m_buildShow == SW_SHOWNA) {
+        ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        // Shown inside a hidden window, it was not drawn: what it holds (its
+        // panes, pages) is to be drawn when the window shows.
+        if (::GetWindow(wnd, GW_CHILD))
+            ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    } else if (m_buildShow) {
+        ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);
+        ::ShowWindow(wnd, m_buildShow);
+        ForceRedraw();
+    } else {
+        if (!(m_windowElem && m_windowElem->isVisible) && (::GetWindowLongPtrA(wnd, GWL_STYLE) & WS_VISIBLE))
+            ::ShowWindow(wnd, SW_HIDE);
+        ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_FRAMECHANGED);
+    }
+}
+
+int CIWindowCtrl::HoldRedraw(CWnd* wnd)
+{
+    HWND h = Hwnd(wnd);
+    if (!h || !(::GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE)) return 0;
+    ::SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+    return 1;
+}
+
+void CIWindowCtrl::ReleaseRedraw(CWnd* wnd, int held)
+{
+    HWND h = Hwnd(wnd);
+    if (h && held) ::SendMessageA(h, WM_SETREDRAW, TRUE, 0);
 }
 
 void CIWindowCtrl::ForceRedraw()

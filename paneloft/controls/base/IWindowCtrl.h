@@ -133,6 +133,20 @@ public:
     // settings are applied, and shows once at the end, frame and all.
     void BeginBuild();
     void EndBuild();
+    // The skin build hands the next control made its design rectangle (see
+    // SetFakeRect) and its handler before the maker runs, so the control's
+    // first Update places it at once; the builder then ends the build itself
+    // with FinishBuild, which also raises the window to the top of its
+    // siblings in the same move. Taken by the next CIWindowCtrl constructed;
+    // cleared by PrepareNextBuild(nullptr, nullptr).
+    static void PrepareNextBuild(CRect* fakeRect, ClientEvents* handler);
+    // Ends a build the builder held: shows the window as its element says,
+    // in front of its siblings (HWND_TOP), or puts it there when it was shown.
+    void FinishBuild();
+    // WM_SETREDRAW for a shown window only: switching redrawing on shows a
+    // hidden window. Returns whether it switched (pass that to the "on" call).
+    static int HoldRedraw(CWnd* wnd);
+    static void ReleaseRedraw(CWnd* wnd, int held);
     void CreateLogfont(LOGFONT* lf, int height, const char* face, const char* style);
 
 protected:
@@ -143,6 +157,7 @@ protected:
     CRect* m_fakeRect;
     int m_building = 0;
     int m_buildShow = 0;  // the show command owed at the end of the build
+    int m_buildHeld = 0;  // the builder ends the build (FinishBuild)
 
     // Re-projects r, placed with the element's anchors, from rectangle a to b.
     void Reproject(CRect& r, const CRect& a, const CRect& b);

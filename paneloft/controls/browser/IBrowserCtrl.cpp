@@ -41,7 +41,9 @@ CIBrowserCtrl::CIBrowserCtrl(int, CWnd* parent, IBrowserElem* elem) : CVHTMLCtrl
     SetWnd(this);
     SetWindowElem(own);
     // 3.
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
 }
 
 CIBrowserCtrl::~CIBrowserCtrl() { ClassyCallback::DeletingObject(this); }

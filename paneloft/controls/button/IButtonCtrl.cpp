@@ -32,7 +32,9 @@ CIButtonCtrl::CIButtonCtrl(int id, CWnd* parent, IButtonElem* elem)
     m_held = BitmapRecord();
     SetWnd(this);
     SetWindowElem(new IButtonElem());
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
 }
 
 CIButtonCtrl::~CIButtonCtrl()

@@ -45,7 +45,9 @@ CIChildCtrl::CIChildCtrl(int, CWnd* parent, IChildElem* elem)
     SetWnd(this);
     SetWindowElem(m_elem);
     IChildElem defaults;
+    BeginBuild();
     Update(elem ? elem : &defaults, 1);
+    EndBuild();
 }
 
 CIChildCtrl::~CIChildCtrl()
@@ -151,7 +153,8 @@ void CIChildCtrl::AdjustSplitter()
     if (!m_hWnd) return;
     const int visible = m_elem ? m_elem->isVisible : 0;
     RemoveAllAnchors();
-    if (visible) SendMessage(WM_SETREDRAW, FALSE, 0);
+    // Only a shown window switches redrawing: switched on, it would show.
+    const int held = HoldRedraw(this);
     if (m_left && m_right) {
         if (!m_bar) {
             m_bar = new CSplitterBar();
@@ -182,8 +185,8 @@ void CIChildCtrl::AdjustSplitter()
             }
     }
     InitLayout();
-    if (visible) {
-        SendMessage(WM_SETREDRAW, TRUE, 0);
+    ReleaseRedraw(this, held);
+    if (held) {
         if (m_bar && m_bar->GetSafeHwnd()) m_bar->Invalidate(TRUE);
         if (m_left) m_left->InvalidateAll();
         if (m_right) m_right->InvalidateAll();
@@ -314,6 +317,11 @@ void CIChildCtrl::SetBgCol(unsigned long colour, int isDefault)
 void CIChildCtrl::SetVisibleFlag(int visible)
 {
     if (!m_elem) return;
+    if (m_building) {
+        // Shown once at the end of the build; its panes show as they come.
+        CIWindowCtrl::SetVisibleFlag(visible);
+        return;
+    }
     if (m_hWnd) ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
     m_elem->isVisible = visible ? 1 : 0;
     ForceRedraw();

@@ -71,7 +71,9 @@ CIGridCtrl::CIGridCtrl(int, CWnd* parent, IGridElem* elem) : m_resizePending(0),
     SetImageLoadedCallback(ImageLoaded);
     SetWnd(this);
     SetWindowElem(new IGridElem());
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
     UpdatePrinter();
 }
 

@@ -151,7 +151,9 @@ CIInfoCtrl::CIInfoCtrl(int, CWnd* parent, IInfoElem* elem) : m_created(0), m_def
     SetWindowElem(own);
     // 4.
     IInfoElem defaults;
+    BeginBuild();
     Update(elem ? elem : &defaults, 1);
+    EndBuild();
     CBaseTabCtrl::EnableDraw(2);
     CEnTabCtrl::EnableCustomLook(1, kInfoLook);
 }

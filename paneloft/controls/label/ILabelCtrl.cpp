@@ -13,7 +13,9 @@ CILabelCtrl::CILabelCtrl(int, CWnd* parent, ILabelElem* elem)
     SetAlignment(LABEL_CENTER | LABEL_VCENTER);
     SetWnd(this);
     SetWindowElem(own);
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
 }
 
 CILabelCtrl::~CILabelCtrl() {}

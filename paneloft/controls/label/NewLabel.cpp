@@ -701,9 +701,11 @@ void CNewLabel::OnSize(UINT type, int, int)
 void CNewLabel::OnEnable(BOOL)
 {
     HWND h = GetSafeHwnd();
-    ::SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+    // A hidden label switches no redrawing: switched on, it would show.
+    const bool shown = h && (::GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE);
+    if (shown) ::SendMessageA(h, WM_SETREDRAW, FALSE, 0);
     Default();
-    ::SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    if (shown) ::SendMessageA(h, WM_SETREDRAW, TRUE, 0);
     Repaint();
 }
 

@@ -213,7 +213,10 @@ CIMainCtrl::CIMainCtrl(int, CWnd* parent, IMainElem* elem)
     // state, when the forced update reaches the visible flag.
     m_mainElem->isVisible = 0;
     IMainElem defaults;
+    m_firstUpdate = 1;
     Update(elem ? elem : &defaults, 1);
+    m_firstUpdate = 0;
+    if (m_mainElem->statusBar) SetStatusbar(1);
     ShowBigIcon();
 }
 
@@ -566,6 +569,7 @@ void CIMainCtrl::SetStatusbar(int on)
     const int was = m_mainElem->statusBar;
     m_mainElem->statusBar = on ? 1 : 0;
     bool exists = m_statusBar.GetSafeHwnd() != nullptr;
+    if (m_firstUpdate && !exists) return;  // made at the end of the constructor
     if ((was ? 1 : 0) == (on ? 1 : 0) && !on && !exists) return;
     if (!m_hWnd) return;
 

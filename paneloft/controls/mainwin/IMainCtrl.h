@@ -168,6 +168,9 @@ protected:
     GlobalTimer m_flashTimer;
     CBrush* m_backBrush;
     CRect m_sizeLoopRect;
+    // The constructor's Update: the status bar is made once, after it, with
+    // the size grip the can-resize flag gives (not made and made again).
+    int m_firstUpdate = 0;
 
     void OnClose();
     void OnWindowPosChanging(WINDOWPOS* pos);

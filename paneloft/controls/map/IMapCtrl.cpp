@@ -17,7 +17,9 @@ CIMapCtrl::CIMapCtrl(int, CWnd* parent, IMapElem* elem)
     m_mapElem = new IMapElem();
     SetWnd(this);
     SetWindowElem(m_mapElem);
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
 }
 
 CIMapCtrl::~CIMapCtrl()

@@ -50,7 +50,9 @@ CITabCtrl::CITabCtrl(int, CWnd* parent, ITabElem* elem)
     SetWnd(this);
     SetWindowElem(m_elem);
     ITabElem defaults;
+    BeginBuild();
     Update(elem ? elem : &defaults, 1);
+    EndBuild();
     EnableDraw(2);
     EnableCustomLook(1, TABLOOK_COLOR | TABLOOK_TABCOLOR | TABLOOK_TEXTCOLOR | TABLOOK_BACKTABS);
 }
@@ -174,7 +176,8 @@ void CITabCtrl::SetTabs(CString tabs, const char* keep)
     const tabnames::Mode mode = list.mode;
     const CString before = m_elem->currentTab.Get();
     const CString oldTabs = m_elem->tabs.Get();
-    if (m_hWnd) SetRedraw(FALSE);
+    // Redrawing switched on would show a hidden tab control.
+    const int held = HoldRedraw(this);
 
     int q = mode == tabnames::Replace ? 0 : GetPageCount();
     CString built;
@@ -232,7 +235,7 @@ void CITabCtrl::SetTabs(CString tabs, const char* keep)
         m_elem->currentTab = static_cast<const char*>(m_pages[sel].name);
     RunOnTab(before);
     if (m_hWnd) {
-        SetRedraw(TRUE);
+        ReleaseRedraw(this, held);
         if (IsWindowVisible()) Invalidate(TRUE);
     }
 }
@@ -505,9 +508,9 @@ void CITabCtrl::SetFont(CString family, int size, CString style)
     CreateLogfont(&lf, size * 10, face, m_windowElem ? m_windowElem->fontStyle.Get() : "");
     if (m_tabFont.CreatePointFontIndirect(&lf)) chosen = static_cast<HFONT>(m_tabFont.GetSafeHandle());
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
-    SetRedraw(FALSE);
+    const int held = HoldRedraw(this);
     FitPage(GetActivePage());
-    SetRedraw(TRUE);
+    ReleaseRedraw(this, held);
     if (CIPaneCtrl* active = GetActivePage()) active->Invalidate(TRUE);
     Invalidate(TRUE);
 }
@@ -606,10 +609,10 @@ void CITabCtrl::SizeChanged()
 void CITabCtrl::OnSize(UINT type, int, int)
 {
     if (type == SIZE_MINIMIZED) return;
-    SetRedraw(FALSE);
+    const int held = HoldRedraw(this);
     Default();
     FitPage(GetActivePage());
-    SetRedraw(TRUE);
+    ReleaseRedraw(this, held);
     if (CIPaneCtrl* active = GetActivePage()) active->Invalidate(TRUE);
     Invalidate(TRUE);
 }

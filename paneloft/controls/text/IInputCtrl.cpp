@@ -44,7 +44,9 @@ CIInputCtrl::CIInputCtrl(int id, CWnd* parent, IInputElem* elem)
     m_inputElem = new IInputElem();
     SetWnd(this);
     SetWindowElem(m_inputElem);
+    BeginBuild();
     Update(elem, 1);
+    EndBuild();
 }
 
 CIInputCtrl::~CIInputCtrl()

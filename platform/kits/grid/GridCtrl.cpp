@@ -790,7 +790,15 @@ void CGridCtrl::SetRedraw(BOOL redraw, BOOL resetScrollBars)
 {
     m_redraw = redraw;
     if (!GetSafeHwnd()) return;
-    CWnd::SetRedraw(redraw);
+    // Only a shown window switches redrawing off (switched on, a hidden
+    // window would show), and only that is switched on again.
+    if (!redraw) {
+        m_redrawOff = (GetStyle() & WS_VISIBLE) != 0;
+        if (m_redrawOff) CWnd::SetRedraw(FALSE);
+    } else if (m_redrawOff) {
+        m_redrawOff = FALSE;
+        CWnd::SetRedraw(TRUE);
+    }
     if (redraw) {
         if (resetScrollBars) ResetScrollBars();
         Invalidate();

@@ -337,6 +337,7 @@ protected:
     int m_sortColumn;
     BOOL m_sortAscending;
     BOOL m_redraw;
+    BOOL m_redrawOff = FALSE;  // the window's redrawing was switched off
     SizingHook m_sizingHook;
     BOOL m_scrollSuspended;
     int m_scrollX, m_scrollY;

@@ -1838,3 +1838,195 @@ TEST_F(SkinRuntimeTest, ButtonGroupsKeepOneChecked)
     b[1]->GetCheckFlag(flag);
     EXPECT_EQ(0, flag);
 }
+
+// ---- the skin build ----
+
+namespace {
+
+// Each kind twice in one window, shown and hidden; a tab and a child with a
+// pane each, and an output anchored to both corners.
+const char kBuildSkin[] = R"(
+window "main"
+    elem "main"
+        type = main
+        is-default = true
+        size = 400x300
+    elem "input_on"
+        type = input
+        pos = 0,0
+        size = 60x20
+    elem "input_off"
+        type = input
+        pos = 60,0
+        size = 60x20
+        is-visible = false
+    elem "bar_on"
+        type = bar
+        pos = 0,30
+        size = 60x20
+    elem "bar_off"
+        type = bar
+        pos = 60,30
+        size = 60x20
+        is-visible = false
+    elem "label_on"
+        type = label
+        text = "on"
+        pos = 0,60
+        size = 60x20
+    elem "label_off"
+        type = label
+        text = "off"
+        pos = 60,60
+        size = 60x20
+        is-visible = false
+        is-disabled = true
+    elem "button_on"
+        type = button
+        pos = 0,90
+        size = 60x20
+    elem "button_off"
+        type = button
+        pos = 60,90
+        size = 60x20
+        is-visible = false
+    elem "tab_on"
+        type = tab
+        tabs = "p1"
+        pos = 130,0
+        size = 120x80
+    elem "tab_off"
+        type = tab
+        pos = 130,90
+        size = 120x40
+        is-visible = false
+    elem "child_on"
+        type = child
+        left = "p2"
+        pos = 260,0
+        size = 120x80
+    elem "child_off"
+        type = child
+        pos = 260,90
+        size = 120x40
+        is-visible = false
+    elem "output_on"
+        type = output
+        pos = 0,150
+        size = 400x150
+        anchor1 = 0,50
+        anchor2 = 100,100
+    elem "output_off"
+        type = output
+        pos = 130,130
+        size = 60x15
+        is-visible = false
+window "p1"
+    elem "p1"
+        type = pane
+    elem "p1in"
+        type = input
+window "p2"
+    elem "p2"
+        type = pane
+)";
+
+CRect PlaceInParent(CWnd* wnd)
+{
+    CRect r;
+    wnd->GetWindowRect(&r);
+    ::MapWindowPoints(nullptr, ::GetParent(wnd->GetSafeHwnd()), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool Shown(CWnd* wnd) { return (wnd->GetStyle() & WS_VISIBLE) != 0; }
+
+} // namespace
+
+// Every kind is made hidden at its place, takes its settings once and shows
+// once, only when its element is visible; later elements lie above earlier
+// ones; tabs and children have their panes; the window's layout, made once
+// all its controls are built, moves an anchored control with the window; a
+// winset on a hidden control places it, and it shows there when shown.
+TEST_F(SkinRuntimeTest, EveryKindIsBuiltHiddenAtItsPlaceAndShowsAsItsElementSays)
+{
+    for (int k : {CTRL_TYPE_INPUT, CTRL_TYPE_BAR, CTRL_TYPE_LABEL, CTRL_TYPE_BUTTON, CTRL_TYPE_TAB, CTRL_TYPE_CHILD,
+                  CTRL_TYPE_OUTPUT})
+        SetCtrlMaker(k, builtIn[k]);
+    SetOutputStyleHook(nullptr);
+    InstallSkinClasses(dlg.get());
+    CIWindowCtrl* top = Build(kBuildSkin);
+    ASSERT_NE(top, nullptr);
+    CWnd* main = top->GetWnd();
+    struct Case {
+        const char* id;
+        int kind;
+        CRect place;
+    } cases[] = {
+        {"input", CTRL_TYPE_INPUT, CRect(0, 0, 60, 20)},   {"bar", CTRL_TYPE_BAR, CRect(0, 30, 60, 50)},
+        {"label", CTRL_TYPE_LABEL, CRect(0, 60, 60, 80)},  {"button", CTRL_TYPE_BUTTON, CRect(0, 90, 60, 110)},
+        {"tab", CTRL_TYPE_TAB, CRect(130, 0, 250, 80)},    {"child", CTRL_TYPE_CHILD, CRect(260, 0, 380, 80)},
+        {"output", CTRL_TYPE_OUTPUT, CRect(0, 150, 400, 300)},
+    };
+    std::vector<HWND> order;   // the controls in skin order
+    for (const Case& c : cases) {
+        ElemEntry* on = dlg->FindElement((std::string(c.id) + "_on").c_str(), c.kind);
+        ElemEntry* off = dlg->FindElement((std::string(c.id) + "_off").c_str(), c.kind);
+        ASSERT_TRUE(on && off) << c.id;
+        CWnd* w = on->control->GetWnd();
+        EXPECT_TRUE(Shown(w)) << c.id;
+        EXPECT_FALSE(Shown(off->control->GetWnd())) << c.id;
+        EXPECT_EQ(PlaceInParent(w), c.place) << c.id;
+        EXPECT_EQ(w->GetParent(), main) << c.id;
+        int visible = -1;
+        off->control->GetVisibleFlag(visible);
+        EXPECT_EQ(visible, 0) << c.id;
+        order.push_back(w->GetSafeHwnd());
+        order.push_back(off->control->GetWnd()->GetSafeHwnd());
+    }
+    // A hidden label made disabled stays hidden (enabling redraws nothing).
+    EXPECT_FALSE(dlg->FindElement("label_off", CTRL_TYPE_LABEL)->control->GetWnd()->IsWindowEnabled());
+    // Top of the z-order first: the skin's order backwards.
+    std::vector<HWND> stack;
+    for (HWND h = ::GetWindow(main->GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (std::find(order.begin(), order.end(), h) != order.end())
+            stack.push_back(h);
+    std::reverse(order.begin(), order.end());
+    EXPECT_EQ(stack, order);
+
+    // Panes taken while the build ran, each shown inside its keeper.
+    CITabCtrl* tab = dynamic_cast<CITabCtrl*>(dlg->FindElement("tab_on", CTRL_TYPE_TAB)->control);
+    CIChildCtrl* child = dynamic_cast<CIChildCtrl*>(dlg->FindElement("child_on", CTRL_TYPE_CHILD)->control);
+    ASSERT_TRUE(tab && child);
+    ASSERT_EQ(tab->GetPageCount(), 1);
+    ASSERT_NE(child->GetLeftPane(), nullptr);
+    EXPECT_EQ(child->GetLeftPane()->GetParent(), child);
+    EXPECT_TRUE(Shown(child->GetLeftPane()));
+    ElemEntry* inPane = dlg->FindElement("p1.p1in", CTRL_TYPE_INPUT);
+    ASSERT_NE(inPane, nullptr);
+    EXPECT_TRUE(Shown(inPane->control->GetWnd()));
+
+    // The layout: the window 100 wider and taller; the output keeps its top
+    // at half the height and its edges at the corner.
+    top->SetPos(CRect(0, 0, 500, 400));
+    CRect client;
+    top->GetTrueClientRect(client);
+    ASSERT_EQ(client.Width(), 500);
+    ASSERT_EQ(client.Height(), 400);
+    CWnd* output = dlg->FindElement("output_on", CTRL_TYPE_OUTPUT)->control->GetWnd();
+    EXPECT_EQ(PlaceInParent(output), CRect(0, 200, 500, 400));
+    CRect in = PlaceInParent(dlg->FindElement("input_on", CTRL_TYPE_INPUT)->control->GetWnd());
+    EXPECT_EQ(in, CRect(0, 0, 60, 20)) << in.left << "," << in.top << "," << in.right << "," << in.bottom;
+    top->SetPos(CRect(0, 0, 400, 300));
+
+    // A winset on a hidden control, then shown.
+    IParam place[] = {IParam("pos", "200,200"), IParam("size", "50x10")};
+    dlg->Winset_CIO("bar_off", place, 2);
+    CWnd* bar = dlg->FindElement("bar_off", CTRL_TYPE_BAR)->control->GetWnd();
+    EXPECT_FALSE(Shown(bar));
+    IParam show("is-visible", "true");
+    dlg->Winset_CIO("bar_off", &show, 1);
+    EXPECT_TRUE(Shown(bar));
+    EXPECT_EQ(PlaceInParent(bar), CRect(200, 200, 250, 210));
+    dlg->SetWindowKind(&kind);
+}
