@@ -118,6 +118,26 @@ void TextBatch::Compact()
     base_ = 0;
 }
 
+TextBatch TextBatch::Front(size_t count) const
+{
+    TextBatch out;
+    count = std::min(count, Size());
+    size_t end = base_ + count;
+    out.text_.assign(text_, base_, count);
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        bool last = i + 1 == runs_.size();
+        if (!last && runs_[i + 1].at <= base_) continue;
+        if (runs_[i].at >= end && !(out.runs_.empty() && count == 0)) break;
+        out.runs_.push_back(Run{runs_[i].at > base_ ? runs_[i].at - base_ : 0, runs_[i].cf});
+    }
+    for (const Para& p : paras_) {
+        size_t at = p.at > base_ ? p.at - base_ : 0;
+        if (at < count || (at == count && (at == 0 || out.text_[at - 1] == '\n'))) out.paras_.push_back(Para{at, p.pf});
+    }
+    for (size_t i = breakBase_; i < breaks_.size() && breaks_[i] <= end; ++i) out.breaks_.push_back(breaks_[i] - base_);
+    return out;
+}
+
 void TextBatch::Clear()
 {
     text_.clear();
