@@ -266,12 +266,14 @@ int main(int argc, char** argv)
             }
         }
         double parsed = Now() - t;
+        double written = parsed;
         // Until the view shows the last line.
         for (Pump(); out.HasPending(); Pump()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         if (noPump) std::printf("  written without a pass of the loop: %.2f s, then the flush %.2f s\n", parsed, Now() - t - parsed);
         viewSeconds = Now() - t;
         viewCpu = Cpu() - cpu;
-        std::printf("  %d passes of the loop (paints, flushes) took %.1f s of it\n", pumps, pumpSeconds);
+        std::printf("  %d passes of the loop (%ld paints of the view with its flushes) took %.1f s of it, showing the rest "
+                    "%.1f s\n", pumps, out.GetPaintCount(), pumpSeconds, viewSeconds - written);
         viewLines = out.GetLineCount();
     }
     Mem afterView = Memory();

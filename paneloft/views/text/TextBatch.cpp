@@ -100,6 +100,17 @@ void TextBatch::DropFront(size_t count)
 {
     base_ = std::min(text_.size(), base_ + count);
     while (breakBase_ < breaks_.size() && breaks_[breakBase_] <= base_) ++breakBase_;
+    // The paragraph formats on the dropped text still apply to what follows:
+    // they are kept as one, so a batch that is never emptied stays small.
+    size_t gone = 0;
+    while (gone < paras_.size() && paras_[gone].at <= base_) ++gone;
+    if (gone > 1) {
+        Para merged = paras_[0];
+        for (size_t i = 1; i < gone; ++i) MergePara(merged.pf, paras_[i].pf);
+        merged.at = paras_[gone - 1].at;
+        paras_.erase(paras_.begin() + 1, paras_.begin() + static_cast<std::ptrdiff_t>(gone));
+        paras_[0] = merged;
+    }
     if (base_ > 65536 && base_ > text_.size() / 2) Compact();
 }
 
