@@ -348,10 +348,12 @@ const unsigned long kSlowFlushMs = 20;  // flushes quicker than this are never h
 
 int CVTQTCtrl::FlushDeferred(UINT message)
 {
-    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) return 0;
+    if (message != WM_PAINT) return 0;
     if (m_lastFlushCost < kSlowFlushMs) return 0;
     // Nothing new since the last flush: the rest of the batch goes at once.
     if (!m_appendedSinceFlush) return 0;
+    // The paint that shows a flush draws it; the timer is set after it.
+    if (!m_paintedSinceFlush) return 1;
     unsigned long since = ::GetTickCount() - m_lastFlushEnd;
     if (since >= m_lastFlushCost) return 0;
     if (!m_flushTimer && ::SetTimer(GetSafeHwnd(), kFlushTimerId, std::max(10UL, m_lastFlushCost - since), nullptr))
@@ -373,8 +375,11 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     // Whatever the view is asked to do or show, it sees the pending output
     // (a paint during a flood may show the text before it, see FlushDeferred).
-    // A paint writes one pass's share of it; anything else writes all of it.
-    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && HasPending()) {
+    // A paint writes one pass's share of it; anything else writes all of it
+    // but the frame's and the background's drawing, which show what the
+    // control holds (the scroll bar a flush changed would ask for the next).
+    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && message != WM_NCPAINT &&
+        message != WM_ERASEBKGND && HasPending()) {
         if (FlushDeferred(message)) {
             // The control has not changed since it last painted: nothing to
             // draw until the timer's flush, which repaints the whole view.
@@ -382,7 +387,7 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 ::ValidateRect(GetSafeHwnd(), nullptr);
                 return 0;
             }
-        } else if (message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT) {
+        } else if (message == WM_PAINT) {
             FlushPass();
         } else {
             Flush();
@@ -396,6 +401,10 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             unsigned long now = ::GetTickCount();
             m_lastFlushCost += now - paintStart;
             m_lastFlushEnd = now;
+            // The next pass comes as long after this one as it took.
+            if (HasPending() && !m_flushTimer && m_lastFlushCost >= kSlowFlushMs &&
+                ::SetTimer(GetSafeHwnd(), kFlushTimerId, std::max(10UL, m_lastFlushCost), nullptr))
+                m_flushTimer = 1;
         }
         m_paintedSinceFlush = 1;
         ++m_paints;
