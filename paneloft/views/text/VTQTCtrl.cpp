@@ -401,8 +401,9 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             unsigned long now = ::GetTickCount();
             m_lastFlushCost += now - paintStart;
             m_lastFlushEnd = now;
-            // The next pass comes as long after this one as it took.
-            if (HasPending() && !m_flushTimer && m_lastFlushCost >= kSlowFlushMs &&
+            // The next pass comes as long after this one as it took (and
+            // comes even when nothing else asks the view to paint).
+            if (HasPending() && !m_flushTimer &&
                 ::SetTimer(GetSafeHwnd(), kFlushTimerId, std::max(10UL, m_lastFlushCost), nullptr))
                 m_flushTimer = 1;
         }

@@ -95,7 +95,7 @@ public:
     // (FlushPass), the rest at the next pass.
     void Flush(size_t maxLines = 0);
     void FlushPass();
-    enum { kPassMs = 15, kMinPassLines = 16 };
+    enum { kPassMs = 10, kMinPassLines = 16 };
     // The paints the view has drawn (benchmarks measure the gaps between them).
     long GetPaintCount() const { return m_paints; }
     // 1 while output waits for Flush.
