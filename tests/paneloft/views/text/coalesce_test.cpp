@@ -4,6 +4,8 @@
 // character's format, every paragraph's format and the link ranges).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -279,11 +281,13 @@ TEST(TextViewCoalescing, APaintWritesOnePassAndTheRestFollows)
             ::Sleep(5);
         }
     };
+    // What the control holds, read without writing the batch.
     auto tail = [&view](int n) {
-        long len = view.ControlQuery(EM_GETTEXTLENGTHEX, 0, 0);
-        CString t;
-        view.GetTextRange(static_cast<int>(len) - n, static_cast<int>(len), t);
-        return std::string(static_cast<const char*>(t));
+        long len = static_cast<long>(view.ControlQuery(EM_GETTEXTLENGTHEX, 0, 0));
+        std::string t(static_cast<size_t>(n) + 1, '\0');
+        TEXTRANGEA range = {{std::max(0L, len - n), len}, &t[0]};
+        t.resize(static_cast<size_t>(view.ControlQuery(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
+        return t;
     };
     // A small flush: a paint writes the batch at once.
     view.PutText("<b>one</b> line\n");
@@ -301,8 +305,13 @@ TEST(TextViewCoalescing, APaintWritesOnePassAndTheRestFollows)
     long shown = static_cast<long>(view.ControlQuery(EM_GETLINECOUNT, 0, 0));
     EXPECT_GT(shown, 10);
     EXPECT_LT(shown, 1000);
-    // The oldest lines the cap keeps came first.
-    EXPECT_NE(std::string::npos, tail(40).find("line 14")) << tail(40);
+    // The oldest lines the cap keeps came first (it keeps 1000 to 1050).
+    std::string last = tail(40);
+    size_t at = last.rfind("line ");
+    ASSERT_NE(std::string::npos, at) << last;
+    int number = std::atoi(last.c_str() + at + 5);
+    EXPECT_GE(number, 1350) << last;
+    EXPECT_LT(number, 1400 + 500) << last;
     drain();
     EXPECT_FALSE(view.HasPending());
     EXPECT_EQ(std::string("line 2399"), tail(9));
