@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(CWclientDlg, CDialog)
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_ACTIVATEAPP()
     ON_WM_MEASUREITEM()
+    ON_WM_DRAWITEM()
     ON_WM_TIMER()
     ON_MESSAGE(WM_CLIENT_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_CLIENT_NSLOOKUP, OnNsLookupEvent)
@@ -525,6 +526,15 @@ void CWclientDlg::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item)
         return;
     }
     CDialog::OnMeasureItem(id, item);
+}
+
+void CWclientDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item)
+{
+    if (item && item->CtlType == ODT_MENU && m_openPopupMenu && m_openPopupMenu->GetSafeHmenu()) {
+        m_openPopupMenu->DrawItem(item);
+        return;
+    }
+    CDialog::OnDrawItem(id, item);
 }
 
 // ---- titles ----

@@ -49,6 +49,7 @@ struct SkinUpdateRequest {
 int SkinUpdateCallback(CWnd* box, int result, const char* label, void* request);
 
 class CClientInfoCtrl;
+class CClientMapCtrl;
 
 class CWclientDlg : public CDialog, public ClientEvents, public VulkClientServer {
 public:
@@ -182,9 +183,9 @@ public:
     void StopProcesses();
     // The default map's window exists and is visible.
     int IsMapVisible();
-    // What a screenshot shows: the default map's window when it is visible,
-    // else the default main window when it is visible; null for none.
-    virtual CWnd* ScreenshotWindow();
+    // What a screenshot shows: the default map control when its window is
+    // visible; null for none. Its rendered frame is the picture.
+    virtual CClientMapCtrl* ScreenshotMap();
 
     // The screenshot's save dialog: in, the folder, the suggested name and
     // the type index shown; out, the chosen path, type index and folder.
@@ -544,6 +545,9 @@ public:
     HCURSOR GetPointerCursor(unsigned short slot);
     HCURSOR GetDragCursor(unsigned short slot);
     CWnd* GetChoicePopup() const;
+    // The owner-drawn pop-up menu being tracked (its items' measure and draw
+    // requests go to it); null when none.
+    CMenu* GetOpenPopupMenu() const { return m_openPopupMenu; }
 
     // ---- ClientEvents, in slot order ----
     void CancelDrag() override;
@@ -604,9 +608,10 @@ protected:
     void OnDestroy();
     void OnWindowPosChanging(WINDOWPOS* pos);
     void OnActivateApp(BOOL active, DWORD thread);
-    // A measure request of the open owner-drawn pop-up menu goes to that menu;
-    // any other to the class library.
+    // A measure or draw request of the open owner-drawn pop-up menu goes to
+    // that menu; any other to the class library.
     void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
     void OnTimer(UINT_PTR id);
     LRESULT OnSocketEvent(WPARAM wParam, LPARAM lParam);
     LRESULT OnNsLookupEvent(WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 #include "app/dialogs/ScreenshotName.h"
 #include "app/resource.h"
 #include "controls/base/IWindowCtrl.h"
+#include "map/ClientMapCtrl.h"
 
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
@@ -44,57 +45,6 @@ std::string MarkupText(const std::string& text)
             out += c;
     }
     return out;
-}
-
-// The window's client area as RGBA pixels, top row first (malloc'd).
-ColRGBA* CaptureWindow(HWND hwnd, int* width, int* height)
-{
-    RECT r;
-    if (!hwnd || !::GetClientRect(hwnd, &r) || r.right <= 0 || r.bottom <= 0)
-        return nullptr;
-    const int w = r.right, h = r.bottom;
-    HDC wdc = ::GetDC(hwnd);
-    if (!wdc)
-        return nullptr;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;   // top row first
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC mdc = ::CreateCompatibleDC(wdc);
-    HBITMAP bmp = ::CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ColRGBA* pixels = nullptr;
-    if (mdc && bmp && bits) {
-        HGDIOBJ old = ::SelectObject(mdc, bmp);
-        BOOL ok = ::BitBlt(mdc, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
-        ::GdiFlush();
-        if (ok) {
-            pixels = static_cast<ColRGBA*>(std::malloc(sizeof(ColRGBA) * (size_t)w * (size_t)h));
-            if (pixels) {
-                const unsigned char* src = static_cast<const unsigned char*>(bits);
-                for (size_t i = 0; i < (size_t)w * (size_t)h; ++i) {
-                    pixels[i].b = src[i * 4];
-                    pixels[i].g = src[i * 4 + 1];
-                    pixels[i].r = src[i * 4 + 2];
-                    pixels[i].a = 255;
-                }
-            }
-        }
-        ::SelectObject(mdc, old);
-    }
-    if (bmp)
-        ::DeleteObject(bmp);
-    if (mdc)
-        ::DeleteDC(mdc);
-    ::ReleaseDC(hwnd, wdc);
-    if (pixels) {
-        *width = w;
-        *height = h;
-    }
-    return pixels;
 }
 
 // The folder all file dialogs of the client start in.
@@ -165,15 +115,13 @@ int CWclientDlg::IsMapVisible()
     return w && w->GetSafeHwnd() && w->IsWindowVisible();
 }
 
-CWnd* CWclientDlg::ScreenshotWindow()
+CClientMapCtrl* CWclientDlg::ScreenshotMap()
 {
-    for (int kind : {CTRL_TYPE_MAP, CTRL_TYPE_MAIN}) {
-        ElemEntry* e = GetDefaultElement(kind);
-        CWnd* w = e && e->control ? e->control->GetWnd() : nullptr;
-        if (w && w->GetSafeHwnd() && w->IsWindowVisible())
-            return w;
-    }
-    return nullptr;
+    ElemEntry* e = GetDefaultElement(CTRL_TYPE_MAP);
+    if (!e || !ElemRegistry::IsAlive(e->control))
+        return nullptr;
+    CClientMapCtrl* map = dynamic_cast<CClientMapCtrl*>(e->control);
+    return map && map->GetSafeHwnd() && map->IsWindowVisible() ? map : nullptr;
 }
 
 int CWclientDlg::RunScreenshotDialog(ScreenshotChoice& choice)
@@ -210,12 +158,20 @@ int CWclientDlg::RunScreenshotDialog(ScreenshotChoice& choice)
 
 void CWclientDlg::SaveScreenshot(unsigned char automatic)
 {
-    // 1-2. The picture.
-    CWnd* target = ScreenshotWindow();
-    if (!target)
+    // 1-2. The picture: the map's last rendered frame, whichever renderer
+    // drew it, at the frame's own size.
+    CClientMapCtrl* map = ScreenshotMap();
+    if (!map)
         return;
     int width = 0, height = 0;
-    ColRGBA* pixels = CaptureWindow(target->GetSafeHwnd(), &width, &height);
+    ColRGBA* pixels = map->CapturePixels(&width, &height);
+    if (pixels && (width < 1 || height < 1)) {
+        std::free(pixels);
+        pixels = nullptr;
+    }
+    if (pixels)
+        for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
+            pixels[i].a = 255;
     if (!pixels) {
         if (automatic) {
             PutsSystem_CIO("Unable to save screenshot.\n", 0);

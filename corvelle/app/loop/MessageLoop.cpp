@@ -164,7 +164,13 @@ void CWclientDlg::Tick_CIO()
         return;
 
     // 2. Keys first, so keys and macros are not delayed behind the core's work.
-    while (!m_quitting && PumpOneMessage(kKeyFirst, kKeyLast) == 1) {
+    // Not while a menu's own loop runs (a tick comes through its timer
+    // dispatch): the keys are the menu's, and dispatched here they are lost.
+    GUITHREADINFO gui;
+    gui.cbSize = sizeof gui;
+    bool inMenu = ::GetGUIThreadInfo(::GetCurrentThreadId(), &gui) &&
+                  (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE));
+    while (!inMenu && !m_quitting && PumpOneMessage(kKeyFirst, kKeyLast) == 1) {
     }
     if (m_quitting)
         return;

@@ -5,6 +5,7 @@
 #include "app/WclientDlg.h"
 #include "app/mouse/MouseText.h"
 #include "app/mouse/mouse_res.h"
+#include "app/panels/ClientInfoCtrl.h"
 #include "app/skin/ControlFactory.h"
 #include "controls/text/IInputCtrl.h"
 
@@ -159,8 +160,8 @@ void CWclientDlg::ShowChoices_CIO(const char** choices, int count)
     // 6.
     CChoicePopupDlg* popup = new CChoicePopupDlg(input->GetWnd());
     m_mouse.popup = popup;
-    // Verb and argument texts both show in the input's status line.
-    popup->SetSelChangeCallback(StatusTextCallback);
+    // A verb shows its help in the status line, an argument itself.
+    popup->SetSelChangeCallback(tag ? VerbStatusCallback : StatusTextCallback);
     popup->SetChoiceCallback(ChoiceCallback);
     popup->SetText(prefix.c_str(), tag);
     popup->SetChoices(choices, static_cast<unsigned short>(count));

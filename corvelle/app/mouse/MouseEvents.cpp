@@ -6,6 +6,7 @@
 #include "app/mouse/MouseText.h"
 #include "controls/base/IWindowCtrl.h"
 #include "map/ClientMapCtrl.h"
+#include "ownermenu/OwnerMenu.h"
 
 namespace {
 
@@ -330,14 +331,16 @@ void CWclientDlg::OnObjectMenu(Cid* cids, int count, CWnd*, const char*)
 {
     if (!cids || count <= 0)
         return;
-    CMenu menu;
+    // 1. A menu of the owner-drawn kit: each object's name beside its icon.
+    COwnerMenu::SetIconSize(16, 16);
+    COwnerMenu menu;
     if (!menu.CreatePopupMenu())
         return;
     std::vector<std::vector<std::string>> subItems;
     std::vector<int> totals;
-    std::vector<HBITMAP> pictures;
     int kept = 0, total = 0;
     for (int i = 0; i < count; ++i) {
+        // 2.
         const char* verbs[256] = {};
         const char* second[256] = {};
         int n = GetVerbList(cids[i], verbs, second, 256);
@@ -345,6 +348,7 @@ void CWclientDlg::OnObjectMenu(Cid* cids, int count, CWnd*, const char*)
             continue;
         Cid object = cids[i];
         cids[kept++] = object;
+        // 3.
         std::vector<std::string> items;
         for (int v : mousetext::MenuVerbs(verbs, n))
             items.push_back(verbs[v] ? verbs[v] : "");
@@ -355,45 +359,34 @@ void CWclientDlg::OnObjectMenu(Cid* cids, int count, CWnd*, const char*)
         total += static_cast<int>(items.size());
         totals.push_back(total);
         subItems.push_back(items);
-        const char* name = GetCidName(object);
-        menu.AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub.Detach()), name ? name : "");
-        // Its 16 x 16 composite icon beside the name.
+        // 4. The 16 x 16 composite of its icon slots, none for index -1.
         unsigned short slots[50];
         int ns = GetCidIconList(object, slots, 50);
         unsigned wide[50];
         for (int s = 0; s < ns && s < 50; ++s)
             wide[s] = slots[s];
-        int index = ns > 0 ? m_smallRenderManager.GetCompositeIndex(wide, ns) : -1;
+        int index = ns > 0 ? m_smallRenderManager.GetCompositeIndex(wide, ns < 50 ? ns : 50) : -1;
         CImageList* list = m_smallRenderManager.GetImageList();
-        if (index >= 0 && list && list->GetSafeHandle()) {
-            HDC screen = ::GetDC(nullptr);
-            HDC dc = ::CreateCompatibleDC(screen);
-            HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-            HGDIOBJ old = ::SelectObject(dc, bmp);
-            RECT r = {0, 0, 16, 16};
-            ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_MENU));
-            ImageList_Draw(list->GetSafeHandle(), index, dc, 0, 0, ILD_TRANSPARENT);
-            ::SelectObject(dc, old);
-            ::DeleteDC(dc);
-            ::ReleaseDC(nullptr, screen);
-            MENUITEMINFOA info = {};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_BITMAP;
-            info.hbmpItem = bmp;
-            ::SetMenuItemInfoA(menu.GetSafeHmenu(), static_cast<UINT>(totals.size() - 1), TRUE, &info);
-            pictures.push_back(bmp);
-        }
+        HICON icon = index >= 0 && list && list->GetSafeHandle()
+                         ? ImageList_GetIcon(list->GetSafeHandle(), index, ILD_TRANSPARENT)
+                         : nullptr;
+        const char* name = GetCidName(object);
+        HMENU handle = sub.Detach();
+        if (!menu.AppendItem(MF_POPUP, reinterpret_cast<UINT_PTR>(handle), name ? name : "", icon))
+            ::DestroyMenu(handle);
+        if (icon)
+            ::DestroyIcon(icon);   // the kit keeps its own copy
     }
+    // 5. While it is tracked its items' measure and draw requests reach the kit.
     if (!totals.empty()) {
         m_openPopupMenu = &menu;
         int chosen = TrackAtPointer(menu, this);
         m_openPopupMenu = nullptr;
+        // 6.
         int position = 0;
         int sub = mousetext::ObjectMenuPick(totals, chosen, &position);
         if (sub >= 0 && position < static_cast<int>(subItems[sub].size()))
             RunVerb(this, subItems[sub][position].c_str(), cids[sub]);
     }
     menu.DestroyMenu();
-    for (HBITMAP b : pictures)
-        ::DeleteObject(b);
 }

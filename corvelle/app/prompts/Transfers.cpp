@@ -10,6 +10,7 @@
 
 #include "app/OptionsDlg.h"
 #include "app/commands/CommandRules.h"
+#include "app/login/ClientHubInterface.h"
 #include "app/prompts/PromptText.h"
 #include "dialogs/prompt/FileDlg.h"
 #include "mirelith/orvanelib.h"
@@ -167,9 +168,20 @@ void CWclientDlg::RunLink_CIO(FILE* file, long size, uint32_t crc, unsigned char
 
 // ---- progress ----
 
+namespace {
+
+// The hub splash while its window exists; null otherwise.
+CHubSplash* ShownSplash(ClientHubInterface* hub)
+{
+    CHubSplash* splash = hub ? hub->GetSplash() : nullptr;
+    return splash && splash->m_hWnd ? splash : nullptr;
+}
+
+} // namespace
+
 void CWclientDlg::ReportTransfer(int download, const char* name, long total, long done)
 {
-    const int splash = m_hubSplash && m_hubSplash->m_hWnd;
+    CHubSplash* splash = ShownSplash(m_hub);
     const int options = m_options && m_options->m_hWnd;
     const int pager = download && m_pagerMode && !m_skinLoadedBefore;
     if (!splash && !options && !pager)
@@ -183,6 +195,9 @@ void CWclientDlg::ReportTransfer(int download, const char* name, long total, lon
     CString text;
     text.Format(download ? "Downloading %s (%ld/%ld bytes)" : "Uploading %s (%ld/%ld bytes)", name ? name : "",
                 done, total);
+    if (splash)
+        splash->Progress(text, done > 0 ? static_cast<unsigned long>(done) : 0,
+                         total > 0 ? static_cast<unsigned long>(total) : 0);
     if (options)
         m_options->ShowProgress(text, download ? 3 : 2, prompttext::Percent(done, total));
     if (pager) {
@@ -191,6 +206,8 @@ void CWclientDlg::ReportTransfer(int download, const char* name, long total, lon
                     prompttext::PercentValue(done, total));
         PutsPager(line, "", 0);
     }
+    // The splash stays responsive while the first files arrive; the client's
+    // own messages wait.
     if (download && splash && !m_skinLoadedBefore)
         PumpSplashMessage();
 }
@@ -201,9 +218,12 @@ void CWclientDlg::UploadProgress_CIO(const char* name, long total, long done) { 
 void CWclientDlg::DownloadDone_CIO()
 {
     m_downloadGate = prompttext::ProgressGate();
+    CHubSplash* splash = ShownSplash(m_hub);
     const int options = m_options && m_options->m_hWnd;
     if (options)
         m_options->HideProgress(3);
+    if (splash)
+        splash->Progress(nullptr, 0, 0);
     if (m_pagerMode && !m_skinLoadedBefore)
         PutsPager("<progress:off>\n", "", 0);
 }
@@ -213,4 +233,6 @@ void CWclientDlg::UploadDone_CIO()
     m_uploadGate = prompttext::ProgressGate();
     if (m_options && m_options->m_hWnd)
         m_options->HideProgress(2);
+    if (CHubSplash* splash = ShownSplash(m_hub))
+        splash->Progress(nullptr, 0, 0);
 }

@@ -586,6 +586,26 @@ void CWclientDlg::InstallFont_CIO(FILE* file, long size, uint32_t crc, unsigned 
         InstallTempFont(path);
 }
 
+namespace {
+
+// Whether the file at `path` holds the `size` bytes from the stream's position
+// (which it keeps).
+bool SameFileContent(FILE* stream, long size, const char* path)
+{
+    FILE* in = fopen(path, "rb");
+    if (!in)
+        return false;
+    bool same = _fseeki64(in, 0, SEEK_END) == 0 && _ftelli64(in) == size;
+    if (same) {
+        rewind(in);
+        same = CacheList::GetCRC(in, size) == CacheList::GetCRC(stream, size);
+    }
+    fclose(in);
+    return same;
+}
+
+} // namespace
+
 CString CWclientDlg::ExtractToCache(FILE* file, long size, uint32_t crc, const char* name,
                                     unsigned char kind)
 {
@@ -614,6 +634,13 @@ CString CWclientDlg::ExtractToCache(FILE* file, long size, uint32_t crc, const c
             }
             return target;
         }
+    }
+    // The core keeps its resources in this folder too: the file at the name's
+    // path may be the very one being read. Rewriting it would empty it, so a
+    // file there with this content is taken as the copy.
+    if (source && existsFile(target) && SameFileContent(file, size, target)) {
+        m_cache.SetCachedCRC(source, crc);
+        return target;
     }
     // 4.
     CString path = m_cache.AddFilePath(source, nullptr, crc, 0);

@@ -7,15 +7,25 @@
 #include "mirelith/callback_cleanup.h"
 #include "mirelith/paths.h"
 
+namespace {
+// A look-up that owns its name copy, so one withdrawn unrun frees it too.
+class PictureLookup : public ClassyCallback {
+public:
+    PictureLookup(Function fn, void* owner, char* name) : ClassyCallback(fn, owner, name) {}
+    ~PictureLookup() override { std::free(data); }
+};
+} // namespace
+
 bool RequestPictureByName(const char* name, ClassyCallback::Function fn, void* owner, FILE** file)
 {
     *file = nullptr;
-    char* copy = _strdup(name ? name : "");
-    ClassyCallback* callback = new ClassyCallback(fn, owner, copy);
+    // A newer picture replaces one still waiting for its resource.
+    ClassyCallback::Withdraw(owner, fn);
+    if (!name || !*name)
+        return false;
+    ClassyCallback* callback = new PictureLookup(fn, owner, _strdup(name));
     if (orvanelib.LookupUrlResource(name, callback))
         return true;
-    std::free(copy);
-    callback->data = nullptr;
     delete callback;
     *file = OpenPictureFile(name);
     return false;
@@ -64,6 +74,10 @@ void PutPictureByName(CICtrl* ctrl, ClassyCallbackCleanup* owner, const CString&
     FILE* file = nullptr;
     if (RequestPictureByName(name, PutPictureAnswer, owner->CleanupOwner(), &file))
         return;
+    if (name.IsEmpty()) {
+        ctrl->PutFile(static_cast<FILE*>(nullptr), CString(""));
+        return;
+    }
     if (file) {
         ctrl->PutFile(file, name);
         std::fclose(file);

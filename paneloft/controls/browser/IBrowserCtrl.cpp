@@ -131,10 +131,10 @@ void CIBrowserCtrl::SetBgCol(unsigned long colour, int isDefault)
     GetBgCol(now, def);
     COLORREF c = def ? ::GetSysColor(COLOR_BTNFACE) : (COLORREF)now;
     SetBackgroundColor(c);
-    for (CVHTMLNavButton* b : {&m_back, &m_forward, &m_go, &m_stop}) {
-        b->SetColor(CVHTMLNavButton::COLOR_BK_IN, c);
-        b->SetColor(CVHTMLNavButton::COLOR_BK_OUT, c);
-        b->SetColor(CVHTMLNavButton::COLOR_BK_FOCUS, c);
+    for (CImageButton* b : {&m_back, &m_forward, &m_go, &m_stop}) {
+        b->SetColor(IMGBTN_COLOR_BK_IN, c);
+        b->SetColor(IMGBTN_COLOR_BK_OUT, c);
+        b->SetColor(IMGBTN_COLOR_BK_FOCUS, c);
     }
     if (m_hWnd)
         Invalidate();

@@ -248,10 +248,7 @@ int CIButtonCtrl::PutText(CString text, const char*)
 
 int CIButtonCtrl::PutFile(CString name, const char*)
 {
-    if (name.IsEmpty())
-        PutFile(static_cast<FILE*>(nullptr), CString(""));
-    else
-        PutPictureByName(this, this, name);
+    PutPictureByName(this, this, name);
     return 1;
 }
 

@@ -172,10 +172,7 @@ int CILabelCtrl::PutText(CString text, const char*)
 
 int CILabelCtrl::PutFile(CString name, const char*)
 {
-    if (name.IsEmpty())
-        PutFile(static_cast<FILE*>(nullptr), CString(""));
-    else
-        PutPictureByName(this, this, name);
+    PutPictureByName(this, this, name);
     return 1;
 }
 

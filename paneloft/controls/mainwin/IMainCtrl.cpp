@@ -786,6 +786,8 @@ void CIMainCtrl::PutIconCallback(ClassyCallback* callback)
 
 int CIMainCtrl::PutIcon(CString name)
 {
+    // A newer picture replaces one still waiting for its resource.
+    ClassyCallback::Withdraw(this, &CIMainCtrl::PutIconCallback);
     if (name.IsEmpty()) return PutIcon(nullptr, CString());
     NamedLookup* lookup = new NamedLookup(&CIMainCtrl::PutIconCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {
@@ -839,6 +841,8 @@ void CIMainCtrl::PutFileCallback(ClassyCallback* callback)
 
 int CIMainCtrl::PutFile(CString name)
 {
+    // A newer picture replaces one still waiting for its resource.
+    ClassyCallback::Withdraw(this, &CIMainCtrl::PutFileCallback);
     if (name.IsEmpty()) return PutFile(nullptr, CString());
     NamedLookup* lookup = new NamedLookup(&CIMainCtrl::PutFileCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {

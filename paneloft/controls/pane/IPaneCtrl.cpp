@@ -7,6 +7,7 @@
 #include "controls/base/ModuleRes.h"
 #include "controls/pane/PaneRes.h"
 #include "mirelith/orvanelib.h"
+#include "mirelith/paths.h"
 #include "mirelith/pixels.h"
 #include "views/util/Pixels.h"
 
@@ -289,11 +290,13 @@ void CIPaneCtrl::PutIconCallback(ClassyCallback* callback)
 
 int CIPaneCtrl::PutIcon(CString name)
 {
+    // A newer picture replaces one still waiting for its resource.
+    ClassyCallback::Withdraw(this, &CIPaneCtrl::PutIconCallback);
     if (name.IsEmpty()) return PutIcon(nullptr, CString());
     PaneLookup* lookup = new PaneLookup(&CIPaneCtrl::PutIconCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {
         delete lookup;
-        if (FILE* f = std::fopen(name, "rb")) {
+        if (FILE* f = OpenPictureFile(name)) {
             PutIcon(f, name);
             std::fclose(f);
         } else {
@@ -343,11 +346,13 @@ void CIPaneCtrl::PutFileCallback(ClassyCallback* callback)
 
 int CIPaneCtrl::PutFile(CString name)
 {
+    // A newer picture replaces one still waiting for its resource.
+    ClassyCallback::Withdraw(this, &CIPaneCtrl::PutFileCallback);
     if (name.IsEmpty()) return PutFile(nullptr, CString());
     PaneLookup* lookup = new PaneLookup(&CIPaneCtrl::PutFileCallback, this, name);
     if (!orvanelib.LookupUrlResource(name, lookup)) {
         delete lookup;
-        if (FILE* f = std::fopen(name, "rb")) {
+        if (FILE* f = OpenPictureFile(name)) {
             PutFile(f, name);
             std::fclose(f);
         }

@@ -176,12 +176,12 @@ void CIOutputCtrl::SetLines(int lines)
 
 void CIOutputCtrl::SetImage(CString name)
 {
+    FILE* file = nullptr;
+    if (RequestPictureByName(name, SetImageCallback, CleanupOwner(), &file)) return;
     if (name.IsEmpty()) {
         SetImage(static_cast<FILE*>(nullptr), name);
         return;
     }
-    FILE* file = nullptr;
-    if (RequestPictureByName(name, SetImageCallback, CleanupOwner(), &file)) return;
     if (file) {
         SetImage(file, name);
         std::fclose(file);

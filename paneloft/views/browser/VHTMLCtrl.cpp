@@ -13,11 +13,46 @@
 #include "views/browser/VHTMLRules.h"
 #include "views/util/FileUtil.h"
 
+#include <cstring>
 #include <unordered_set>
 
 namespace {
 
 const CLSID kBrowserClsid = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+
+// A button icon of the library's resources at the given size. The icon files
+// are RCDATA resources (one image each); null when missing or malformed.
+HICON LoadViewIcon(UINT id, int size)
+{
+    HMODULE m = PaneloftInstance();
+    HRSRC r = id ? ::FindResourceA(m, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10)) : nullptr;
+    HGLOBAL g = r ? ::LoadResource(m, r) : nullptr;
+    const BYTE* p = g ? static_cast<const BYTE*>(::LockResource(g)) : nullptr;
+    const DWORD n = r ? ::SizeofResource(m, r) : 0;
+    if (!p || n < 6 + 16)
+        return nullptr;
+    DWORD bytes, offset;
+    memcpy(&bytes, p + 6 + 8, 4);
+    memcpy(&offset, p + 6 + 12, 4);
+    if (offset > n || bytes > n - offset)
+        return nullptr;
+    return ::CreateIconFromResourceEx(const_cast<BYTE*>(p + offset), bytes, TRUE, 0x00030000, size, size,
+                                      LR_DEFAULTCOLOR);
+}
+
+// The active icon (hovered or pressed) and the rest icon (0: the active one
+// throughout) of a navigation button; the button owns them.
+void SetButtonIcons(CImageButton& button, UINT activeId, UINT restId, int size)
+{
+    HICON active = LoadViewIcon(activeId, size);
+    HICON rest = active ? LoadViewIcon(restId, size) : nullptr;
+    if (button.SetIcon(active, rest) != IMGBTN_OK) {
+        if (active)
+            ::DestroyIcon(active);
+        if (rest)
+            ::DestroyIcon(rest);
+    }
+}
 
 // The windows of all created views.
 std::unordered_set<HWND>*& ViewWindows()
@@ -222,14 +257,16 @@ void CVHTMLCtrl::DoDataExchange(CDataExchange* dx)
 BOOL CVHTMLCtrl::OnInitDialog()
 {
     CDialogSK::OnInitDialog();
-    m_back.SetIcons(IDI_VHTML_BACK_HOT, IDI_VHTML_BACK, 32);
-    m_back.SetFlat(1);
+    // Back and forward: the green arrow while hovered or pressed, the grey one
+    // otherwise, without a border.
+    SetButtonIcons(m_back, IDI_VHTML_BACK_HOT, IDI_VHTML_BACK, 32);
+    m_back.DrawBorder(0);
     m_back.EnableWindow(FALSE);
-    m_forward.SetIcons(IDI_VHTML_FORWARD_HOT, IDI_VHTML_FORWARD, 32);
-    m_forward.SetFlat(1);
+    SetButtonIcons(m_forward, IDI_VHTML_FORWARD_HOT, IDI_VHTML_FORWARD, 32);
+    m_forward.DrawBorder(0);
     m_forward.EnableWindow(FALSE);
-    m_go.SetIcons(0, IDI_VHTML_GO, 16);
-    m_stop.SetIcons(0, IDI_VHTML_STOP, 16);
+    SetButtonIcons(m_go, IDI_VHTML_GO, 0, 16);
+    SetButtonIcons(m_stop, IDI_VHTML_STOP, 0, 16);
     m_stop.ShowWindow(SW_HIDE);
     if (m_browser.m_hWnd) {
         m_browser.ModifyStyle(0, WS_CLIPSIBLINGS);

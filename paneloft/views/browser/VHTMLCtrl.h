@@ -12,7 +12,7 @@
 #include "cl_occ.h"
 #include "controls/base/DialogSK.h"
 #include "paneloft/api.h"
-#include "views/browser/VHTMLNavButton.h"
+#include "controls/button/ImageButton.h"
 
 struct IWebBrowser2;
 
@@ -87,10 +87,10 @@ public:
     int GetControlState() const { return m_controlState; }
     // The hosted control's window (id 1013), or null.
     HWND GetBrowserWindow() const { return m_browser.GetSafeHwnd(); }
-    CVHTMLNavButton& BackButton() { return m_back; }
-    CVHTMLNavButton& ForwardButton() { return m_forward; }
-    CVHTMLNavButton& GoButton() { return m_go; }
-    CVHTMLNavButton& StopButton() { return m_stop; }
+    CImageButton& BackButton() { return m_back; }
+    CImageButton& ForwardButton() { return m_forward; }
+    CImageButton& GoButton() { return m_go; }
+    CImageButton& StopButton() { return m_stop; }
 
     // True when hwnd is a created browser view's window.
     static bool IsViewWindow(HWND hwnd);
@@ -152,10 +152,10 @@ protected:
     int m_controlState;
     int m_handleOrvaneUrls;
 
-    CVHTMLNavButton m_back;
-    CVHTMLNavButton m_forward;
-    CVHTMLNavButton m_stop;
-    CVHTMLNavButton m_go;
+    CImageButton m_back;
+    CImageButton m_forward;
+    CImageButton m_stop;
+    CImageButton m_go;
     CEdit m_urlEdit;
     CStatic m_status;
     CWnd m_browser;

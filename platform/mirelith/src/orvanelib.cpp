@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 OrvaneLib orvanelib;
 extern "C" {
@@ -23,6 +24,11 @@ MIRELITH_API int orvane_crash_trace = 0;
 struct ClassyCallbackQueue {
     std::deque<ClassyCallback*> pending;
     std::deque<ClassyCallback*>* batch = nullptr;   // the round being run
+    // Resources on their way (by look-up key) and the look-ups waiting for each.
+    std::map<std::string, std::vector<ClassyCallback*>> waiting;
+    // Queued look-ups whose file is opened just before they run (path, kind),
+    // so a crowd of them never holds a crowd of open files.
+    std::map<ClassyCallback*, std::pair<std::string, unsigned char>> opens;
     GlobalTimer timer;
 
     static ClassyCallbackQueue& Get()
@@ -59,6 +65,24 @@ struct ClassyCallbackQueue {
     }
 
     void RunOne(ClassyCallback* cb);
+    void Wait(std::vector<ClassyCallback*>& list, ClassyCallback* cb)
+    {
+        cb->pending_ = true;
+        list.push_back(cb);
+    }
+    // Deletes, unrun, the pending call-backs that match, wherever they wait.
+    template <class Match>
+    void WithdrawWhere(Match match);
+    // Queues the look-ups waiting for a key: each is given the file's record
+    // as it runs, or none when path is empty.
+    void Complete(const std::string& key, const std::string& path, unsigned char kind);
+    // Queues a look-up that gets the file's record as it runs.
+    void PostOpening(ClassyCallback* cb, const std::string& path, unsigned char kind)
+    {
+        cb->result = nullptr;
+        cb->Post();
+        opens[cb] = {path, kind};
+    }
 };
 
 namespace {
@@ -72,96 +96,6 @@ void DeleteResult(RscResult* r)
     std::free(r->name);
     delete r;
 }
-
-} // namespace
-
-ClassyCallback::ClassyCallback(Function fn, void* o, void* d)
-    : function(fn), owner(o), data(d), result(nullptr), pending_(false)
-{
-}
-
-ClassyCallback::~ClassyCallback()
-{
-    if (pending_) {
-        // Deleted by its owner while queued: take it out.
-        ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
-        for (auto it = q.pending.begin(); it != q.pending.end(); ++it)
-            if (*it == this) {
-                q.pending.erase(it);
-                break;
-            }
-        if (q.batch)
-            for (auto it = q.batch->begin(); it != q.batch->end(); ++it)
-                if (*it == this) {
-                    q.batch->erase(it);
-                    break;
-                }
-    }
-}
-
-void ClassyCallbackQueue::RunOne(ClassyCallback* cb)
-{
-    cb->pending_ = false;
-    // The file stays the core's: remember it, since the receiver deletes the record.
-    FILE* file = cb->result ? cb->result->file : nullptr;
-    if (cb->function)
-        cb->function(cb);
-    if (file)
-        std::fclose(file);
-    delete cb;
-}
-
-void ClassyCallback::Post()
-{
-    if (pending_)
-        return;
-    pending_ = true;
-    ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
-    q.pending.push_back(this);
-    q.Schedule();
-}
-
-void ClassyCallback::DeletingObject(void* owner)
-{
-    if (!owner)
-        return;
-    ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
-    auto withdraw = [owner](std::deque<ClassyCallback*>& d) {
-        for (auto it = d.begin(); it != d.end();) {
-            ClassyCallback* cb = *it;
-            if (cb->owner == owner) {
-                it = d.erase(it);
-                cb->pending_ = false;
-                // The result record is the core's until delivered; its file is the core's.
-                DeleteResult(cb->result);
-                cb->result = nullptr;
-                delete cb;
-            } else {
-                ++it;
-            }
-        }
-    };
-    withdraw(q.pending);
-    if (q.batch)
-        withdraw(*q.batch);
-}
-
-int ClassyCallback::PendingCount()
-{
-    ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
-    return static_cast<int>(q.pending.size() + (q.batch ? q.batch->size() : 0));
-}
-
-// ---------------------------------------------------------------- resources
-
-namespace {
-
-struct Resource {
-    std::string path;
-    unsigned char kind;
-};
-
-typedef std::map<std::string, Resource> ResourceMap;
 
 // Checksum of the file cache: polynomial 0xAF, most significant bit first,
 // start 0xFFFFFFFF, no final XOR.
@@ -182,6 +116,174 @@ uint32_t CacheCrc(FILE* f, long* size)
     *size = total;
     return crc;
 }
+
+// The record of a resource's file: open, with its checksum, size, kind and
+// path; null when the file cannot be opened.
+RscResult* OpenRecord(const std::string& path, unsigned char kind)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    RscResult* r = new RscResult;
+    r->crc = CacheCrc(f, &r->size);
+    std::fseek(f, 0, SEEK_SET);
+    r->file = f;
+    r->kind = kind;
+    r->name = static_cast<char*>(std::malloc(path.size() + 1));
+    if (r->name)
+        std::memcpy(r->name, path.c_str(), path.size() + 1);
+    return r;
+}
+
+} // namespace
+
+ClassyCallback::ClassyCallback(Function fn, void* o, void* d)
+    : function(fn), owner(o), data(d), result(nullptr), pending_(false)
+{
+}
+
+ClassyCallback::~ClassyCallback()
+{
+    if (pending_) {
+        // Deleted by its owner while queued or waiting: take it out.
+        ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
+        q.opens.erase(this);
+        for (auto& w : q.waiting)
+            for (auto it = w.second.begin(); it != w.second.end(); ++it)
+                if (*it == this) {
+                    w.second.erase(it);
+                    break;
+                }
+        for (auto it = q.pending.begin(); it != q.pending.end(); ++it)
+            if (*it == this) {
+                q.pending.erase(it);
+                break;
+            }
+        if (q.batch)
+            for (auto it = q.batch->begin(); it != q.batch->end(); ++it)
+                if (*it == this) {
+                    q.batch->erase(it);
+                    break;
+                }
+    }
+}
+
+void ClassyCallbackQueue::RunOne(ClassyCallback* cb)
+{
+    cb->pending_ = false;
+    auto open = opens.find(cb);
+    if (open != opens.end()) {
+        if (!cb->result)
+            cb->result = OpenRecord(open->second.first, open->second.second);
+        opens.erase(open);
+    }
+    // The file stays the core's: remember it, since the receiver deletes the record.
+    FILE* file = cb->result ? cb->result->file : nullptr;
+    if (cb->function)
+        cb->function(cb);
+    if (file)
+        std::fclose(file);
+    delete cb;
+}
+
+void ClassyCallback::Post()
+{
+    if (pending_)
+        return;
+    pending_ = true;
+    ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
+    q.pending.push_back(this);
+    q.Schedule();
+}
+
+template <class Match>
+void ClassyCallbackQueue::WithdrawWhere(Match match)
+{
+    ClassyCallbackQueue& q = *this;
+    auto drop = [&q](ClassyCallback* cb) {
+        cb->pending_ = false;
+        q.opens.erase(cb);
+        // The result record is the core's until delivered; its file is the core's.
+        DeleteResult(cb->result);
+        cb->result = nullptr;
+        delete cb;
+    };
+    auto withdraw = [&](auto& list) {
+        for (auto it = list.begin(); it != list.end();) {
+            ClassyCallback* cb = *it;
+            if (match(cb)) {
+                it = list.erase(it);
+                drop(cb);
+            } else {
+                ++it;
+            }
+        }
+    };
+    withdraw(q.pending);
+    if (q.batch)
+        withdraw(*q.batch);
+    for (auto& w : q.waiting)
+        withdraw(w.second);
+}
+
+void ClassyCallbackQueue::Complete(const std::string& key, const std::string& path, unsigned char kind)
+{
+    auto it = waiting.find(key);
+    if (it == waiting.end())
+        return;
+    std::vector<ClassyCallback*> ready;
+    ready.swap(it->second);
+    waiting.erase(it);
+    for (ClassyCallback* cb : ready) {
+        cb->pending_ = false;
+        if (path.empty()) {
+            cb->result = nullptr;
+            cb->Post();
+        } else {
+            PostOpening(cb, path, kind);
+        }
+    }
+}
+
+void ClassyCallback::DeletingObject(void* owner)
+{
+    if (!owner)
+        return;
+    ClassyCallbackQueue::Get().WithdrawWhere([owner](ClassyCallback* cb) { return cb->owner == owner; });
+}
+
+void ClassyCallback::Withdraw(void* owner, Function fn)
+{
+    if (!owner)
+        return;
+    ClassyCallbackQueue::Get().WithdrawWhere(
+        [owner, fn](ClassyCallback* cb) { return cb->owner == owner && cb->function == fn; });
+}
+
+int ClassyCallback::WaitingCount()
+{
+    size_t n = 0;
+    for (const auto& w : ClassyCallbackQueue::Get().waiting)
+        n += w.second.size();
+    return static_cast<int>(n);
+}
+
+int ClassyCallback::PendingCount()
+{
+    ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
+    return static_cast<int>(q.pending.size() + (q.batch ? q.batch->size() : 0));
+}
+
+// ---------------------------------------------------------------- resources
+
+namespace {
+
+struct Resource {
+    std::string path;
+    unsigned char kind;
+};
+
+typedef std::map<std::string, Resource> ResourceMap;
 
 std::string KeyOf(const char* name)
 {
@@ -231,7 +333,10 @@ bool OrvaneLib::AddResource(const char* name, const char* path, unsigned char ki
 {
     if (!name || !*name || !path || !*path)
         return false;
-    (*static_cast<ResourceMap*>(resources_))[KeyOf(name)] = {path, kind};
+    const std::string key = KeyOf(name);
+    (*static_cast<ResourceMap*>(resources_))[key] = {path, kind};
+    // The look-ups that waited for it: each with its own open file.
+    ClassyCallbackQueue::Get().Complete(key, path, kind);
     return true;
 }
 
@@ -243,6 +348,31 @@ void OrvaneLib::RemoveResource(const char* name)
 void OrvaneLib::ClearResources()
 {
     static_cast<ResourceMap*>(resources_)->clear();
+    ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
+    while (!q.waiting.empty())
+        q.Complete(q.waiting.begin()->first, std::string(), 0);
+}
+
+void OrvaneLib::ExpectResource(const char* name)
+{
+    if (!name || !*name)
+        return;
+    const std::string key = KeyOf(name);
+    // A new file of a known name: look-ups wait for the new one.
+    static_cast<ResourceMap*>(resources_)->erase(key);
+    ClassyCallbackQueue::Get().waiting[key];
+}
+
+void OrvaneLib::AbandonResource(const char* name)
+{
+    if (!name)
+        return;
+    ClassyCallbackQueue::Get().Complete(KeyOf(name), std::string(), 0);
+}
+
+bool OrvaneLib::IsResourceExpected(const char* name) const
+{
+    return name && ClassyCallbackQueue::Get().waiting.count(KeyOf(name)) != 0;
 }
 
 bool OrvaneLib::LookupUrlResource(const char* name, ClassyCallback* callback)
@@ -250,24 +380,24 @@ bool OrvaneLib::LookupUrlResource(const char* name, ClassyCallback* callback)
     if (!name || !callback)
         return false;
     ResourceMap& m = *static_cast<ResourceMap*>(resources_);
-    auto it = m.find(KeyOf(name));
-    if (it == m.end())
+    const std::string key = KeyOf(name);
+    auto it = m.find(key);
+    if (it == m.end()) {
+        ClassyCallbackQueue& q = ClassyCallbackQueue::Get();
+        auto w = q.waiting.find(key);
+        if (w != q.waiting.end()) {
+            // On its way: the call-back waits for it (the core owns it now).
+            if (static_cast<int>(w->second.size()) >= kMaxWaitingLookups ||
+                ClassyCallback::WaitingCount() >= kMaxWaitingInAll || callback->IsPending())
+                return false;
+            callback->result = nullptr;
+            q.Wait(w->second, callback);
+            return true;
+        }
         return resolver_ ? resolver_(name, callback, resolverContext_) : false;
-    RscResult* r = new RscResult;
-    FILE* f = std::fopen(it->second.path.c_str(), "rb");
-    if (f) {
-        r->crc = CacheCrc(f, &r->size);
-        std::fseek(f, 0, SEEK_SET);
-        r->file = f;
-        r->kind = it->second.kind;
-        r->name = static_cast<char*>(std::malloc(it->second.path.size() + 1));
-        if (r->name)
-            std::memcpy(r->name, it->second.path.c_str(), it->second.path.size() + 1);
-        callback->result = r;
-    } else {
-        delete r;   // a known name whose file went away: the call-back runs without a record
     }
-    callback->Post();
+    // Opened as it runs; a known name whose file went away runs without a record.
+    ClassyCallbackQueue::Get().PostOpening(callback, it->second.path, it->second.kind);
     return true;
 }
 

@@ -26,10 +26,16 @@ public:
     bool IsPending() const { return pending_; }
 
     // Withdraws (deletes without running) every pending call-back aimed at owner,
-    // with their result records. An owner calls it when it is destroyed.
+    // queued or waiting for a resource, with their result records. An owner
+    // calls it when it is destroyed.
     static void DeletingObject(void* owner);
-    // Number of call-backs waiting to run.
+    // The same for the owner's call-backs of one function only: a newer
+    // request of that kind replaces the older ones.
+    static void Withdraw(void* owner, Function fn);
+    // Number of call-backs queued to run (not those waiting for a resource).
     static int PendingCount();
+    // Number of call-backs waiting for resources still on their way.
+    static int WaitingCount();
 
 private:
     friend struct ClassyCallbackQueue;
@@ -52,10 +58,23 @@ public:
     // open file, its size, kind and checksum, and the resolved name), and is
     // then deleted by the core.
     bool LookupUrlResource(const char* name, ClassyCallback* callback);
-    // Makes a file known as a resource (the world connection and imports do this).
+    // Makes a file known as a resource (the world connection and imports do
+    // this); look-ups waiting for the name get their record and run.
     bool AddResource(const char* name, const char* path, unsigned char kind);
     void RemoveResource(const char* name);
+    // Forgets every resource; look-ups still waiting run without a record.
     void ClearResources();
+    // A resource on its way (the world connection asked for its file): until
+    // AddResource or AbandonResource, look-ups of the name are taken and wait
+    // (at most kMaxWaitingLookups a name and kMaxWaitingInAll in all; more
+    // are refused).
+    void ExpectResource(const char* name);
+    // The resource will not come (refused, damaged, the connection gone): the
+    // look-ups waiting for it run without a record.
+    void AbandonResource(const char* name);
+    bool IsResourceExpected(const char* name) const;
+    static constexpr int kMaxWaitingLookups = 1024;
+    static constexpr int kMaxWaitingInAll = 16 * 1024;
     // Names the table does not hold go to the resolver when one is set (the
     // world connection sets it): true means it took the call-back and will
     // set its result and Post it; false means no such resource.

@@ -24,14 +24,14 @@ std::string Trim(const std::string& s) {
 
 using mirelith::text::HexDigit;
 
-bool ParseHex(const std::string& h, Color& out) {
-    for (char c : h)
-        if (HexDigit(c) < 0) return false;
-    if (h.size() == 3) {
+bool ParseHex(const char* h, size_t n, Color& out) {
+    for (size_t k = 0; k < n; ++k)
+        if (HexDigit(h[k]) < 0) return false;
+    if (n == 3) {
         out = {HexDigit(h[0]) * 17, HexDigit(h[1]) * 17, HexDigit(h[2]) * 17, 255};
         return true;
     }
-    if (h.size() == 6) {
+    if (n == 6) {
         out = {HexDigit(h[0]) * 16 + HexDigit(h[1]), HexDigit(h[2]) * 16 + HexDigit(h[3]),
                HexDigit(h[4]) * 16 + HexDigit(h[5]), 255};
         return true;
@@ -134,23 +134,60 @@ bool ParseFontSize(const std::string& raw, Length& out) {
     return true;
 }
 
-// A comma-separated family list with quotes removed; false when nothing usable remains.
+void TrimRange(const char* s, size_t& b, size_t& e) {
+    while (b < e && IsSpace(s[b])) ++b;
+    while (e > b && IsSpace(s[e - 1])) --e;
+}
+
+// A comma-separated family list with quotes removed; false when nothing usable
+// remains. Families are split at commas outside quotes and parentheses and
+// gathered in place, without a temporary per family.
 bool ParseFamilies(const std::string& raw, std::string& out) {
-    std::string spec;
-    for (std::string f : SplitTop(raw, ',')) {
-        f = Trim(f);
-        if (f.size() >= 2 && (f[0] == '"' || f[0] == '\'') && f.back() == f[0]) f = Trim(f.substr(1, f.size() - 2));
-        bool ok = !f.empty();
-        for (char c : f)
+    char spec[kMaxFontSpec + 1];
+    size_t len = 0;
+    const char* s = raw.data();
+    size_t n = raw.size(), start = 0;
+    char quote = 0;
+    int paren = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        if (i < n) {
+            char c = s[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+                continue;
+            }
+            if (c == '"' || c == '\'') { quote = c; continue; }
+            if (c == '(') { ++paren; continue; }
+            if (c == ')') { if (paren > 0) --paren; continue; }
+            if (c != ',' || paren != 0) continue;
+        }
+        size_t b = start, e = i;
+        start = i + 1;
+        TrimRange(s, b, e);
+        if (e - b >= 2 && (s[b] == '"' || s[b] == '\'') && s[e - 1] == s[b]) {
+            ++b;
+            --e;
+            TrimRange(s, b, e);
+        }
+        bool ok = e > b;
+        for (size_t k = b; k < e; ++k) {
+            char c = s[k];
             if (static_cast<unsigned char>(c) < 0x20 || c == ',' || c == '"' || c == '\'' || c == ';') ok = false;
+        }
         if (!ok) continue;
-        if (Lower(f) == "inherit") return false;
-        if (spec.size() + f.size() + 1 > kMaxFontSpec) break;
-        if (!spec.empty()) spec += ',';
-        spec += f;
+        if (e - b == 7) {
+            static const char kInherit[] = "inherit";
+            size_t k = 0;
+            while (k < 7 && (s[b + k] >= 'A' && s[b + k] <= 'Z' ? s[b + k] - 'A' + 'a' : s[b + k]) == kInherit[k]) ++k;
+            if (k == 7) return false;
+        }
+        if (len + (e - b) + 1 > kMaxFontSpec) break;
+        if (len) spec[len++] = ',';
+        std::memcpy(spec + len, s + b, e - b);
+        len += e - b;
     }
-    if (spec.empty()) return false;
-    out = spec;
+    if (len == 0) return false;
+    out.assign(spec, len);
     return true;
 }
 
@@ -186,17 +223,49 @@ std::string Lower(std::string s) {
 }
 
 bool ParseColor(const std::string& raw, Color& out, bool allowBareHex) {
-    std::string t = Lower(Trim(raw));
-    if (t.empty() || t.size() > 64) return false;
-    if (t[0] == '#') return ParseHex(t.substr(1), out);
-    if (t.compare(0, 4, "rgb(") == 0 && t.back() == ')') {
-        std::vector<std::string> parts = SplitTop(t.substr(4, t.size() - 5), ',');
-        if (parts.size() != 3) return false;
+    // Trimmed and lower-cased into a buffer of the longest form accepted.
+    size_t b = 0, e = raw.size();
+    TrimRange(raw.data(), b, e);
+    size_t n = e - b;
+    if (n == 0 || n > 64) return false;
+    char t[65];
+    for (size_t k = 0; k < n; ++k) {
+        char c = raw[b + k];
+        t[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    t[n] = 0;
+    if (t[0] == '#') return ParseHex(t + 1, n - 1, out);
+    if (n >= 5 && std::memcmp(t, "rgb(", 4) == 0 && t[n - 1] == ')') {
+        // Three parts split at commas outside quotes and parentheses.
+        const char* in = t + 4;
+        size_t m = n - 5, parts = 0, start = 0, pb[3], pe[3];
+        char quote = 0;
+        int paren = 0;
+        for (size_t i = 0; i <= m; ++i) {
+            if (i < m) {
+                char c = in[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                    continue;
+                }
+                if (c == '"' || c == '\'') { quote = c; continue; }
+                if (c == '(') { ++paren; continue; }
+                if (c == ')') { if (paren > 0) --paren; continue; }
+                if (c != ',' || paren != 0) continue;
+            }
+            if (parts == 3) return false;
+            pb[parts] = start;
+            pe[parts] = i;
+            ++parts;
+            start = i + 1;
+        }
+        if (parts != 3) return false;
         int ch[3];
         for (int i = 0; i < 3; ++i) {
             double v;
             std::string unit;
-            if (!ParseNumberUnit(Trim(parts[i]), v, unit)) return false;
+            TrimRange(in, pb[i], pe[i]);
+            if (!ParseNumberUnit(std::string(in + pb[i], pe[i] - pb[i]), v, unit)) return false;
             if (unit == "%") v = v * 255 / 100;
             else if (!unit.empty()) return false;
             ch[i] = static_cast<int>(Clamp(std::floor(v + 0.5), 0, 255));
@@ -205,11 +274,11 @@ bool ParseColor(const std::string& raw, Color& out, bool allowBareHex) {
         return true;
     }
     unsigned rgb;
-    if (LookupColorName(t.c_str(), rgb)) {
+    if (LookupColorName(t, rgb)) {
         out = {static_cast<int>((rgb >> 16) & 255), static_cast<int>((rgb >> 8) & 255), static_cast<int>(rgb & 255), 255};
         return true;
     }
-    if (allowBareHex && t.size() == 6) return ParseHex(t, out);
+    if (allowBareHex && n == 6) return ParseHex(t, n, out);
     return false;
 }
 
@@ -253,6 +322,19 @@ void Declarations::MergeUnder(const Declarations& e) {
         decorationMask |= bits;
     }
     set |= e.set;
+}
+
+void Declarations::Clear() {
+    set = 0;
+    color = Color();
+    background = Color();
+    font.clear();
+    size = Length();
+    bold = italic = false;
+    decorationMask = decorationOn = 0;
+    align = vertAlign = 0;
+    marginLeft = marginRight = marginTop = marginBottom = indent = Length();
+    width = height = 0;
 }
 
 void Declarations::Parse(const std::string& text) {
@@ -420,7 +502,7 @@ bool MatchCompound(const Compound& c, const ElementInfo& e, bool visited) {
     if (!c.element.empty() && c.element != "*" && c.element != e.name) return false;
     if (!c.id.empty() && c.id != e.id) return false;
     for (const std::string& cl : c.classes)
-        if (std::find(e.classes.begin(), e.classes.end(), cl) == e.classes.end()) return false;
+        if (!e.HasClass(cl)) return false;
     if (c.pseudo == 1 && !(e.isLink && !visited)) return false;
     if (c.pseudo == 2 && !(e.isLink && visited)) return false;
     return true;
@@ -516,13 +598,13 @@ void StyleSheet::Parse(const char* text) {
 }
 
 void StyleSheet::Match(const std::vector<const ElementInfo*>& chain, bool visited,
-                       std::vector<const Rule*>& out) const {
+                       std::vector<const Rule*>& out, MatchScratch& scratch) const {
     if (chain.empty() || rules_.empty()) return;
     const ElementInfo& e = *chain.back();
-    // Kept between calls: matching runs at every tag and allocates nothing
-    // once these have grown.
-    thread_local std::vector<unsigned> candidates;
-    thread_local std::string key;
+    // The caller's storage: matching runs at every tag and allocates nothing
+    // once it has grown.
+    std::vector<unsigned>& candidates = scratch.candidates;
+    std::string& key = scratch.key;
     candidates.assign(universal_.begin(), universal_.end());
     auto add = [&](const std::string& k) {
         auto it = index_.find(k);
@@ -530,7 +612,7 @@ void StyleSheet::Match(const std::vector<const ElementInfo*>& chain, bool visite
     };
     add(e.name);
     if (!e.id.empty()) add(key.assign(1, '#').append(e.id));
-    for (const std::string& cl : e.classes) add(key.assign(1, '.').append(cl));
+    for (size_t k = 0; k < e.classCount; ++k) add(key.assign(1, '.').append(e.classes[k]));
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     size_t first = out.size();

@@ -60,14 +60,30 @@ struct Declarations {
     void MergeUnder(const Declarations& earlier);
     // Parses "name: value; ..." (a style attribute or a rule body).
     void Parse(const std::string& text);
+    // Back to declaring nothing; the font's storage is kept.
+    void Clear();
 };
 
-// The element a selector is matched against.
+// The element a selector is matched against. Its texts keep their storage
+// when the record is filled again for the next element.
 struct ElementInfo {
     std::string name;                 // lower case
     std::string id;                   // lower case
-    std::vector<std::string> classes; // lower case
+    std::string classes[kMaxClasses]; // lower case, the first classCount in use
+    size_t classCount = 0;
     bool isLink = false;              // an "a" with an href
+
+    bool HasClass(const std::string& c) const {
+        for (size_t k = 0; k < classCount; ++k)
+            if (classes[k] == c) return true;
+        return false;
+    }
+};
+
+// Matching's working storage, kept by the caller from element to element.
+struct MatchScratch {
+    std::vector<unsigned> candidates;
+    std::string key;
 };
 
 struct Compound {
@@ -94,7 +110,7 @@ public:
     // Appends to out the declarations of the rules matching the last element of
     // the chain (ancestors first), in cascade order: by specificity, then by order.
     void Match(const std::vector<const ElementInfo*>& chain, bool visited,
-               std::vector<const Rule*>& out) const;
+               std::vector<const Rule*>& out, MatchScratch& scratch) const;
 
 private:
     std::vector<Rule> rules_;
@@ -115,7 +131,8 @@ struct Style {
     int indent = 0, marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
 };
 
-// A family list with quotes removed, comma-separated; false when nothing usable remains.
+// A family list with quotes removed, comma-separated; false when nothing usable
+// remains (out is then unchanged).
 bool ParseFontFamilies(const std::string& text, std::string& out);
 // A picture dimension ("32", "32px", "24pt") in whole pixels, 0-4096.
 bool ParsePixelLength(const std::string& text, int& px);

@@ -33,6 +33,7 @@ void TQTextPrinter::PrintText(const char* markup) {
     m.ApplyDirty();
     m.Parse(markup, std::strlen(markup));
     --m.nesting;
+    if (m.nesting == 0) m.ReleaseLarge();
 }
 
 void TQTextPrinter::SetDefaultStyleSheet(const char* sheet) {

@@ -1583,6 +1583,9 @@ private:
             return;
         }
         wanted_[name] = {m.Int(0), m.Int(2)};
+        // Until it is here, pictures named by it wait for it (not the old file).
+        resources_.erase(name);
+        orvanelib.ExpectResource(name.c_str());
         world_.Send(Message(proto::MSG_RESOURCE_WANT).S(name));
     }
 
@@ -1620,6 +1623,7 @@ private:
         if (crc != want || crc != m.Int(0)) {
             Debug("Resource " + name + " arrived damaged; dropped.");
             waiting_.erase(name);
+            orvanelib.AbandonResource(name.c_str());
             return;
         }
         const char* p = GetRscFile(name.c_str());
@@ -1633,6 +1637,7 @@ private:
             std::remove(tmp.c_str());
             Debug("Resource " + name + " could not be written into the cache.");
             waiting_.erase(name);
+            orvanelib.AbandonResource(name.c_str());
             return;
         }
         Known(name, path, kind);
@@ -2061,6 +2066,9 @@ private:
         for (const auto& r : resources_)
             orvanelib.RemoveResource(r.first.c_str());
         resources_.clear();
+        // Look-ups still waiting for a file run without a record.
+        for (const auto& w : wanted_)
+            orvanelib.AbandonResource(w.first.c_str());
         wanted_.clear();
         waiting_.clear();
     }

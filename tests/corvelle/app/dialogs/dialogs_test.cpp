@@ -24,6 +24,9 @@
 #include "command_line_dlg.h"
 #include "dialog_pump.h"
 #include "dialogs/AboutDlg.h"
+#include "map/ClientMapCtrl.h"
+#include "map/MapRenderManager.h"
+#include "mirelith/icons.h"
 
 #include "mirelith/config.h"
 #include "mirelith/paths.h"
@@ -63,7 +66,7 @@ public:
         choice.folder = chosenFolder.c_str();
         return 1;
     }
-    CWnd* ScreenshotWindow() override { return target ? target : CWclientDlg::ScreenshotWindow(); }
+    CClientMapCtrl* ScreenshotMap() override { return target ? target : CWclientDlg::ScreenshotMap(); }
 
     void SetHosting(int on)
     {
@@ -85,7 +88,7 @@ public:
     ScreenshotChoice shown;
     std::string chosenPath, chosenFolder;
     int chosenType = 1;
-    CWnd* target = nullptr;
+    CClientMapCtrl* target = nullptr;
 };
 
 class Dialogs : public ::testing::Test {
@@ -518,32 +521,89 @@ TEST_F(Dialogs, RebootHostAndProfileOnAndOffThisMachine)
 
 // ---- screenshots ----
 
-// A visible window painted in two colours: what the screenshots show.
-class PaintedWindow : public CWnd {
+// A known map on a shown window: 4 x 3 tiles, the left half red, the right
+// half blue, drawn into a 128 x 96 frame that its 200 x 150 window stretches.
+class ShotMap {
 public:
+    static constexpr int kFrameWidth = 128, kFrameHeight = 96;
+
     bool Make()
     {
         CString cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
                                           (HBRUSH)::GetStockObject(WHITE_BRUSH));
-        if (!CreateEx(WS_EX_TOPMOST, cls, "Shot", WS_POPUP | WS_VISIBLE, 20, 20, 160, 120, nullptr,
-                      0))
+        if (!host.CreateEx(WS_EX_TOPMOST, cls, "Shot", WS_POPUP | WS_VISIBLE, 20, 20, 200, 150, nullptr, 0))
             return false;
+        dc.Attach(::GetDC(nullptr));
+        manager.Init(32, 32, &dc);
+        red = Icon(RGB(200, 30, 30));
+        blue = Icon(RGB(30, 30, 200));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                MapIcon r;
+                std::memset(&r, 0, sizeof r);
+                r.pixelX = (int16_t)(x * 32);
+                r.pixelY = (int16_t)(y * 32);
+                r.boxWidth = r.boxHeight = 32;
+                r.slot = x < 2 ? red : blue;
+                r.tileX = (int16_t)(x + 1);
+                r.tileY = (int16_t)(3 - y);
+                records.push_back(r);
+            }
+        map.reset(new CClientMapCtrl(0, &host, &elem));
+        map->SetWindowPos(nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        map->getMapIcons = [this](const char*, MapIcon** out, int* count, int, int) {
+            *out = records.data();
+            *count = (int)records.size();
+            return 1;
+        };
+        map->SetRenderManager(&manager);
+        map->SetView(4, 3, 0, 0, 0, 0, 4, 3, 0, 0, 0);
+        map->RedrawNow();
         Pump();
-        UpdateWindow();
         return true;
     }
-    void Paint()
+    ~ShotMap()
     {
-        HDC dc = ::GetDC(m_hWnd);
-        RECT left = {0, 0, 80, 120}, right = {80, 0, 160, 120};
-        HBRUSH red = ::CreateSolidBrush(RGB(200, 30, 30)), blue = ::CreateSolidBrush(RGB(30, 30, 200));
-        ::FillRect(dc, &left, red);
-        ::FillRect(dc, &right, blue);
-        ::DeleteObject(red);
-        ::DeleteObject(blue);
-        ::ReleaseDC(m_hWnd, dc);
-        ::GdiFlush();
+        map.reset();
+        manager.Clear();
+        if (dc.GetSafeHdc())
+            ::ReleaseDC(nullptr, dc.Detach());
+        if (host.GetSafeHwnd())
+            host.DestroyWindow();
     }
+    // The map's own frame, as the renderer holds it.
+    std::vector<ColRGBA> Frame(int* width, int* height)
+    {
+        std::vector<ColRGBA> out;
+        if (ColRGBA* px = map->CapturePixels(width, height)) {
+            out.assign(px, px + (size_t)*width * (size_t)*height);
+            free(px);
+        }
+        return out;
+    }
+
+    CWnd host;
+    IMapElem elem{"map"};
+    std::unique_ptr<CClientMapCtrl> map;
+
+private:
+    unsigned Icon(COLORREF c)
+    {
+        frames.emplace_back(new TQFrame);
+        TQFrame& f = *frames.back();
+        f.pixels = static_cast<ColRGBA*>(malloc(sizeof(ColRGBA) * 32 * 32));
+        for (int i = 0; i < 32 * 32; ++i)
+            f.pixels[i] = ColRGBA{GetRValue(c), GetGValue(c), GetBValue(c), 255};
+        f.width = f.height = 32;
+        f.pixelCount = 32 * 32;
+        f.hotSpot = -1;
+        return manager.AddIcon(&f, -1);
+    }
+    CDC dc;
+    MapRenderManager manager;
+    std::vector<std::unique_ptr<TQFrame>> frames;
+    std::vector<MapIcon> records;
+    unsigned red = 0, blue = 0;
 };
 
 struct Decoded {
@@ -551,6 +611,7 @@ struct Decoded {
     IconType type = ICON_UNKNOWN;
     std::set<unsigned> colours;
     int reddish = 0, bluish = 0;
+    std::vector<ColRGBA> pixels;
 };
 
 Decoded Decode(const std::string& path)
@@ -568,6 +629,8 @@ Decoded Decode(const std::string& path)
         d.reddish += p.r > 150 && p.b < 90;
         d.bluish += p.b > 150 && p.r < 90;
     }
+    if (d.ok)
+        d.pixels.assign(pixels, pixels + (size_t)d.width * (size_t)d.height);
     free(pixels);
     return d;
 }
@@ -595,15 +658,14 @@ void ClearFolder(const std::string& folder)
 TEST_F(Dialogs, AutomaticScreenshotsAreRealPicturesNamedFromTheTitle)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
-    // Without a window to show nothing happens.
+    // Without a map to show nothing happens.
     size_t before = Log().size();
     d.SaveScreenshot(1);
     EXPECT_EQ(Log().size(), before);
 
-    PaintedWindow shot;
+    ShotMap shot;
     ASSERT_TRUE(shot.Make());
-    shot.Paint();
-    d.target = &shot;
+    d.target = shot.map.get();
     const std::string folder = shotname::AutoFolder(GetUserPath());
     CreateDirectoryA(folder.c_str(), nullptr);
     ClearFolder(folder);
@@ -618,10 +680,11 @@ TEST_F(Dialogs, AutomaticScreenshotsAreRealPicturesNamedFromTheTitle)
     Decoded png = Decode(path);
     ASSERT_TRUE(png.ok);
     EXPECT_EQ(png.type, ICON_PNG);
-    EXPECT_EQ(png.width, 160);
-    EXPECT_EQ(png.height, 120);
-    EXPECT_GT(png.reddish, 160 * 120 / 4);
-    EXPECT_GT(png.bluish, 160 * 120 / 4);
+    // The map's rendered frame at its own size, not its window's.
+    EXPECT_EQ(png.width, ShotMap::kFrameWidth);
+    EXPECT_EQ(png.height, ShotMap::kFrameHeight);
+    EXPECT_GT(png.reddish, ShotMap::kFrameWidth * ShotMap::kFrameHeight / 3);
+    EXPECT_GT(png.bluish, ShotMap::kFrameWidth * ShotMap::kFrameHeight / 3);
 
     // A second one within the same second is numbered.
     d.SaveScreenshot(1);
@@ -649,16 +712,64 @@ TEST_F(Dialogs, AutomaticScreenshotsAreRealPicturesNamedFromTheTitle)
         << Log().substr(before);
     EXPECT_EQ(FilesIn(folder, "*.png").size(), 400u);
     ClearFolder(folder);
-    shot.DestroyWindow();
+}
+
+// The picture is the map's own frame, pixel for pixel, from the software
+// renderer and from the Direct3D one (when this display has a device).
+TEST_F(Dialogs, ScreenshotsAreTheMapsRenderedFrameInBothRenderers)
+{
+    TestDlg& d = Make({"127.0.0.1:9"});
+    ShotMap shot;
+    ASSERT_TRUE(shot.Make());
+    d.target = shot.map.get();
+    CClientMapCtrl::showMessage = [](const char*, const char*) {};
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string folder = std::string(temp) + "corvelle_frames\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ClearFolder(folder);
+    for (int mode = 0; mode < 2; ++mode) {
+        SCOPED_TRACE(mode ? "Direct3D" : "software");
+        shot.map->SetRenderMode(mode);
+        if (shot.map->GetRenderMode() != mode)
+            GTEST_SKIP() << "no Direct3D device on this display: " << (const char*)MapRendererError;
+        shot.map->RedrawNow();
+        int w = 0, h = 0;
+        std::vector<ColRGBA> frame = shot.Frame(&w, &h);
+        ASSERT_EQ(w, ShotMap::kFrameWidth);
+        ASSERT_EQ(h, ShotMap::kFrameHeight);
+        // The same pixels would differ from a capture of the stretched window.
+        CRect client;
+        shot.map->GetClientRect(&client);
+        EXPECT_NE(client.Width(), w);
+        for (const char* type : {"png", "bmp"}) {
+            d.chosenPath = folder + "frame" + std::to_string(mode) + "." + type;
+            d.chosenFolder = folder;
+            d.chosenType = std::string(type) == "png" ? 1 : 0;
+            d.SaveScreenshot(0);
+            Decoded pic = Decode(d.chosenPath);
+            ASSERT_TRUE(pic.ok) << type;
+            ASSERT_EQ(pic.width, w) << type;
+            ASSERT_EQ(pic.height, h) << type;
+            int differ = 0;
+            for (size_t i = 0; i < frame.size(); ++i)
+                differ += pic.pixels[i].r != frame[i].r || pic.pixels[i].g != frame[i].g ||
+                          pic.pixels[i].b != frame[i].b || pic.pixels[i].a != 255;
+            EXPECT_EQ(differ, 0) << type;
+            EXPECT_GT(pic.reddish, w * h / 3) << type;
+            EXPECT_GT(pic.bluish, w * h / 3) << type;
+        }
+    }
+    EXPECT_TRUE(d.boxes.empty());
+    ClearFolder(folder);
 }
 
 TEST_F(Dialogs, TheSaveDialogWithEachType)
 {
     TestDlg& d = Make({"127.0.0.1:9"});
-    PaintedWindow shot;
+    ShotMap shot;
     ASSERT_TRUE(shot.Make());
-    shot.Paint();
-    d.target = &shot;
+    d.target = shot.map.get();
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     const std::string folder = std::string(temp) + "corvelle_shots\\";
@@ -680,9 +791,9 @@ TEST_F(Dialogs, TheSaveDialogWithEachType)
         Decoded pic = Decode(d.chosenPath);
         ASSERT_TRUE(pic.ok) << cases[i].type;
         EXPECT_EQ(pic.type, cases[i].icon) << cases[i].type;
-        EXPECT_EQ(pic.width, 160);
-        EXPECT_GT(pic.reddish, 160 * 120 / 4) << cases[i].type;
-        EXPECT_GT(pic.bluish, 160 * 120 / 4) << cases[i].type;
+        EXPECT_EQ(pic.width, ShotMap::kFrameWidth);
+        EXPECT_GT(pic.reddish, ShotMap::kFrameWidth * ShotMap::kFrameHeight / 3) << cases[i].type;
+        EXPECT_GT(pic.bluish, ShotMap::kFrameWidth * ShotMap::kFrameHeight / 3) << cases[i].type;
         EXPECT_STREQ(GetConfig("screenshot-type", "", 1), cases[i].type);
     }
     EXPECT_TRUE(d.boxes.empty());
@@ -717,7 +828,6 @@ TEST_F(Dialogs, TheSaveDialogWithEachType)
     ASSERT_EQ(d.boxes.size(), 1u);
     EXPECT_EQ(d.boxes[0], "Error: Unable to save screenshot.");
     ClearFolder(folder);
-    shot.DestroyWindow();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The client on the bundled demo world served by hostrel: the skin menu's
-// "&Screenshot" item (".screenshot auto") writes a real PNG of the client's
-// window into the user folder's screenshots folder, named after the world,
-// and says so in the options window.
+// "&Screenshot" item (".screenshot auto") writes a real PNG of the map's
+// rendered frame into the user folder's screenshots folder, named after the
+// world, and says so in the options window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +20,7 @@
 #include "command_line_dlg.h"
 #include "controls/base/IWindowCtrl.h"
 #include "dialog_pump.h"
+#include "map/ClientMapCtrl.h"
 
 #include "mirelith/paths.h"
 #include "mirelith/pixels.h"
@@ -59,7 +60,7 @@ std::string FirstFile(const std::string& pattern)
 
 // The main dialog runs in this process (menus are the process's own), the
 // world is a real hostrel on the demo world.
-TEST(ScreenshotPlay, TheSkinMenuSavesAPictureOfTheClient)
+TEST(ScreenshotPlay, TheSkinMenuSavesThePictureOfTheMap)
 {
     HostrelServer world;
     ASSERT_TRUE(world.Start("corvelle_shot_play", "", SourceDir() + "demo\\demo.world"));
@@ -96,18 +97,27 @@ TEST(ScreenshotPlay, TheSkinMenuSavesAPictureOfTheClient)
     ASSERT_TRUE(readPixels(f, &type, &pixels, &width, &height, nullptr, -1, -1));
     fclose(f);
     EXPECT_EQ(type, ICON_PNG);
-    // The picture is of the world's map when one shows, else of the main window.
-    ElemEntry* map = d->GetDefaultElement(CTRL_TYPE_MAP);
-    CWnd* shown = map && map->control && map->control->GetWnd()->IsWindowVisible() ? map->control->GetWnd() : main;
-    CRect client;
-    shown->GetClientRect(&client);
-    EXPECT_EQ(width, client.Width());
-    EXPECT_EQ(height, client.Height());
-    // Not blank: the skin's window has many colours.
+    // The picture is the world's map as its renderer drew it: the map's own
+    // frame, at the frame's size (the window stretches it to fit).
+    ElemEntry* entry = d->GetDefaultElement(CTRL_TYPE_MAP);
+    CClientMapCtrl* map = entry ? dynamic_cast<CClientMapCtrl*>(entry->control) : nullptr;
+    ASSERT_NE(map, nullptr);
+    int frameWidth = 0, frameHeight = 0;
+    ColRGBA* frame = map->CapturePixels(&frameWidth, &frameHeight);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(width, frameWidth);
+    EXPECT_EQ(height, frameHeight);
+    int same = 0;
     std::set<unsigned> colours;
-    for (int i = 0; i < width * height; ++i)
+    for (int i = 0; width == frameWidth && height == frameHeight && i < width * height; ++i) {
+        same += pixels[i].r == frame[i].r && pixels[i].g == frame[i].g && pixels[i].b == frame[i].b;
         colours.insert((unsigned)pixels[i].r << 16 | (unsigned)pixels[i].g << 8 | pixels[i].b);
+    }
+    free(frame);
     free(pixels);
+    // The same frame (the world may have redrawn a few tiles meanwhile), and
+    // not blank: the meadow has many colours.
+    EXPECT_GT(same, width * height * 9 / 10);
     EXPECT_GT(colours.size(), 8u);
     // The options window names the file.
     const std::string log(d->GetOptionsDlg()->GetMessageLog());

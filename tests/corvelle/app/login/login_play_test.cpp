@@ -47,6 +47,16 @@ public:
         m_hubPath = hub;
     }
     CHubSplash* Splash() { return GetHub()->GetSplash(); }
+    // The transfer throttle's clock: the system's while negative.
+    LONGLONG nowMs = -1;
+    LONGLONG ReadPerfCounter(LONGLONG* frequency) override
+    {
+        if (nowMs < 0)
+            return CommandLineDlg::ReadPerfCounter(frequency);
+        if (frequency)
+            *frequency = 1000;
+        return nowMs;
+    }
 };
 
 // The hub page as a plain child window that records what the splash asks of it.
@@ -207,6 +217,102 @@ TEST_F(LoginPlay, KeysLogInRetryAndStaySaved)
     // The saved password still works.
     ASSERT_TRUE(Follow("pager://login?key=explorer"));
     ASSERT_TRUE(WaitForLog(joined, 3)) << ReadFileText(world.log);
+}
+
+// A window that notes the messages dispatched to it.
+struct NotingWindow {
+    static std::vector<UINT> seen;
+    HWND wnd = nullptr;
+    NotingWindow()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m >= WM_USER)
+                seen.push_back(m);
+            return DefWindowProcA(h, m, w, l);
+        };
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "corvelle-noting-window";
+        RegisterClassA(&wc);
+        wnd = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    ~NotingWindow() { DestroyWindow(wnd); }
+};
+std::vector<UINT> NotingWindow::seen;
+
+std::vector<std::string> ProgressCalls()
+{
+    std::vector<std::string> out;
+    for (const std::string& s : PageView::log)
+        if (s.compare(0, 9, "progress(") == 0)
+            out.push_back(s);
+    return out;
+}
+
+TEST_F(LoginPlay, TransfersShowTheirProgressOnTheSplashPage)
+{
+    PackagedDlg& d = Start();
+    ASSERT_NE(d.Splash(), nullptr);
+    PageLoaded();
+    d.nowMs = 0;
+    PageView::log.clear();
+    // Downloads and uploads on the page's progress line, throttled: the same
+    // count again at the same moment is not shown; done clears the line.
+    d.DownloadProgress_CIO("map.zip", 3, 1);
+    d.DownloadProgress_CIO("map.zip", 3, 1);
+    d.DownloadProgress_CIO("map.zip", 3, 2);
+    EXPECT_EQ(d.Splash()->m_progressText, "Downloading map.zip (2/3 bytes)");
+    d.DownloadDone_CIO();
+    EXPECT_EQ(d.Splash()->m_progressText, "");
+    d.UploadProgress_CIO("portrait.png", 0, 0);
+    d.UploadProgress_CIO("portrait.png", 200, 100);
+    d.nowMs = 100;
+    d.UploadProgress_CIO("portrait.png", 200, 101);   // under 1 % and 0.25 s
+    d.nowMs = 400;
+    d.UploadProgress_CIO("portrait.png", 200, 101);
+    d.UploadDone_CIO();
+    d.LoginAborted_CIO();
+    EXPECT_EQ(ProgressCalls(), (std::vector<std::string>{
+                                   "progress('Downloading map.zip (1/3 bytes)',33.333333)",
+                                   "progress('Downloading map.zip (2/3 bytes)',66.666667)",
+                                   "progress('',0.000000)",
+                                   "progress('Uploading portrait.png (0/0 bytes)',0.000000)",
+                                   "progress('Uploading portrait.png (100/200 bytes)',50.000000)",
+                                   "progress('Uploading portrait.png (101/200 bytes)',50.500000)",
+                                   "progress('',0.000000)",
+                                   "progress('',0.000000)",
+                               }));
+
+    // Before the first skin a shown download lets one waiting message of the
+    // splash's range through (1-2023, then 2034 on); the client's own
+    // 2024-2033 wait, and uploads let nothing through.
+    NotingWindow noting;
+    ASSERT_NE(noting.wnd, nullptr);
+    PumpUntil([] { return false; }, 300);
+    // Whatever else is waiting goes now, so the pump below can only take
+    // the messages posted here.
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    NotingWindow::seen.clear();
+    PostMessageA(noting.wnd, 3000, 0, 0);
+    PostMessageA(noting.wnd, 2030, 0, 0);
+    PostMessageA(noting.wnd, WM_USER + 5, 0, 0);
+    d.UploadProgress_CIO("portrait.png", 500, 100);
+    EXPECT_TRUE(NotingWindow::seen.empty());
+    d.DownloadProgress_CIO("big.zip", 1000, 100);
+    EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5}));
+    d.DownloadProgress_CIO("big.zip", 1000, 100);   // not shown: nothing let through
+    EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5}));
+    d.DownloadProgress_CIO("big.zip", 1000, 500);
+    EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5, 3000}));
+    d.DownloadProgress_CIO("big.zip", 1000, 900);
+    EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5, 3000}));
+    d.DownloadDone_CIO();
+    PumpUntil([] { return NotingWindow::seen.size() == 3; }, 2000);
+    EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5, 3000, 2030}));
 }
 
 // Without a splash the core's splash text goes to the pager in pager mode

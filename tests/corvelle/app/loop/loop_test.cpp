@@ -346,6 +346,38 @@ TEST_F(LoopTest, TickPumpsKeysAndDoesNothingWhileQuitting)
     EXPECT_EQ(d.GetHeldKeys().repeatKey, VK_LEFT);
 }
 
+// A tick that runs inside a pop-up menu's loop leaves the keys to the menu.
+static LoopDlg* g_menuDlg;
+static bool g_keyKeptForMenu;
+static void CALLBACK TickInsideTheMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HWND menu = FindWindowA("#32768", nullptr);
+    PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    g_menuDlg->Tick_CIO();
+    MSG m;
+    g_keyKeptForMenu = PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) != 0;
+    EndMenu();
+}
+
+TEST_F(LoopTest, ATickInsideAMenusLoopLeavesItsKeys)
+{
+    LoopDlg& d = Make();
+    g_menuDlg = &d;
+    g_keyKeptForMenu = false;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 1, "one");
+    AppendMenuA(menu, MF_STRING, 2, "two");
+    SetTimer(nullptr, 0, 100, TickInsideTheMenu);
+    TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, 0, d.m_hWnd, nullptr);
+    DestroyMenu(menu);
+    EXPECT_TRUE(g_keyKeptForMenu);
+    // Outside a menu the tick takes keys again.
+    PostMessageA(d.m_hWnd, WM_KEYDOWN, 'A', 0);
+    d.Tick_CIO();
+    EXPECT_FALSE(Queued(d.m_hWnd, WM_KEYDOWN));
+}
+
 TEST_F(LoopTest, PumpsNeverLoseAQuitMessage)
 {
     LoopDlg& d = Make();

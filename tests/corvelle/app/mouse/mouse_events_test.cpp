@@ -14,6 +14,8 @@
 #include "map/ClientMapCtrl.h"
 #include "app/mouse/ChoicePopup.h"
 #include "controls/text/IInputCtrl.h"
+#include "controls/mainwin/IMainCtrl.h"
+#include "ownermenu/OwnerMenu.h"
 
 #include "mirelith/config.h"
 #include "background.h"
@@ -257,12 +259,68 @@ TEST_F(MouseEvents, EventSequencesBecomeTheWorldsMouseCommands)
 }
 
 
+// What the answering thread saw of one top item of a menu.
+struct SeenItem {
+    bool ownerDrawn = false;
+    bool kitIcon = false;    // the kit's item data holds an icon
+    int height = 0;          // as measured
+    int bluePixels = 0;      // pure blue pixels of the item as the menu paints it
+};
+
 // The menu the dialog tracks, answered from another thread: the texts of its
-// top items are read, then the keys are pressed; none: Escape.
+// top items are read (an item of the owner-drawn kit by its item data, its
+// painting through the menu window's own drawing), then the keys are
+// pressed; none: Escape.
 struct MenuAnswer {
     std::vector<std::string> items;
+    std::vector<SeenItem> details;
     std::atomic<int> seen{0};
+    std::atomic<int> markedWhileOpen{0};   // the dialog's open owner-drawn menu was this one
     std::thread thread;
+
+    void Look(HWND menu, HMENU h)
+    {
+        COwnerMenu* kit = COwnerMenu::FindKitMenu(h);
+        CMenu* open = MouseEvents::Dlg()->GetOpenPopupMenu();
+        markedWhileOpen = kit && open == kit && open->GetSafeHmenu() == h;
+        RECT box{};
+        GetWindowRect(menu, &box);
+        const int w = box.right - box.left, hgt = box.bottom - box.top;
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, hgt);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        PrintWindow(menu, dc, 0);
+        for (int i = 0; h && i < GetMenuItemCount(h); ++i) {
+            MENUITEMINFOA mi = {};
+            mi.cbSize = sizeof mi;
+            mi.fMask = MIIM_FTYPE | MIIM_DATA;
+            GetMenuItemInfoA(h, static_cast<UINT>(i), TRUE, &mi);
+            SeenItem seenItem;
+            seenItem.ownerDrawn = (mi.fType & MFT_OWNERDRAW) != 0;
+            if (kit && seenItem.ownerDrawn && mi.dwItemData) {
+                const auto* item = reinterpret_cast<const COwnerMenu::Item*>(mi.dwItemData);
+                items.push_back(item->text);
+                seenItem.kitIcon = item->image >= 0;
+            } else {
+                char text[256] = "";
+                GetMenuStringA(h, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+                items.push_back(text);
+            }
+            RECT r{};
+            if (GetMenuItemRect(nullptr, h, static_cast<UINT>(i), &r)) {
+                seenItem.height = r.bottom - r.top;
+                for (int y = r.top - box.top; y < r.bottom - box.top; ++y)
+                    for (int x = r.left - box.left; x < r.right - box.left; ++x)
+                        seenItem.bluePixels += GetPixel(dc, x, y) == RGB(0, 0, 255);
+            }
+            details.push_back(seenItem);
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+    }
 
     explicit MenuAnswer(std::vector<WPARAM> keys)
     {
@@ -277,12 +335,16 @@ struct MenuAnswer {
             if (!menu)
                 return;
             HMENU h = reinterpret_cast<HMENU>(SendMessageA(menu, 0x01E1 /* MN_GETHMENU */, 0, 0));
-            for (int i = 0; h && i < GetMenuItemCount(h); ++i) {
-                char text[256] = "";
-                GetMenuStringA(h, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-                items.push_back(text);
-            }
+            Look(menu, h);
             seen = 1;
+            // The pointer leaves the menus: a pointer move over a menu (one the
+            // window system makes when a submenu maps, say) would select the
+            // item under it, or none, between the keys.
+            RECT box{};
+            GetWindowRect(menu, &box);
+            int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+            SetCursorPos((box.left + box.right) / 2 < cx / 2 ? cx - 1 : 0,
+                         (box.top + box.bottom) / 2 < cy / 2 ? cy - 1 : 0);
             Sleep(200);  // the menu's own loop takes its keys once it runs
             std::vector<WPARAM> press = keys.empty() ? std::vector<WPARAM>{VK_ESCAPE} : keys;
             auto menusShown = [] {
@@ -375,6 +437,18 @@ TEST_F(MouseEvents, TheObjectMenuDropsObjectsWithoutVerbsAndMapsIdsAcrossItsSubm
         dlg->OnObjectMenu(cids, 3, nullptr, nullptr);
         answer.Wait();
         EXPECT_EQ(answer.items, (std::vector<std::string>{"box", "green gem"}));
+        // The owner-drawn kit's items, each with the object's 16 x 16 icon (the
+        // blue square), measured and drawn by the kit while the menu was the
+        // dialog's open owner-drawn menu; the mark is gone afterwards.
+        EXPECT_TRUE(answer.markedWhileOpen.load());
+        ASSERT_EQ(answer.details.size(), 2u);
+        for (const SeenItem& item : answer.details) {
+            EXPECT_TRUE(item.ownerDrawn);
+            EXPECT_TRUE(item.kitIcon);
+            EXPECT_GE(item.height, 20) << "measured by the kit for a 16-pixel icon";
+            EXPECT_GE(item.bluePixels, 16) << "the icon (blue) as the menu drew it";
+        }
+        EXPECT_EQ(dlg->GetOpenPopupMenu(), nullptr);
     }
     EXPECT_EQ(cids[0], kBox) << "the objects with verbs are packed to the front";
     EXPECT_EQ(cids[1], kGem);
@@ -660,6 +734,47 @@ TEST_F(MouseEvents, TheChoiceListOpensAboveTheInputLineAndAPickCompletesTheLine)
     EXPECT_TRUE(popup->PreTranslateMessage(&typed));
     EXPECT_TRUE(PumpUntil([] { return dlg->GetChoicePopup() == nullptr; }, 5000));
     EXPECT_TRUE(PumpUntil([] { return InputText().find('i') != std::string::npos; }, 5000)) << InputText();
+    Input("", "");
+}
+
+// The text of the status bar of the skin's main window ("<none>" without one).
+std::string StatusText()
+{
+    ElemEntry* e = MouseEvents::Dlg()->FindElement("main", CTRL_TYPE_MAIN);
+    CIMainCtrl* main = e ? dynamic_cast<CIMainCtrl*>(e->control) : nullptr;
+    if (!main || !main->GetStatusCtrl())
+        return "<none>";
+    CString t;
+    main->GetStatusCtrl()->GetWindowText(t);
+    return std::string(t);
+}
+
+TEST_F(MouseEvents, MovingThroughTheChoiceListShowsAVerbsHelpOrTheArgument)
+{
+    ASSERT_NE(StatusText(), "<none>");
+    struct Case {
+        const char* line;
+        std::vector<const char*> choices;
+        std::vector<const char*> shown;   // after each step down the list
+    } cases[] = {
+        {"w", {"wave", "wish", "look"}, {"Make a wish", "Look around"}},
+        {"look ", {"green gem", "box"}, {"box"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_NE(Input(c.line), nullptr);
+        dlg->ShowChoices_CIO(const_cast<const char**>(c.choices.data()), static_cast<int>(c.choices.size()));
+        CChoicePopupDlg* popup = dynamic_cast<CChoicePopupDlg*>(dlg->GetChoicePopup());
+        ASSERT_NE(popup, nullptr);
+        // The list's own keys change its selection, which it reports.
+        for (const char* text : c.shown) {
+            popup->GetList().SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+            popup->GetList().SendMessage(WM_KEYUP, VK_DOWN, 0);
+            EXPECT_EQ(StatusText(), text);
+        }
+        ChoiceCallback(popup, nullptr);
+        EXPECT_TRUE(PumpUntil([] { return dlg->GetChoicePopup() == nullptr; }, 5000));
+    }
     Input("", "");
 }
 

@@ -29,6 +29,7 @@
 #include "mirelith/orvanelib.h"
 #include "mirelith/skin.h"
 #include "views/util/FileUtil.h"
+#include "background.h"
 #include "guarded_heap.h"
 
 #include <algorithm>
@@ -1627,6 +1628,31 @@ TEST_F(SkinRuntimeTest, HostileResourceNamesStayInsideTheCache)
     EXPECT_TRUE(dlg->GetResourceCache().FindPath(crc).IsEmpty());
     EXPECT_FALSE(existsFile((cacheDir + "short.bin").c_str()));
     fclose(f);
+}
+
+// The core keeps its resources in the same folder: a resource handed over
+// from the file the cache would write is kept, not emptied by its own copy.
+TEST_F(SkinRuntimeTest, AResourceReadFromItsOwnCachePathIsKept)
+{
+    std::string cacheDir = (const char*)dlg->GetResourceCache().GetDir();
+    for (const char* name : {"kept-page.html", "kept-page.html"}) {
+        std::string own = cacheDir + "kept-page.html";
+        FILE* w = fopen(own.c_str(), "wb");
+        ASSERT_NE(w, nullptr);
+        fputs("<p>the guide</p>", w);
+        fclose(w);
+        FILE* f = fopen(own.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        fseek(f, 0, SEEK_END);
+        long size = ftell(f);
+        rewind(f);
+        int logged = dlg->Log().GetLength();
+        CString path = dlg->ExtractToCache(f, size, 0, name, 0);
+        fclose(f);
+        EXPECT_EQ(std::string((const char*)path), own);
+        EXPECT_EQ(dlg->Log().Mid(logged).Find("Unable"), -1) << (const char*)dlg->Log().Mid(logged);
+        EXPECT_EQ(testsupport::ReadFileText(own), "<p>the guide</p>");
+    }
 }
 
 TEST_F(SkinRuntimeTest, PagesAreContainedAndRefusedLookupsComplete)

@@ -395,6 +395,9 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     }, 10000));
     ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000));
     SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The world's pictures are in: the story shows its parchment.
+    const unsigned kParchment = 0xF2ECD2;
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.output, kParchment, 14) > 2000; }, 15000));
     Sleep(500);
 
     const unsigned kOrange = 0xE0A030, kGreen = 0x40A040, kTint = 0xD8ECD8;
@@ -422,9 +425,12 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     EXPECT_EQ(r.right - r.left, 260);
     EXPECT_EQ(r.bottom - r.top, 20);
     EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kGreen, 40) > 100; }, 10000));
-    EXPECT_LT(Pixels(found.main, bars.light, kOrange, 40), 10);
+    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kOrange, 40) < 10; }, 10000))
+        << Pixels(found.main, bars.light, kOrange, 40);
+    // The tint in place of the parchment.
     EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.output, kTint, 6) > 10000; }, 10000))
         << Pixels(found.main, c.output, kTint, 6);
+    EXPECT_LT(Pixels(found.main, c.output, kParchment, 14), 100);
 
     // Hidden and shown again.
     TypeLine(c.input, "hide lantern");
@@ -458,9 +464,11 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
 
 namespace {
 
-// The demo world's pictures: its resources reach the core's cache on the
-// first visit; on the next visit the welcome shows the lantern in its text
-// and the story has its tiled parchment background, read back as pixels.
+// The demo world's pictures, read back as pixels: the welcome's lantern in
+// the text, the story's tiled parchment background and the skin's lantern
+// label. On the first visit they are named while their files are still on
+// their way and show once they arrive; the next visit finds them in the
+// cache as the welcome arrives.
 TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
 {
     using namespace testsupport;
@@ -480,6 +488,27 @@ TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
         return !ReadFileText(user + "\\cache\\lantern.png").empty() &&
                !ReadFileText(user + "\\cache\\parchment.png").empty();
     }, 15000));
+    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    std::string results = BinDir() + "..\\Testing\\";
+    CreateDirectoryA(results.c_str(), nullptr);
+    {
+        // The first visit: what waited for the files shows them.
+        Capture shot;
+        EXPECT_TRUE(WaitFor([&] {
+            InvalidateRect(c.output, nullptr, TRUE);
+            Sleep(300);
+            return shot.Take(found.main) && shot.Count(c.output, 0x5A4628, 8) > 20 &&
+                   shot.Count(c.output, 0xF2ECD2, 14) > 2000;
+        }, 15000)) << "first visit: lantern " << shot.Count(c.output, 0x5A4628, 8) << ", parchment "
+                   << shot.Count(c.output, 0xF2ECD2, 14);
+        HWND lantern = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            EnumChildWindows(found.main, FindLanternLabel, reinterpret_cast<LPARAM>(&lantern));
+            return lantern && IsWindowVisible(lantern) && shot.Take(found.main) &&
+                   shot.Count(lantern, 0x5A4628, 24) > 10;
+        }, 10000)) << "first visit: " << (lantern ? shot.Count(lantern, 0x5A4628, 24) : -1);
+        shot.Save(results + "corvelle_pictures_first.bmp");
+    }
 
     // A second visit finds them in the cache as the welcome arrives.
     TypeLine(c.input, ".quit");
@@ -515,8 +544,6 @@ TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
         EnumChildWindows(found.main, FindLanternLabel, reinterpret_cast<LPARAM>(&lantern));
         return lantern && IsWindowVisible(lantern) && shot.Take(found.main) && shot.Count(lantern, 0x5A4628, 24) > 10;
     }, 10000)) << (lantern ? shot.Count(lantern, 0x5A4628, 24) : -1);
-    std::string results = BinDir() + "..\\Testing\\";
-    CreateDirectoryA(results.c_str(), nullptr);
     shot.Save(results + "corvelle_pictures.bmp");
 
     TypeLine(c.input, ".quit");

@@ -141,9 +141,12 @@ TEST(BrowserCtrl, BorderHistoryUrlAndColours)
     // The background colour reaches the dialog and every navigation button.
     b.SetBgCol(RGB(10, 20, 30), 0);
     EXPECT_EQ(b.GetBackgroundColor(), RGB(10, 20, 30));
-    for (CVHTMLNavButton* nb : {&b.BackButton(), &b.ForwardButton(), &b.GoButton(), &b.StopButton()})
-        for (int i : {CVHTMLNavButton::COLOR_BK_IN, CVHTMLNavButton::COLOR_BK_OUT, CVHTMLNavButton::COLOR_BK_FOCUS})
-            EXPECT_EQ(nb->GetColor(i), RGB(10, 20, 30));
+    for (CImageButton* nb : {&b.BackButton(), &b.ForwardButton(), &b.GoButton(), &b.StopButton()})
+        for (unsigned char i : {IMGBTN_COLOR_BK_IN, IMGBTN_COLOR_BK_OUT, IMGBTN_COLOR_BK_FOCUS}) {
+            COLORREF colour = 0;
+            EXPECT_EQ(nb->GetColor(i, &colour), IMGBTN_OK);
+            EXPECT_EQ(colour, RGB(10, 20, 30));
+        }
     int v = -1;
     b.GetShowHistory(v);
     EXPECT_EQ(v, 1);

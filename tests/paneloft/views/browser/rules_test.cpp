@@ -112,8 +112,9 @@ TEST(BrowserRules, NavigationFilter)
         in.hasLinkCallback = true;
         FilterDecision d = DecideNavigation(in);
         EXPECT_EQ(d.offered, c.offered) << c.url << " pending " << c.pending;
-        if (c.offered)
+        if (c.offered) {
             EXPECT_STREQ(d.offeredUrl, c.given) << c.url;
+        }
         CString after = d.pendingRuleRuns ? PendingAfter(c.pending, d.pendingRuleUrl, d.web) : CString(c.pending);
         EXPECT_STREQ(after, c.pendingAfter) << c.url << " pending " << c.pending;
     }

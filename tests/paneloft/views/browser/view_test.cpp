@@ -83,6 +83,38 @@ std::string FileUrl(const std::string& path)
 
 bool WaitComplete(size_t count) { return probe::PumpUntil([&] { return g_rec.completes.size() >= count; }); }
 
+// The colour at (x, y) of a window as its own painting draws it (no screen read).
+COLORREF PaintedPixel(CWnd& wnd, int x, int y)
+{
+    CRect r;
+    wnd.GetClientRect(&r);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.Width(), r.Height());
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PrintWindow(wnd.m_hWnd, dc, PW_CLIENTONLY);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+std::string RectText(const CRect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+           std::to_string(r.Height());
+}
+
+CRect ChildRect(CWnd& parent, CWnd& child)
+{
+    CRect r;
+    child.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    return r;
+}
+
 } // namespace
 
 TEST(BrowserView, ShowsALocalPageAsStyledText)
@@ -247,6 +279,106 @@ TEST(BrowserView, BackAndForwardFollowTheHistoryRules)
     // Without arrows nothing is kept: Clear drops the control.
     view.Clear();
     EXPECT_EQ(view.GetControlState(), 0);
+}
+
+TEST(BrowserView, NavigationButtonsAreImageButtonsThatFollowTheBrowser)
+{
+    TitleView view;
+    ViewHost host(view);
+    ASSERT_TRUE(host.created);
+    host.Frame().SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    view.SetShowArrows(1);
+    view.SetShowURL(1);
+    g_rec.linkAnswer = 0;
+    CImageButton& back = view.BackButton();
+    CImageButton& forward = view.ForwardButton();
+    CImageButton& go = view.GoButton();
+    CImageButton& stop = view.StopButton();
+
+    // The button kit's image buttons: owner-drawn and flat, the arrows with a
+    // hot and a rest icon of 32 x 32, go and stop with one of 16 x 16.
+    for (CImageButton* b : {&back, &forward, &go, &stop}) {
+        EXPECT_EQ(b->GetStyle() & 0x1F, static_cast<DWORD>(BS_OWNERDRAW));
+        EXPECT_TRUE(b->IsFlat());
+        ASSERT_NE(b->Icon(0).icon, nullptr);
+    }
+    for (CImageButton* b : {&back, &forward}) {
+        EXPECT_EQ(b->Icon(0).width, 32u);
+        EXPECT_NE(b->Icon(1).icon, nullptr);
+    }
+    for (CImageButton* b : {&go, &stop}) {
+        EXPECT_EQ(b->Icon(0).width, 16u);
+        EXPECT_EQ(b->Icon(1).icon, nullptr);
+    }
+    // Their places in the bar (go's bottom lines up with the edit's).
+    EXPECT_EQ(RectText(ChildRect(view, back)), "4,4 32x22");
+    EXPECT_EQ(RectText(ChildRect(view, forward)), "41,4 32x22");
+    CRect goRect = ChildRect(view, go), editRect = ChildRect(view, *view.GetDlgItem(1015));
+    EXPECT_EQ(RectText(CRect(goRect.left, 0, goRect.right, goRect.Height())), "83,0 22x22");
+    EXPECT_EQ(goRect.top, editRect.top);
+    EXPECT_TRUE(go.IsWindowVisible());
+    EXPECT_FALSE(stop.IsWindowVisible());
+
+    // Disabled until there is somewhere to go: the arrow is drawn embossed,
+    // not in its grey.
+    const COLORREF grey = RGB(128, 128, 128), green = RGB(0, 160, 0);
+    EXPECT_FALSE(back.IsWindowEnabled());
+    EXPECT_NE(PaintedPixel(back, 20, 10), grey);
+    std::string one = probe::WritePage("b1.htm", "<p>page one</p>");
+    std::string two = probe::WritePage("b2.htm", "<p>page two</p>");
+    view.Navigate(one.c_str(), nullptr, 1, 0);
+    ASSERT_TRUE(WaitComplete(1));
+    view.Navigate(two.c_str(), nullptr, 1, 0);
+    ASSERT_TRUE(WaitComplete(2));
+    ASSERT_TRUE(back.IsWindowEnabled());
+    EXPECT_FALSE(forward.IsWindowEnabled());
+    // At rest the grey arrow; with the pointer over it the green one.
+    EXPECT_EQ(PaintedPixel(back, 20, 10), grey);
+    EXPECT_EQ(PaintedPixel(go, 6, 10), RGB(0, 150, 0));
+    CRect screen;
+    back.GetWindowRect(&screen);
+    SetCursorPos(screen.CenterPoint().x, screen.CenterPoint().y);
+    back.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(16, 11));
+    EXPECT_TRUE(back.IsHovering());
+    EXPECT_EQ(PaintedPixel(back, 20, 10), green);
+    SetCursorPos(0, 0);
+    back.SendMessage(WM_MOUSELEAVE);
+    EXPECT_FALSE(back.IsHovering());
+    EXPECT_EQ(PaintedPixel(back, 20, 10), grey);
+
+    // A click on back reaches the view (the button lets its parent have the
+    // click) and the browser's command states enable forward.
+    back.SendMessage(BM_CLICK);
+    ASSERT_TRUE(WaitComplete(3));
+    EXPECT_EQ(Url(view), one);
+    EXPECT_TRUE(forward.IsWindowEnabled());
+    EXPECT_FALSE(back.IsWindowEnabled());
+    forward.SendMessage(BM_CLICK);
+    ASSERT_TRUE(WaitComplete(4));
+    EXPECT_EQ(Url(view), two);
+
+    // Go loads the address typed into the edit.
+    CWnd* edit = view.GetDlgItem(1015);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText(one.c_str());
+    go.SendMessage(BM_CLICK);
+    ASSERT_TRUE(WaitComplete(5));
+    EXPECT_EQ(Url(view), one);
+
+    // While a page loads stop stands in for go (its red sign drawn); stop
+    // ends the load and go comes back.
+    view.Navigate(two.c_str(), nullptr, 1, 0);
+    EXPECT_TRUE(view.IsBusy());
+    EXPECT_TRUE(stop.IsWindowVisible());
+    EXPECT_FALSE(go.IsWindowVisible());
+    EXPECT_EQ(PaintedPixel(stop, 10, 6), RGB(204, 0, 0));
+    stop.SendMessage(BM_CLICK);
+    EXPECT_FALSE(view.IsBusy());
+    EXPECT_TRUE(go.IsWindowVisible());
+    EXPECT_FALSE(stop.IsWindowVisible());
+    probe::Pump(300);
+    EXPECT_EQ(g_rec.completes.size(), 5u) << "the stopped load never completes";
+    EXPECT_EQ(Url(view), one);
 }
 
 TEST(BrowserView, TitlesAndStatusTexts)

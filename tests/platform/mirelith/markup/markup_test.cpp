@@ -295,6 +295,213 @@ TEST_P(MarkupCases, CallSequence) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkupCases, ::testing::ValuesIn(kCases));
 
+// ---- lines that stress the parser's buffers and look-ups ----
+
+// Prints again from inside its operations, so the parser's kept buffers and
+// records must survive a nested print.
+class EchoPrinter : public RecordingPrinter {
+public:
+    void Puts(const char* t) override {
+        RecordingPrinter::Puts(t);
+        if (std::strcmp(t, "@echo") == 0) PrintText("<i>e&amp;e</i> <font face=\"Another Long Face Name\">f</font>");
+    }
+    void SetLinkStart(const char* href, const char* title, int r, int g, int b, int a, int lr, int lg, int lb,
+                      int la) override {
+        RecordingPrinter::SetLinkStart(href, title, r, g, b, a, lr, lg, lb, la);
+        PrintText("<b class=\"a-rather-long-class-name\">L</b>");
+    }
+    int ValidateResourceFile(const char* name) override {
+        if (std::strcmp(name, "echo.png") == 0) PrintText("v<u>w</u>");
+        return RecordingPrinter::ValidateResourceFile(name);
+    }
+};
+
+struct KeptCase {
+    const char* name;
+    const char* sheet;    // default style sheet, or null
+    bool split;           // words apart (the default) or whole runs
+    bool echo;            // an EchoPrinter
+    const char* markup;   // texts printed one after another, separated by '\x1e'
+    const char* expected;
+};
+
+// What these lines give was recorded from the parser before its buffers and
+// look-ups were reworked; any difference is a change of behaviour.
+const KeptCase kKeptCases[] = {
+    {"world lines", ".emote { color: #606060; font-style: italic }", true, false,
+     "<font color=#808080>[01:02]</font> <b>Traveller3</b> says, \"<i>Hello</i> there, this is line 62.\"\n"
+     "\x1e<span class=\"emote\">The guard 7 looks at you <u>suspiciously</u>.</span>\n"
+     "\x1eYou see <a href=\"?src=item12;act=look\">a rusty key</a> and "
+     "<a href=\"?src=item12;act=take\" title=\"Take it\">take it</a>.\n"
+     "\x1e<font face=\"Courier New,monospace\" size=2>HP 3/100 MP 3/50</font> <font color=red><s>poisoned</s></font>\n"
+     "\x1e<p align=center><big>~ Room 4 ~</big></p>\n",
+     "SetColor(128,128,128,255) | Puts(\"[01:02]\") | ResetColor(0,0,0,255) | PutSpace(\" \") | SetBold(1) | "
+     "Puts(\"Traveller3\") | SetBold(0) | PutSpace(\" \") | Puts(\"says,\") | PutSpace(\" \") | "
+     "Puts(\"\"\") | SetItalic(1) | Puts(\"Hello\") | SetItalic(0) | PutSpace(\" \") | Puts(\"there,\") | "
+     "PutSpace(\" \") | Puts(\"this\") | PutSpace(\" \") | Puts(\"is\") | PutSpace(\" \") | Puts(\"line\") | "
+     "PutSpace(\" \") | Puts(\"62.\"\") | PutSpace(\"\\n\") | SetItalic(1) | SetColor(96,96,96,255) | "
+     "Puts(\"The\") | PutSpace(\" \") | Puts(\"guard\") | PutSpace(\" \") | Puts(\"7\") | PutSpace(\" \") | "
+     "Puts(\"looks\") | PutSpace(\" \") | Puts(\"at\") | PutSpace(\" \") | Puts(\"you\") | PutSpace(\" \") | "
+     "SetUnderline(1) | Puts(\"suspiciously\") | SetUnderline(0) | Puts(\".\") | SetItalic(0) | "
+     "ResetColor(0,0,0,255) | PutSpace(\"\\n\") | Puts(\"You\") | PutSpace(\" \") | Puts(\"see\") | "
+     "PutSpace(\" \") | SetUnderline(1) | SetColor(0,0,255,255) | "
+     "SetLinkStart(\"?src=item12;act=look\",\"\",128,0,128,255,0,0,255,255) | Puts(\"a\") | "
+     "PutSpace(\" \") | Puts(\"rusty\") | PutSpace(\" \") | Puts(\"key\") | SetLinkEnd() | SetUnderline(0) | "
+     "ResetColor(0,0,0,255) | PutSpace(\" \") | Puts(\"and\") | PutSpace(\" \") | SetUnderline(1) | "
+     "SetColor(0,0,255,255) | SetLinkStart(\"?src=item12;act=take\",\"Take it\",128,0,128,255,0,0,255,255) | "
+     "Puts(\"take\") | PutSpace(\" \") | Puts(\"it\") | SetLinkEnd() | SetUnderline(0) | "
+     "ResetColor(0,0,0,255) | Puts(\".\") | PutSpace(\"\\n\") | SetFont(\"Courier New,monospace\") | "
+     "SetSize(9) | Puts(\"HP\") | PutSpace(\" \") | Puts(\"3/100\") | PutSpace(\" \") | Puts(\"MP\") | "
+     "PutSpace(\" \") | Puts(\"3/50\") | ResetFont(null) | ResetSize(10) | PutSpace(\" \") | "
+     "SetColor(255,0,0,255) | SetStrike(1) | Puts(\"poisoned\") | SetStrike(0) | ResetColor(0,0,0,255) | "
+     "PutSpace(\"\\n\") | SetAlignment(1) | SetSize(12) | Puts(\"~\") | PutSpace(\" \") | Puts(\"Room\") | "
+     "PutSpace(\" \") | Puts(\"4\") | PutSpace(\" \") | Puts(\"~\") | ResetSize(10) | PutSpace(\"\\n\") | "
+     "SetAlignment(0) | PutSpace(\"\\n\")"},
+    {"deep nesting closed from outside", nullptr, true, false,
+     "<b><i><u><s><font color=red><font size=5><span><big>x</big></span></font></font></s></u></i></b>y"
+     "<b><i>a</b>b</i>c",
+     "SetBold(1) | SetItalic(1) | SetUnderline(1) | SetStrike(1) | SetColor(255,0,0,255) | SetSize(15) | "
+     "SetSize(18) | Puts(\"x\") | ResetSize(15) | ResetSize(10) | ResetColor(0,0,0,255) | SetStrike(0) | "
+     "SetUnderline(0) | SetItalic(0) | SetBold(0) | Puts(\"y\") | SetBold(1) | SetItalic(1) | Puts(\"a\") | "
+     "SetBold(0) | SetItalic(0) | Puts(\"bc\")"},
+    {"long attribute values", nullptr, true, false,
+     "<a href=\"orvane://?src=a_very_long_item_reference_12345678;act=look&amp;x=1&#59;y\" "
+     "title=\"A long title with &quot;quotes&quot;, &eacute; and&#10;a line break in it\">key</a>"
+     "<a href='?src=another_long_reference_that_does_not_fit_small_buffers' title=''>k2</a>",
+     "SetUnderline(1) | SetColor(0,0,255,255) | "
+     "SetLinkStart(\"orvane://?src=a_very_long_item_reference_12345678;act=look&x=1;y\",\"A long title with \"quotes\", \xe9"" and a line break in it\",128,0,128,255,0,0,255,255) | "
+     "Puts(\"key\") | SetLinkEnd() | SetUnderline(0) | ResetColor(0,0,0,255) | SetUnderline(1) | "
+     "SetColor(0,0,255,255) | "
+     "SetLinkStart(\"?src=another_long_reference_that_does_not_fit_small_buffers\",\"\",128,0,128,255,0,0,255,255) | "
+     "Puts(\"k2\") | SetLinkEnd() | SetUnderline(0) | ResetColor(0,0,0,255)"},
+    {"long font lists nested", nullptr, true, false,
+     "<font face=\"'Times New Roman', Georgia, &quot;Palatino Linotype&quot;, serif\">a"
+     "<font face=\"Courier New,monospace\">b<font face=inherit>c</font></font>d</font>"
+     "<font face=\" , ,'' \">e</font>",
+     "SetFont(\"Times New Roman,Georgia,Palatino Linotype,serif\") | Puts(\"a\") | "
+     "SetFont(\"Courier New,monospace\") | Puts(\"bc\") | "
+     "ResetFont(\"Times New Roman,Georgia,Palatino Linotype,serif\") | Puts(\"d\") | ResetFont(null) | "
+     "Puts(\"e\")"},
+    {"long class names and ids", ".averyveryverylongclassname {color:red} #averyveryverylongidentifier b "
+     "{font-style:italic} span.second {text-decoration: underline}", true, false,
+     "<span class=\"averyveryverylongclassname  SECOND\tthird\">x</span>"
+     "<span id=\" AVeryVeryVeryLongIdentifier \"><b>y</b></span>"
+     "<span class=\"a b c d e f g h i second\">z</span>",
+     "SetUnderline(1) | SetColor(255,0,0,255) | Puts(\"x\") | SetUnderline(0) | ResetColor(0,0,0,255) | "
+     "SetBold(1) | SetItalic(1) | Puts(\"y\") | SetBold(0) | SetItalic(0) | Puts(\"z\")"},
+    {"attribute names: case, repeats, empty values, stray equals", nullptr, true, false,
+     "<FONT COLOR=red Color=blue FACE=Arial>a</FONT>"
+     "<font =green color=#00f>b</font>"
+     "<a href title=\"t\">c</a><a title=t HREF=\"  h  \">d</a>"
+     "<font color>e</font><font color=\"\">f</font><font colour=red>g</font>",
+     "SetFont(\"Arial\") | SetColor(255,0,0,255) | Puts(\"a\") | ResetFont(null) | ResetColor(0,0,0,255) | "
+     "SetColor(0,0,255,255) | Puts(\"b\") | ResetColor(0,0,0,255) | Puts(\"c\") | SetUnderline(1) | "
+     "SetColor(0,0,255,255) | SetLinkStart(\"h\",\"t\",128,0,128,255,0,0,255,255) | Puts(\"d\") | "
+     "SetLinkEnd() | SetUnderline(0) | ResetColor(0,0,0,255) | Puts(\"efg\")"},
+    {"attributes past the cap", nullptr, true, false,
+     "<font a1=1 a2=2 a3=3 a4=4 a5=5 a6=6 a7=7 a8=8 a9=9 a10=10 a11=11 a12=12 a13=13 a14=14 a15=15 a16=16 "
+     "a17=17 a18=18 a19=19 a20=20 a21=21 a22=22 a23=23 a24=24 a25=25 a26=26 a27=27 a28=28 a29=29 a30=30 "
+     "a31=31 color=red face=Arial>x</font>"
+     "<font colorxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx=red>y</font>",
+     "SetColor(255,0,0,255) | Puts(\"x\") | ResetColor(0,0,0,255) | Puts(\"y\")"},
+    {"entities", nullptr, true, false,
+     "a&amp;b &lt;&gt;&#8364;&#x20AC;&euro;&#128512;&bogus;&amp &#;&#x;&nbsp;x&AMP;&Eacute;&eacute;"
+     "&#x0000041;&#000000065;&#0000000065; &thetasym;&#xD800;&#1114111;&#1114112;\t&#9;&#13;&#127;",
+     "Puts(\"a&b\") | PutSpace(\" \") | Puts(\"<>\x80""\x80""\x80""\") | PutUnicode(128512) | "
+     "Puts(\"&bogus;&amp\") | PutSpace(\" \") | "
+     "Puts(\"&#;&#x;\xa0""x&AMP;\xc9""\xe9""A&#000000065;&#0000000065;\") | PutSpace(\" \") | "
+     "PutUnicode(977) | Puts(\"&#xD800;\") | PutUnicode(1114111) | Puts(\"&#1114112;\") | "
+     "PutSpace(\"\\t\\t\")"},
+    {"entities in attributes and titles", nullptr, true, false,
+     "<img src=\"p&#46;png\" alt=\"&lt;alt&gt; &#9731; &#129; &euro;\" width=\"1&#48;\">"
+     "<title>T&amp;t &#9731; &euro;&#10;x</title>"
+     "<font color=\"&#35;ff0000\">r</font>",
+     "PutUrlImage(\"p.png\",0,10,\"<alt> ?  \x80""\",3,\"p.png\",10,0) | SetTitleStart() | SetTitleEnd() | "
+     "SetColor(255,0,0,255) | Puts(\"r\") | ResetColor(0,0,0,255)"},
+    {"broken markup", nullptr, true, false,
+     "<b>x <i y</b> z a < b > c </i>lonely <font color=\"unterminated>q"
+     "\x1e<a href=\"x\">one<a href=\"y\">two</a></a>"
+     "<b/>s<br/><hr/><beep/>t<wbr>u<b >v</b >w< b>x</ b>"
+     "<!-- c -->y<!doctype x><!-- open",
+     "SetBold(1) | Puts(\"x\") | PutSpace(\" \") | Puts(\"<i\") | PutSpace(\" \") | Puts(\"y\") | "
+     "SetBold(0) | PutSpace(\" \") | Puts(\"z\") | PutSpace(\" \") | Puts(\"a\") | PutSpace(\" \") | "
+     "Puts(\"<\") | PutSpace(\" \") | Puts(\"b\") | PutSpace(\" \") | Puts(\">\") | PutSpace(\" \") | "
+     "Puts(\"c\") | PutSpace(\" \") | Puts(\"lonely\") | PutSpace(\" \") | Puts(\"<font\") | "
+     "PutSpace(\" \") | Puts(\"color=\"unterminated>q\") | SetUnderline(1) | SetColor(0,0,255,255) | "
+     "SetLinkStart(\"x\",\"\",128,0,128,255,0,0,255,255) | Puts(\"one\") | SetLinkEnd() | SetUnderline(0) | "
+     "ResetColor(0,0,0,255) | SetUnderline(1) | SetColor(0,0,255,255) | "
+     "SetLinkStart(\"y\",\"\",128,0,128,255,0,0,255,255) | Puts(\"two\") | SetLinkEnd() | SetUnderline(0) | "
+     "ResetColor(0,0,0,255) | Puts(\"s\") | PutSpace(\"\\n\") | HLine() | Beep() | Puts(\"tu\") | "
+     "SetBold(1) | Puts(\"v\") | SetBold(0) | Puts(\"w<\") | PutSpace(\" \") | Puts(\"b>x</\") | "
+     "PutSpace(\" \") | Puts(\"b>y<!--\") | PutSpace(\" \") | Puts(\"open\")"},
+    {"pictures", "img {vertical-align: top} .big {width: 64px}", true, false,
+     "<img src=\"pics/a long name.png?x=1#f\" alt=\"Alt &amp; text\" width=10 height='20' align=absmiddle>"
+     "<img src=\"../x\" alt=\"bad\"><img src=\" \" alt=\"blank\"><img class=big src=dir\\b.gif style=\"height:5px\">",
+     "PutUrlImage(\"pics/a long name.png?x=1#f\",20,10,\"Alt & text\",0,\"a long name.png\",10,20) | "
+     "Puts(\"badblank\") | PutUrlImage(\"dir\\b.gif\",5,64,\"\",0,\"b.gif\",64,5)"},
+    {"style attributes and world sheets", ".x {color:#00ff00}", true, false,
+     "<span style=\"color:#123456; font-family: 'Lucida Console', monospace; font-weight:bold\">x</span>"
+     "<style>.x{color:blue} span b {font-style: italic} #hp {color: green}</style>"
+     "<span class=x>b<b>i</b></span><span id=HP>h</span>"
+     "\x1e<span class=x>still blue</span><style></style><span class=x>green again</span>",
+     "SetFont(\"Lucida Console,monospace\") | SetBold(1) | SetColor(18,52,86,255) | Puts(\"x\") | "
+     "ResetFont(null) | SetBold(0) | ResetColor(0,0,0,255) | SetColor(0,0,255,255) | Puts(\"b\") | "
+     "SetBold(1) | SetItalic(1) | Puts(\"i\") | SetBold(0) | SetItalic(0) | ResetColor(0,0,0,255) | "
+     "SetColor(0,128,0,255) | Puts(\"h\") | ResetColor(0,0,0,255) | SetColor(0,0,255,255) | "
+     "Puts(\"still\") | PutSpace(\" \") | Puts(\"blue\") | ResetColor(0,0,0,255) | SetColor(0,255,0,255) | "
+     "Puts(\"green\") | PutSpace(\" \") | Puts(\"again\") | ResetColor(0,0,0,255)"},
+    {"blocks", nullptr, true, false,
+     "<div align=right>r<p>p</p></div><center>c</center><pre>  a\n b</pre>"
+     "<div style=\"margin: 1em 2pt\">m<div align=center style=\"margin-left: 10px\">n</div></div>",
+     "SetAlignment(2) | Puts(\"r\") | PutSpace(\"\\n\") | Puts(\"p\") | PutSpace(\"\\n\") | "
+     "SetAlignment(0) | SetAlignment(1) | Puts(\"c\") | PutSpace(\"\\n\") | SetAlignment(0) | "
+     "SetFont(\"monospace\") | PutSpace(\"  \") | Puts(\"a\") | PutSpace(\"\\n \") | Puts(\"b\") | "
+     "PutSpace(\"\\n\") | ResetFont(null) | SetMargins(0,2,2,10,10) | Puts(\"m\") | PutSpace(\"\\n\") | "
+     "SetAlignment(1) | SetMargins(0,10,2,10,10) | Puts(\"n\") | PutSpace(\"\\n\") | SetAlignment(0) | "
+     "SetMargins(0,2,2,10,10) | SetMargins(0,0,0,0,0)"},
+    {"open elements across texts", nullptr, true, false,
+     "<b>a<font color=red face=\"Some Long Font Family\">b\x1e" "c</b>d\x1e</font>e",
+     "SetBold(1) | Puts(\"a\") | SetFont(\"Some Long Font Family\") | SetColor(255,0,0,255) | Puts(\"b\") | "
+     "Puts(\"c\") | ResetFont(null) | SetBold(0) | ResetColor(0,0,0,255) | Puts(\"d\") | Puts(\"e\")"},
+    {"whole runs", nullptr, false, false,
+     "a  b\n\tc<b>d e</b> <a href=x>l i n k</a>&nbsp;\r\nend<br>x<hr>y",
+     "Puts(\"a  b\\n\\tc\") | SetBold(1) | Puts(\"d e\") | SetBold(0) | Puts(\" \") | SetUnderline(1) | "
+     "SetColor(0,0,255,255) | SetLinkStart(\"x\",\"\",128,0,128,255,0,0,255,255) | Puts(\"l i n k\") | "
+     "SetLinkEnd() | SetUnderline(0) | ResetColor(0,0,0,255) | Puts(\"\xa0""\\nend\\nx\") | HLine() | "
+     "Puts(\"y\")"},
+    {"printing from inside operations", nullptr, true, true,
+     "a @echo b<a href=\"?src=long_reference_for_the_echo;act=x\" title=\"A title long enough\">l</a> "
+     "<img src=echo.png alt=alt>z",
+     "Puts(\"a\") | PutSpace(\" \") | Puts(\"@echo\") | SetItalic(1) | Puts(\"e&e\") | SetItalic(0) | "
+     "PutSpace(\" \") | SetFont(\"Another Long Face Name\") | Puts(\"f\") | ResetFont(null) | "
+     "PutSpace(\" \") | Puts(\"b\") | SetUnderline(1) | SetColor(0,0,255,255) | "
+     "SetLinkStart(\"?src=long_reference_for_the_echo;act=x\",\"A title long enough\",128,0,128,255,0,0,255,255) | "
+     "SetBold(1) | Puts(\"L\") | SetBold(0) | Puts(\"l\") | SetLinkEnd() | SetUnderline(0) | "
+     "ResetColor(0,0,0,255) | PutSpace(\" \") | Puts(\"v\") | SetUnderline(1) | Puts(\"w\") | "
+     "SetUnderline(0) | PutUrlImage(\"echo.png\",0,0,\"alt\",3,\"echo.png\",0,0) | Puts(\"z\")"},
+};
+
+class KeptCases : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptCases, CallSequence) {
+    const KeptCase& c = GetParam();
+    RecordingPrinter plain;
+    EchoPrinter echo;
+    RecordingPrinter& p = c.echo ? echo : plain;
+    p.SetSplitWords(c.split);
+    if (c.sheet) p.SetDefaultStyleSheet(c.sheet);
+    std::string all = c.markup;
+    for (size_t pos = 0; pos <= all.size();) {
+        size_t end = all.find('\x1e', pos);
+        if (end == std::string::npos) end = all.size();
+        p.PrintText(all.substr(pos, end - pos).c_str());
+        pos = end + 1;
+    }
+    EXPECT_EQ(p.Joined(), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeptCases, ::testing::ValuesIn(kKeptCases));
+
 // ---- state across calls ----
 
 TEST(Markup, OpenElementsCarryOverToTheNextText) {
@@ -452,6 +659,46 @@ TEST(Markup, HostileRepetitionEndsAndPrintsItsText) {
         } else if (unit != "<style") {
             EXPECT_EQ(printed, text.size()) << unit;
         }
+    }
+}
+
+TEST(Markup, ManyDifferentStyleAttributesKeepTheirOwnStyles) {
+    // More different style attributes than the parser keeps parsed, then the
+    // first ones again: each span gets its own colour every time.
+    RecordingPrinter p;
+    std::string markup, expected;
+    auto span = [&](int k) {
+        markup += "<span style=\"color: rgb(0, 0, " + std::to_string(k) + ")\">x</span>";
+        expected += std::string(expected.empty() ? "" : " | ") + "SetColor(0,0," + std::to_string(k) +
+                    ",255) | Puts(\"x\") | ResetColor(0,0,0,255)";
+    };
+    for (int k = 1; k <= 40; ++k) span(k);
+    for (int k = 1; k <= 40; ++k) span(k % 3 == 0 ? 41 - k : k);
+    p.PrintText(markup.c_str());
+    EXPECT_EQ(p.Joined(), expected);
+}
+
+TEST(Markup, LongValuesAreWholeEveryTime) {
+    // Values far longer than usual, then short ones, twice: each call gets
+    // exactly its own text.
+    RecordingPrinter p;
+    std::string href(5000, 'h'), title(3000, 't'), cls(2000, 'c'), face(200, 'f');
+    std::string style = "color: red;" + std::string(2000, ' ');
+    std::string line = "<span class=\"" + cls + " x\" style=\"" + style + "\"><font face=" + face + "><a href=\"" +
+                       href + "\" title=\"" + title + "\">l</a></font></span>";
+    std::string expected = "SetColor(255,0,0,255) | SetFont(\"" + face +
+                           "\") | SetUnderline(1) | SetColor(0,0,255,255) | SetLinkStart(\"" + href + "\",\"" + title +
+                           "\",128,0,128,255,0,0,255,255) | Puts(\"l\") | SetLinkEnd() | SetUnderline(0) | "
+                           "ResetColor(255,0,0,255) | ResetFont(null) | ResetColor(0,0,0,255)";
+    for (int round = 0; round < 2; ++round) {
+        p.calls.clear();
+        p.PrintText(line.c_str());
+        EXPECT_EQ(p.Joined(), expected);
+        p.calls.clear();
+        p.PrintText("<span class=x style=\"color: red\"><font face=f><a href=s title=t>k</a></font></span>");
+        EXPECT_EQ(p.Joined(), "SetColor(255,0,0,255) | SetFont(\"f\") | SetUnderline(1) | SetColor(0,0,255,255) | "
+                              "SetLinkStart(\"s\",\"t\",128,0,128,255,0,0,255,255) | Puts(\"k\") | SetLinkEnd() | "
+                              "SetUnderline(0) | ResetColor(255,0,0,255) | ResetFont(null) | ResetColor(0,0,0,255)");
     }
 }
 

@@ -161,7 +161,13 @@ public:
         return it == icons.end() ? nullptr : it->second;
     }
     void PutsDebug_CIO(const char* text) override { calls.push_back(std::string("Debug ") + text); }
-    void PutsControl_CIO(const char* text, const char*) override { calls.push_back(std::string("Output ") + text); }
+    void PutsControl_CIO(const char* text, const char*) override
+    {
+        calls.push_back(std::string("Output ") + text);
+        if (onOutput)
+            onOutput();
+    }
+    std::function<void()> onOutput;
     void PutsControlObject_CIO(Cid object, const char* target) override
     {
         calls.push_back("ControlObject " + std::to_string(object.id) + ":" + std::to_string(object.type) + " " +
@@ -711,8 +717,37 @@ TEST_F(CoreGame, ResourcesAreFetchedIntoTheCacheByChecksumAndUsedByName)
     }
     Command(".logout");
     c->calls.clear();
+    // A picture named while the damaged file is asked for again waits for
+    // the mended one (the world's output comes before the file it sends).
+    struct Wait {
+        bool asked = false, expected = false, taken = false, ran = false;
+        std::string text;
+    } wait;
+    c->onOutput = [&] {
+        if (wait.asked)
+            return;
+        wait.asked = true;
+        wait.expected = orvanelib.IsResourceExpected("page.html");
+        auto answer = [](ClassyCallback* cb) {
+            Wait* w = static_cast<Wait*>(cb->data);
+            w->ran = true;
+            if (cb->result) {
+                char buf[256] = {};
+                w->text.assign(buf, std::fread(buf, 1, sizeof buf - 1, cb->result->file));
+                std::free(cb->result->name);
+                delete cb->result;
+                cb->result = nullptr;
+            }
+        };
+        wait.taken = orvanelib.LookupUrlResource("page.html", new ClassyCallback(answer, &wait, &wait));
+    };
     ASSERT_TRUE(c->GenConnectToServerCommand(w.Address().c_str()));
     ASSERT_TRUE(PumpUntil([&] { return c->Has("Output Welcome"); })) << c->All();
+    ASSERT_TRUE(PumpUntil([&] { return wait.ran; })) << c->All();
+    c->onOutput = nullptr;
+    EXPECT_TRUE(wait.expected);
+    EXPECT_TRUE(wait.taken);
+    EXPECT_EQ(wait.text, "<p>A page of the <b>Game World</b>.</p>\n");
     Command("notes");
     Command("page");
     ASSERT_TRUE(WaitFor("BrowseFile page.html")) << c->All();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -281,5 +283,124 @@ TEST(ClassyCallbackTest, DeletingObjectWithdrawsPendingCallbacks)
     win.PumpUntil([] { return false; }, 100);
     EXPECT_EQ(got.calls, 1);
     orvanelib.ClearResources();
+    TimeLib::Free();
+}
+
+namespace {
+
+// What a look-up's call-back received: the calls, and the file's text and the
+// resolved name of each record.
+struct Answers {
+    std::vector<std::string> got;   // "owner:text" per call, "owner:-" without a record
+};
+
+struct Asker {
+    Answers* answers;
+    std::string name;
+};
+
+void OnAnswer(ClassyCallback* cb)
+{
+    Asker* a = static_cast<Asker*>(cb->owner);
+    std::string text = "-";
+    if (cb->result) {
+        char buf[64] = {};
+        size_t n = cb->result->file ? std::fread(buf, 1, sizeof buf - 1, cb->result->file) : 0;
+        text.assign(buf, n);
+        std::free(cb->result->name);
+        delete cb->result;
+        cb->result = nullptr;
+    }
+    a->answers->got.push_back(a->name + ":" + text);
+}
+
+void OnOther(ClassyCallback* cb) { OnAnswer(cb); }
+
+} // namespace
+
+// A resource on its way: look-ups of it wait, each answered once with its own
+// open file when it arrives, or without a record when it never does; an
+// owner that goes, or asks again, withdraws what waited.
+TEST(ClassyCallbackTest, LookupsWaitForAResourceOnItsWay)
+{
+    rt::EventWindow win;
+    ASSERT_TRUE(TimeLib::Init(win.hwnd(), rt::kTimeMsg));
+    Answers answers;
+    Asker first{&answers, "first"}, second{&answers, "second"}, gone{&answers, "gone"}, again{&answers, "again"};
+    auto ask = [](const char* name, Asker& who, ClassyCallback::Function fn = OnAnswer) {
+        return orvanelib.LookupUrlResource(name, new ClassyCallback(fn, &who, nullptr));
+    };
+    auto settle = [&] {
+        win.PumpUntil([] { return ClassyCallback::PendingCount() == 0; }, 3000);
+        win.PumpUntil([] { return false; }, 30);
+    };
+
+    // Unknown and not on its way: refused, as before.
+    ClassyCallback* refused = new ClassyCallback(OnAnswer, &first, nullptr);
+    EXPECT_FALSE(orvanelib.LookupUrlResource("lamp.png", refused));
+    delete refused;
+
+    orvanelib.ExpectResource("Lamp.PNG");
+    EXPECT_TRUE(orvanelib.IsResourceExpected("lamp.png"));
+    EXPECT_TRUE(ask("lamp.png", first));
+    EXPECT_TRUE(ask("LAMP.png", second));   // two waiting for one name
+    EXPECT_TRUE(ask("lamp.png", gone));
+    EXPECT_TRUE(ask("lamp.png", again, OnOther));
+    EXPECT_TRUE(ask("lamp.png", again));
+    EXPECT_EQ(ClassyCallback::WaitingCount(), 5);
+    ClassyCallback::DeletingObject(&gone);             // destroyed while waiting
+    ClassyCallback::Withdraw(&again, OnOther);         // replaced by a newer request
+    EXPECT_EQ(ClassyCallback::WaitingCount(), 3);
+    settle();
+    EXPECT_TRUE(answers.got.empty()) << "nothing runs before the file is here";
+
+    std::string file = rt::UserDir() + "\\lamp.txt";
+    ASSERT_TRUE(testsupport::WriteFileText(file, "lamp bytes"));
+    ASSERT_TRUE(orvanelib.AddResource("lamp.png", file.c_str(), 0));
+    EXPECT_FALSE(orvanelib.IsResourceExpected("lamp.png"));
+    EXPECT_EQ(ClassyCallback::WaitingCount(), 0);
+    settle();
+    std::vector<std::string> want = {"first:lamp bytes", "second:lamp bytes", "again:lamp bytes"};
+    EXPECT_EQ(answers.got, want);
+
+    // One that never arrives: answered without a record when it is given up,
+    // and a world that goes gives up every one still waiting.
+    answers.got.clear();
+    orvanelib.ExpectResource("never.png");
+    orvanelib.ExpectResource("later.png");
+    EXPECT_TRUE(ask("never.png", first));
+    EXPECT_TRUE(ask("later.png", second));
+    orvanelib.AbandonResource("never.png");
+    EXPECT_FALSE(orvanelib.IsResourceExpected("never.png"));
+    settle();
+    EXPECT_EQ(answers.got, std::vector<std::string>{"first:-"});
+    ClassyCallback* after = new ClassyCallback(OnAnswer, &first, nullptr);
+    EXPECT_FALSE(orvanelib.LookupUrlResource("never.png", after)) << "given up: refused again";
+    delete after;
+    orvanelib.ClearResources();
+    settle();
+    want = {"first:-", "second:-"};
+    EXPECT_EQ(answers.got, want);
+
+    // A known name offered anew waits for the new file; the waiting list of
+    // one name is bounded.
+    ASSERT_TRUE(orvanelib.AddResource("lamp.png", file.c_str(), 0));
+    orvanelib.ExpectResource("lamp.png");
+    answers.got.clear();
+    const int cap = OrvaneLib::kMaxWaitingLookups;
+    int taken = 0;
+    for (int i = 0; i < cap + 5; ++i) {
+        ClassyCallback* cb = new ClassyCallback(OnAnswer, &first, nullptr);
+        if (orvanelib.LookupUrlResource("lamp.png", cb))
+            ++taken;
+        else
+            delete cb;
+    }
+    EXPECT_EQ(taken, cap);
+    ClassyCallback::DeletingObject(&first);
+    EXPECT_EQ(ClassyCallback::WaitingCount(), 0);
+    orvanelib.ClearResources();
+    settle();
+    EXPECT_TRUE(answers.got.empty());
     TimeLib::Free();
 }
