@@ -1,6 +1,8 @@
 #pragma once
 // A program started in the background for a test (a world server, a pager),
 // killed when the object goes unless it has ended by itself.
+#include <cstddef>
+#include <set>
 #include <string>
 
 namespace testsupport {
@@ -32,7 +34,18 @@ std::string ReadFileText(const std::string& path);
 bool WriteFileText(const std::string& path, const std::string& bytes);
 // Polls a file until it holds needle, up to timeoutMs; returns whether it did.
 bool WaitForText(const std::string& path, const std::string& needle, unsigned long timeoutMs);
-// A fresh, empty temporary folder for one test, with a trailing '\'.
+// A temporary folder for one test, with a trailing '\': made if missing, its
+// files (not its subfolders) removed.
 std::string TempDir(const std::string& name);
+// Removes a folder with everything in it, read-only files too (with or
+// without a trailing '\').
+void RemoveTree(const std::string& dir);
+// TempDir with its subfolders removed as well: an empty folder with no trace
+// of an earlier run (a program id may come again), with a trailing '\'.
+std::string FreshDir(const std::string& name);
+// The names in a folder (given with a trailing '\'), "." and ".." left out.
+std::set<std::string> NamesIn(const std::string& dir);
+// How many times needle stands in text (overlapping ones too).
+size_t CountOf(const std::string& text, const std::string& needle);
 
 } // namespace testsupport

@@ -1,44 +1,40 @@
 #pragma once
-// What the end-to-end tests of the demo world share: the client's main
-// window found by its process and title, window texts, waiting, typing a line
-// into the input control, and captures of the screen.
+// What the end-to-end tests of the client program share: corvelle.exe started
+// on a world with a user folder of its own, its windows found by process and
+// title and the skin's controls in its main window, window texts, waiting,
+// keys and lines posted to a control, real input through the system's queue,
+// and captures of the screen saved beside the test results.
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "background.h"
+#include "hostrel_server.h"
+
 namespace demoplay {
 
-struct FoundWindows {
-    DWORD pid = 0;
-    HWND main = nullptr;
-};
+// The title of the demo world's main window.
+extern const char kMainTitle[];
 
-inline BOOL CALLBACK FindMain(HWND h, LPARAM lp)
-{
-    FoundWindows* f = reinterpret_cast<FoundWindows*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    char title[256] = "";
-    GetWindowTextA(h, title, sizeof title);
-    if (pid == f->pid && IsWindowVisible(h) && std::string(title) == "Demo World") {
-        f->main = h;
-        return FALSE;
-    }
-    return TRUE;
-}
+// ---- windows of another process ----
 
-inline std::string WindowText(HWND h)
-{
-    int n = static_cast<int>(SendMessageA(h, WM_GETTEXTLENGTH, 0, 0));
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    int got = static_cast<int>(SendMessageA(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return text;
-}
+// The first top-level window of the process that match accepts; null when none.
+HWND TopWindow(DWORD pid, const std::function<bool(HWND)>& match);
+// The first top-level window of the process with the title, shown or not.
+HWND Titled(DWORD pid, const std::string& title);
+// The first visible top-level window of the process with the title...
+HWND ShownTitled(DWORD pid, const std::string& title);
+// ...whose title starts with prefix...
+HWND ShownTitledFrom(DWORD pid, const std::string& prefix);
+// ...of the class, other than except.
+HWND ShownOfClass(DWORD pid, const std::string& cls, HWND except = nullptr);
+// ShownTitled polled every 100 ms for up to ms.
+HWND WaitForTitled(DWORD pid, const std::string& title, DWORD ms);
+
+std::string WindowText(HWND h);
+std::string ClassOf(HWND h);
 
 template <class F>
 bool WaitFor(F condition, DWORD ms)
@@ -52,28 +48,74 @@ bool WaitFor(F condition, DWORD ms)
     return condition();
 }
 
-// Types a line into the input control as posted characters, then the
-// Enter key (down, its character, up), all through the client's message loop.
-// A blank is its key, as the player presses it: the client hands the line to
+// The demo skin's controls in the client's main window.
+struct SkinWindows {
+    HWND output = nullptr;   // the largest rich edit: the side panes hold smaller ones
+    HWND input = nullptr;    // the first editable edit: the command line
+    HWND tabs = nullptr;     // the lowest tab control: the side pane's, below the info panel's
+    HWND map = nullptr;      // the largest static of the skin's shared id (labels are statics too)
+    HWND grid = nullptr;     // the lowest visible grid: the bag, below the info panel's pages
+
+    // Looks them up afresh below main.
+    void Find(HWND main);
+};
+
+// corvelle.exe on a world, killed when the object goes unless it has ended.
+struct DemoClient {
+    testsupport::BackgroundProcess proc;
+    HWND main = nullptr;   // its visible window titled kMainTitle
+
+    // Starts the client on the world's address with user as its user folder
+    // and waits up to ms for its main window; false when it does not show.
+    bool Open(const testsupport::HostrelServer& world, const std::string& user, DWORD ms = 30000);
+    // Types ".quit" into the input control (when there is one) and waits up
+    // to ms for the program to end; whether it did, with its exit code.
+    bool Quit(HWND input, unsigned long* exitCode = nullptr, DWORD ms = 30000);
+    DWORD Pid() const { return proc.Pid(); }
+};
+
+// The bundled demo world served by hostrel for one test and the client on it
+// with a fresh user folder: tag names the world's temporary folder, and
+// tag + "_user" the player's.
+struct DemoSession {
+    testsupport::HostrelServer world;
+    DemoClient client;
+    std::string user;
+
+    // False when the world does not start or the client's window does not show.
+    bool Open(const std::string& tag);
+};
+
+// A user folder of the test's own, without the files of an earlier run
+// (no trailing '\').
+std::string FreshUser(const std::string& name);
+
+// Keeps the window above the others on the shared display, not activated.
+void KeepOnTop(HWND h);
+
+// ---- posted input (through the client's message loop) ----
+
+// The key down and up; Enter also posts its character between them, and
+// holdMs waits between down and up.
+void PostKey(HWND h, UINT vk, DWORD holdMs = 0);
+// Text as posted characters, 5 ms apart.
+void TypeText(HWND h, const std::string& text);
+// A line typed into the input control as posted characters, then Enter. A
+// blank is its key, as the player presses it: the client hands the line to
 // the core's expansion, which gives it back with the blank.
-inline void TypeLine(HWND input, const std::string& line)
-{
-    for (unsigned char ch : line) {
-        SHORT vk = VkKeyScanA(static_cast<char>(ch));
-        UINT code = MapVirtualKeyA(LOBYTE(vk), MAPVK_VK_TO_VSC);
-        if (ch == ' ') {
-            PostMessageA(input, WM_KEYDOWN, VK_SPACE, 1 | (code << 16));
-            PostMessageA(input, WM_KEYUP, VK_SPACE, 1 | (code << 16) | 0xC0000000u);
-        } else {
-            PostMessageA(input, WM_CHAR, ch, 1 | (code << 16));
-        }
-        Sleep(5);
-    }
-    UINT code = MapVirtualKeyA(VK_RETURN, MAPVK_VK_TO_VSC);
-    PostMessageA(input, WM_KEYDOWN, VK_RETURN, 1 | (code << 16));
-    PostMessageA(input, WM_CHAR, '\r', 1 | (code << 16));
-    PostMessageA(input, WM_KEYUP, VK_RETURN, 1 | (code << 16) | 0xC0000000u);
-}
+void TypeLine(HWND input, const std::string& line);
+// A left click at a point of the window's client area: the button down and up.
+void PostClick(HWND h, int x, int y);
+
+// ---- real input (the system routes it, the capture included) ----
+
+// The pointer to a screen point, then the mouse event flags there (none: a
+// move only); 60 ms after.
+void MouseAt(int x, int y, DWORD flags);
+// A left click (down and up at once) at a screen point.
+void ClickAt(int x, int y);
+
+// ---- the screen ----
 
 // A part of the screen's pixels (32-bit, top-down) and a BMP of them.
 struct Capture {
@@ -81,105 +123,22 @@ struct Capture {
     std::vector<unsigned> pixels;   // 0x00RRGGBB
 
     // The part of the screen the window covers.
-    bool Take(HWND window)
-    {
-        RECT r;
-        GetWindowRect(window, &r);
-        left = std::max(0L, r.left);
-        top = std::max(0L, r.top);
-        width = std::min<long>(GetSystemMetrics(SM_CXSCREEN), r.right) - left;
-        height = std::min<long>(GetSystemMetrics(SM_CYSCREEN), r.bottom) - top;
-        if (width <= 0 || height <= 0)
-            return false;
-        HDC screen = GetDC(nullptr);
-        HDC mem = CreateCompatibleDC(screen);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BOOL ok = BitBlt(mem, 0, 0, width, height, screen, left, top, SRCCOPY);
-        GdiFlush();
-        if (ok && bits) {
-            const unsigned* p = static_cast<const unsigned*>(bits);
-            pixels.assign(p, p + static_cast<size_t>(width) * height);
-        }
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        ReleaseDC(nullptr, screen);
-        return ok && !pixels.empty();
-    }
-    bool Save(const std::string& path) const
-    {
-        FILE* f = fopen(path.c_str(), "wb");
-        if (!f)
-            return false;
-        BITMAPFILEHEADER fh = {};
-        BITMAPINFOHEADER ih = {};
-        ih.biSize = sizeof ih;
-        ih.biWidth = width;
-        ih.biHeight = -height;
-        ih.biPlanes = 1;
-        ih.biBitCount = 32;
-        DWORD size = static_cast<DWORD>(pixels.size() * 4);
-        fh.bfType = 0x4D42;
-        fh.bfOffBits = sizeof fh + sizeof ih;
-        fh.bfSize = fh.bfOffBits + size;
-        fwrite(&fh, sizeof fh, 1, f);
-        fwrite(&ih, sizeof ih, 1, f);
-        std::vector<unsigned> opaque(pixels);
-        for (unsigned& p : opaque)
-            p |= 0xFF000000u;
-        fwrite(opaque.data(), 1, size, f);
-        return fclose(f) == 0;
-    }
+    bool Take(HWND window);
+    bool Save(const std::string& path) const;
+    // Saves it as NAME.bmp in the test results folder.
+    bool SaveResult(const std::string& name) const;
     // The centre of the pixels inside the window's rectangle close to the
-    // colour, in the window's client coordinates; false when there are few.
-    bool Centre(HWND h, unsigned rgb, POINT* at, int tolerance = 12) const
-    {
-        RECT r;
-        GetWindowRect(h, &r);
-        long sx = 0, sy = 0, n = 0;
-        for (int y = std::max(0L, r.top - top); y < std::min<long>(height, r.bottom - top); ++y)
-            for (int x = std::max(0L, r.left - left); x < std::min<long>(width, r.right - left); ++x) {
-                unsigned p = pixels[static_cast<size_t>(y) * width + x];
-                int dr = static_cast<int>((p >> 16) & 255) - static_cast<int>((rgb >> 16) & 255);
-                int dg = static_cast<int>((p >> 8) & 255) - static_cast<int>((rgb >> 8) & 255);
-                int db = static_cast<int>(p & 255) - static_cast<int>(rgb & 255);
-                if (abs(dr) <= tolerance && abs(dg) <= tolerance && abs(db) <= tolerance) {
-                    sx += x + left - r.left;
-                    sy += y + top - r.top;
-                    ++n;
-                }
-            }
-        if (n < 20) return false;
-        at->x = sx / n;
-        at->y = sy / n;
-        return true;
-    }
+    // colour, in the window's coordinates; false when there are few.
+    bool Centre(HWND h, unsigned rgb, POINT* at, int tolerance = 12) const;
     // Pixels inside the window's rectangle close to the colour.
-    int Count(HWND h, unsigned rgb, int tolerance = 24) const
-    {
-        RECT r;
-        GetWindowRect(h, &r);
-        OffsetRect(&r, -left, -top);
-        int n = 0;
-        for (int y = std::max(0L, r.top); y < std::min<long>(height, r.bottom); ++y)
-            for (int x = std::max(0L, r.left); x < std::min<long>(width, r.right); ++x) {
-                unsigned p = pixels[static_cast<size_t>(y) * width + x];
-                int dr = static_cast<int>((p >> 16) & 255) - static_cast<int>((rgb >> 16) & 255);
-                int dg = static_cast<int>((p >> 8) & 255) - static_cast<int>((rgb >> 8) & 255);
-                int db = static_cast<int>(p & 255) - static_cast<int>(rgb & 255);
-                if (abs(dr) <= tolerance && abs(dg) <= tolerance && abs(db) <= tolerance)
-                    ++n;
-            }
-        return n;
-    }
+    int Count(HWND h, unsigned rgb, int tolerance = 24) const;
 };
+
+// The test results folder (Testing in the build folder), made if missing,
+// with a trailing '\'.
+std::string ResultsDir();
+// Keeps the window on top, lets it paint for settleMs and saves a capture of
+// it as NAME.bmp in the results folder.
+void SaveWindowResult(HWND h, const std::string& name, DWORD settleMs = 300);
 
 } // namespace demoplay

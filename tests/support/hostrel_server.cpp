@@ -6,6 +6,8 @@ namespace testsupport {
 
 std::string TestWorld() { return SourceDir() + "tests\\platform\\hostrel\\test.world"; }
 
+std::string DemoWorld() { return SourceDir() + "demo\\demo.world"; }
+
 bool HostrelServer::Start(const std::string& name, const std::string& extraEnv, const std::string& world,
                           const std::string& args)
 {

@@ -9,6 +9,8 @@ namespace testsupport {
 
 // The small world the tests share (tests/platform/hostrel/test.world).
 std::string TestWorld();
+// The bundled demo world (demo/demo.world).
+std::string DemoWorld();
 
 struct HostrelServer {
     BackgroundProcess proc;

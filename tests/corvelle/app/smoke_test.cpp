@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "background.h"
+#include "demo_play.h"
 #include "hostrel_server.h"
 #include "process.h"
 
@@ -12,6 +13,9 @@
 #include <string>
 
 using namespace testsupport;
+using demoplay::Titled;
+using demoplay::WaitFor;
+using demoplay::WindowText;
 
 namespace {
 
@@ -46,24 +50,7 @@ struct World : HostrelServer {
     }
 };
 
-struct FindArgs {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK FindOptions(HWND hwnd, LPARAM lp)
-{
-    FindArgs* a = reinterpret_cast<FindArgs*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char title[64] = "";
-    GetWindowTextA(hwnd, title, sizeof title);
-    if (pid == a->pid && strcmp(title, "Options and Messages") == 0) {
-        a->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
+const char kOptionsTitle[] = "Options and Messages";
 
 } // namespace
 
@@ -118,64 +105,44 @@ TEST(CorvelleWorld, QuitFromTheWorld)
     EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
 }
 
-// The user quits from the options window's menu while the world plays.
-TEST(CorvelleWorld, QuitFromTheUser)
+// The user leaves a world that plays on from the options window, the
+// program's task-bar window while no skin shows: its menu's "&Quit", or
+// closing it. Either goes through the quit sequence: the world sees the
+// player leave (BYE) before the program ends.
+TEST(CorvelleWorld, TheOptionsWindowLeavesTheWorld)
 {
-    UseScratchUser("corvelle-world-user");
-    World w;
-    ASSERT_TRUE(w.Start("corvelle-world-user-host", "world \"Stay World\"\n"
-                                                    "on connect\n"
-                                                    "  title \"Stay World\"\n"
-                                                    "end\n"));
-    BackgroundProcess client;
-    ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
-    ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
+    struct Case {
+        const char* user;
+        UINT message;
+        WPARAM wp;
+    } cases[] = {
+        {"corvelle-world-user", WM_COMMAND, 32774},   // "&Quit"
+        {"corvelle-world-close", WM_CLOSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        UseScratchUser(c.user);
+        World w;
+        ASSERT_TRUE(w.Start(std::string(c.user) + "-host", "world \"Stay World\"\n"
+                                                         "on connect\n"
+                                                         "  title \"Stay World\"\n"
+                                                         "end\n"));
+        BackgroundProcess client;
+        ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
+        ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
 
-    FindArgs a = {static_cast<DWORD>(client.Pid()), nullptr};
-    for (int i = 0; i < 100 && !a.found; ++i) {
-        EnumWindows(FindOptions, reinterpret_cast<LPARAM>(&a));
-        if (!a.found)
-            Sleep(100);
+        HWND options = nullptr;
+        WaitFor([&] { return (options = Titled(client.Pid(), kOptionsTitle)) != nullptr; }, 10000);
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(GetWindowLongA(options, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+        PostMessageA(options, c.message, c.wp, 0);
+
+        unsigned long code = 1;
+        ASSERT_TRUE(client.Wait(kWaitMs, &code));
+        EXPECT_EQ(code, 0u);
+        const std::string log = ReadFileText(w.log);
+        EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
     }
-    ASSERT_NE(a.found, nullptr);
-    PostMessageA(a.found, WM_COMMAND, 32774, 0);   // "&Quit"
-
-    unsigned long code = 1;
-    ASSERT_TRUE(client.Wait(kWaitMs, &code));
-    EXPECT_EQ(code, 0u);
-    EXPECT_NE(ReadFileText(w.log).find("recv BYE"), std::string::npos) << ReadFileText(w.log);
-}
-
-// Closing the options window while it is the program's task-bar window (no
-// skin shown) goes through the quit sequence: the world sees the player leave
-// (BYE) before the program ends.
-TEST(CorvelleWorld, ClosingTheTaskbarOptionsWindowLeavesTheWorld)
-{
-    UseScratchUser("corvelle-world-close");
-    World w;
-    ASSERT_TRUE(w.Start("corvelle-world-close-host", "world \"Stay World\"\n"
-                                                     "on connect\n"
-                                                     "  title \"Stay World\"\n"
-                                                     "end\n"));
-    BackgroundProcess client;
-    ASSERT_TRUE(client.Start(Client() + " " + w.Address()));
-    ASSERT_TRUE(WaitForText(w.log, "recv LOGIN", kWaitMs)) << ReadFileText(w.log);
-
-    FindArgs a = {static_cast<DWORD>(client.Pid()), nullptr};
-    for (int i = 0; i < 100 && !a.found; ++i) {
-        EnumWindows(FindOptions, reinterpret_cast<LPARAM>(&a));
-        if (!a.found)
-            Sleep(100);
-    }
-    ASSERT_NE(a.found, nullptr);
-    EXPECT_TRUE(GetWindowLongA(a.found, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    PostMessageA(a.found, WM_CLOSE, 0, 0);
-
-    unsigned long code = 1;
-    ASSERT_TRUE(client.Wait(kWaitMs, &code));
-    EXPECT_EQ(code, 0u);
-    const std::string log = ReadFileText(w.log);
-    EXPECT_NE(log.find("recv BYE"), std::string::npos) << log;
 }
 
 // No world at the address: the options window shows why, in its message
@@ -185,23 +152,19 @@ TEST(CorvelleWorld, NoWorldAtTheAddressSaysSo)
     UseScratchUser("corvelle-world-none");
     BackgroundProcess client;
     ASSERT_TRUE(client.Start(Client() + " 127.0.0.1:1"));
-    FindArgs a = {static_cast<DWORD>(client.Pid()), nullptr};
+    HWND options = nullptr;
     std::string shown;
-    for (int i = 0; i < 150; ++i, Sleep(100)) {
-        a.found = nullptr;
-        EnumWindows(FindOptions, reinterpret_cast<LPARAM>(&a));
-        if (!a.found || !IsWindowVisible(a.found))
-            continue;
-        char text[512] = "";
-        SendMessageA(GetDlgItem(a.found, 1006), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-        shown = text;
-        if (shown.find("could not be reached") != std::string::npos)
-            break;
-    }
-    ASSERT_NE(a.found, nullptr);
-    EXPECT_TRUE(IsWindowVisible(a.found));
+    WaitFor([&] {
+        options = Titled(client.Pid(), kOptionsTitle);
+        if (!options || !IsWindowVisible(options))
+            return false;
+        shown = WindowText(GetDlgItem(options, 1006));
+        return shown.find("could not be reached") != std::string::npos;
+    }, 15000);
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(IsWindowVisible(options));
     EXPECT_NE(shown.find("The world at 127.0.0.1:1 could not be reached."), std::string::npos) << shown;
-    PostMessageA(a.found, WM_CLOSE, 0, 0);
+    PostMessageA(options, WM_CLOSE, 0, 0);
     unsigned long code = 1;
     ASSERT_TRUE(client.Wait(kWaitMs, &code));
     EXPECT_EQ(code, 0u);

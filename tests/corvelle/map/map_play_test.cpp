@@ -22,110 +22,56 @@ using namespace demoplay;
 
 namespace {
 
+class PlayDemoMap : public ::testing::Test, protected DemoSession {};
 
-struct Children {
-    HWND map = nullptr;
-    HWND output = nullptr;
-    HWND input = nullptr;
-    HWND tabs = nullptr;
-};
-
-BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
-{
-    Children* c = reinterpret_cast<Children*>(lp);
-    char cls[128] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    std::string name = cls;
-    for (char& ch : name)
-        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (name == "systabcontrol32")
-        c->tabs = h;
-    if (name == "static" && GetDlgCtrlID(h) == 0xFFFF)
-        c->map = h;
-    if (name.find("richedit") != std::string::npos) {
-        // The world's text goes to the largest output; the side panes hold smaller ones.
-        RECT r, o;
-        GetWindowRect(h, &r);
-        if (c->output)
-            GetWindowRect(c->output, &o);
-        if (!c->output || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))
-            c->output = h;
-    } else if (!c->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
-        c->input = h;
-    return TRUE;
-}
-
-
-TEST(PlayDemoMap, MapShowsWalksAndClicks)
+TEST_F(PlayDemoMap, MapShowsWalksAndClicks)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_map_play", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempDir("corvelle_map_play_user");
-    user.pop_back();
-    BackgroundProcess client;
-    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(),
-                             "MIRELITH_USER_DIR=" + user));
-    FoundWindows found;
-    found.pid = client.Pid();
+    ASSERT_TRUE(Open("corvelle_map_play")) << ReadFileText(world.log);
+    SkinWindows c;
     ASSERT_TRUE(WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        return found.main != nullptr;
-    }, 30000)) << ReadFileText(world.log);
-    Children c;
-    ASSERT_TRUE(WaitFor([&] {
-        c = Children();
-        EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+        c.Find(client.main);
         return c.map && c.output && c.input && IsWindowVisible(c.map);
     }, 15000));
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    KeepOnTop(client.main);
 
     // The player (its blue shirt) and the lantern (its brass body) on the map.
     const unsigned shirt = 0x2850B4, brass = 0xE6C85A;
     Capture before;
     POINT player = {0, 0}, lantern = {0, 0};
     ASSERT_TRUE(WaitFor([&] {
-        return before.Take(found.main) && before.Centre(c.map, shirt, &player) && before.Centre(c.map, brass, &lantern);
+        return before.Take(client.main) && before.Centre(c.map, shirt, &player) && before.Centre(c.map, brass, &lantern);
     }, 20000)) << "the map shows the player and the lantern";
-    std::string results = BinDir() + "..\\Testing\\";
-    CreateDirectoryA(results.c_str(), nullptr);
-    EXPECT_TRUE(before.Save(results + "corvelle_map_play.bmp"));
+    EXPECT_TRUE(before.SaveResult("corvelle_map_play"));
 
     // The arrow keys walk; the map follows the player.
-    SetForegroundWindow(found.main);
+    SetForegroundWindow(client.main);
     SetFocus(c.input);
     for (int i = 0; i < 3; ++i) {
-        UINT code = MapVirtualKeyA(VK_RIGHT, MAPVK_VK_TO_VSC);
-        PostMessageA(c.input, WM_KEYDOWN, VK_RIGHT, 1 | (code << 16));
-        Sleep(150);
-        PostMessageA(c.input, WM_KEYUP, VK_RIGHT, 1 | (code << 16) | 0xC0000000u);
+        PostKey(c.input, VK_RIGHT, 150);
         Sleep(400);
     }
     EXPECT_TRUE(WaitForText(world.log, "east", 15000)) << ReadFileText(world.log);
     POINT moved = player, lanternNow = lantern;
     Capture after;
     EXPECT_TRUE(WaitFor([&] {
-        if (!after.Take(found.main) || !after.Centre(c.map, shirt, &moved)) return false;
+        if (!after.Take(client.main) || !after.Centre(c.map, shirt, &moved)) return false;
         bool lanternMoved = !after.Centre(c.map, brass, &lanternNow) || lanternNow.x != lantern.x;
         return moved.x > player.x + 16 || lanternMoved;
     }, 15000)) << "player " << player.x << " -> " << moved.x;
 
     // A click on the lantern runs its verb in the world.
     Capture now;
-    ASSERT_TRUE(WaitFor([&] { return now.Take(found.main) && now.Centre(c.map, brass, &lantern); }, 10000));
-    LPARAM at = MAKELPARAM(lantern.x, lantern.y);
-    PostMessageA(c.map, WM_MOUSEMOVE, 0, at);
-    PostMessageA(c.map, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(c.map, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(WaitFor([&] { return now.Take(client.main) && now.Centre(c.map, brass, &lantern); }, 10000));
+    PostMessageA(c.map, WM_MOUSEMOVE, 0, MAKELPARAM(lantern.x, lantern.y));
+    PostClick(c.map, lantern.x, lantern.y);
     EXPECT_TRUE(WaitForText(world.log, "MOUSE", 15000)) << ReadFileText(world.log);
     EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("The lantern burns steadily") != std::string::npos; },
                         15000))
         << WindowText(c.output);
 
-    TypeLine(c.input, ".quit");
     unsigned long code = 1;
-    EXPECT_TRUE(client.Wait(30000, &code));
+    EXPECT_TRUE(client.Quit(c.input, &code));
     EXPECT_EQ(code, 0u);
 }
 

@@ -21,9 +21,9 @@ TEST(SoundPlay, TheDemoWorldsTuneIsMixed)
     SetEnvironmentVariableA("FMODEX_OUTPUT", "wavwriter");
     SetEnvironmentVariableA("FMODEX_WAVFILE", mix.c_str());
     HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_sound", "", SourceDir() + "demo\\demo.world"));
+    ASSERT_TRUE(world.Start("corvelle_sound", "", DemoWorld()));
     // A new user folder each run: the tune is fetched into an empty cache.
-    std::string user = TempDir("corvelle_sound_user");
+    std::string user = FreshDir("corvelle_sound_user");
     user.pop_back();
     {
         BackgroundProcess client;

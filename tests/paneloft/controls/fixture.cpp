@@ -71,6 +71,29 @@ void PumpMessages()
     }
 }
 
+std::string TabTexts(CTabCtrl& tabs)
+{
+    std::string s;
+    for (int i = 0; i < tabs.GetItemCount(); ++i) {
+        char text[100] = {};
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 99;
+        tabs.GetItem(i, &item);
+        s += (i ? "," : "") + std::string(text);
+    }
+    return s;
+}
+
+int RecEvents::Count(const std::string& call) const
+{
+    int n = 0;
+    for (const std::string& c : calls)
+        n += c == call;
+    return n;
+}
+
 // ---------------------------------------------------------------------------
 // Recording control
 

@@ -38,6 +38,9 @@ private:
 // Runs pending messages of this thread.
 void PumpMessages();
 
+// The tab control's item texts, comma-separated.
+std::string TabTexts(CTabCtrl& tabs);
+
 // A skin control of the label kind: a child "STATIC" window driven by
 // CIWindowCtrl. Every setter appends its name to the log before the base runs.
 class RecCtrl : public CWnd, public CIWindowCtrl {
@@ -89,6 +92,9 @@ public:
     std::string lastLocation;
     int lastButtons = 0, lastMouse = 0, lastX = 0, lastY = 0;
     CWnd* lastWnd = nullptr;
+
+    // How many of the calls are exactly call.
+    int Count(const std::string& call) const;
 
     void CancelDrag() override;
     void ResetCursor() override;

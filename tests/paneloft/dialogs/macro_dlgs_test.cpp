@@ -3,53 +3,18 @@
 // release and repeat boxes, and the key dialog capturing real key presses.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "classlib.h"
 #include "controls/macro/MacroText.h"
 #include "dialogs/macro/MacroDlgs.h"
 
+#include "answer.h"
+
 namespace {
 
-// Waits in a helper thread for a visible window of this process with the
-// title, then acts on it there while the test thread runs the dialog.
-class Answer {
-public:
-    Answer(const char* title, std::function<void(HWND)> act) : m_title(title), m_act(std::move(act))
-    {
-        m_thread = std::thread([this] {
-            for (int i = 0; i < 200; ++i) {
-                HWND h = FindWindowA(nullptr, m_title.c_str());
-                DWORD pid = 0;
-                if (h)
-                    GetWindowThreadProcessId(h, &pid);
-                if (h && pid == GetCurrentProcessId() && IsWindowVisible(h)) {
-                    Sleep(100);
-                    m_act(h);
-                    m_found = true;
-                    return;
-                }
-                Sleep(50);
-            }
-        });
-    }
-    ~Answer() { Found(); }
-    bool Found()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_found;
-    }
-
-private:
-    std::string m_title;
-    std::function<void(HWND)> m_act;
-    std::thread m_thread;
-    std::atomic<bool> m_found{false};
-};
+using testsupport::Answer;
+using testsupport::PostButtonClick;
 
 std::string Text(HWND h)
 {
@@ -59,11 +24,6 @@ std::string Text(HWND h)
 }
 
 bool Checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void Click(HWND dialog, int id)
-{
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
 
 // A real key event, as the keyboard gives it.
 void Key(WORD vk, bool up)
@@ -164,7 +124,7 @@ TEST(NewMacroDialog, FieldsFromTheNameAndTheNameFromTheFields)
         Shown s;
         Answer ok("Edit Macro", [&](HWND d) {
             s = ReadDialog(d);
-            Click(d, IDOK);
+            PostButtonClick(d, IDOK);
         });
         EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
         ASSERT_TRUE(ok.Found()) << c.name;
@@ -197,7 +157,7 @@ TEST(NewMacroDialog, ANewMacroTheReleaseBoxAndCancel)
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(1068, BN_CLICKED), (LPARAM)GetDlgItem(d, 1068));
         afterRelease = ReadDialog(d);
         SendMessageA(GetDlgItem(d, 1004), BM_SETCHECK, BST_CHECKED, 0);
-        Click(d, IDOK);
+        PostButtonClick(d, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     ASSERT_TRUE(fill.Found());
@@ -217,7 +177,7 @@ TEST(NewMacroDialog, ANewMacroTheReleaseBoxAndCancel)
     CNewMacroDlg other(&elem, nullptr);
     Answer cancel("Edit Macro", [&](HWND d) {
         SetWindowTextA(GetDlgItem(d, 1009), "F9");
-        Click(d, IDCANCEL);
+        PostButtonClick(d, IDCANCEL);
     });
     EXPECT_EQ(other.DoModal(), IDCANCEL);
     EXPECT_TRUE(cancel.Found());
@@ -283,12 +243,12 @@ TEST(NewMacroDialog, FindKeyFillsTheKeyAndItsModifiers)
     });
     Shown s;
     Answer edit("Edit Macro", [&](HWND d) {
-        Click(d, 1086);
+        PostButtonClick(d, 1086);
         for (int i = 0; i < 100 && !find.Found(); ++i)
             Sleep(50);
         Sleep(200);
         s = ReadDialog(d);
-        Click(d, IDOK);
+        PostButtonClick(d, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     ASSERT_TRUE(edit.Found());

@@ -63,55 +63,25 @@ bool FirstPixel(const Capture& cap, HWND h, unsigned rgb, POINT* at)
     return false;
 }
 
-// A real left click at a screen point.
-void ClickAt(int x, int y)
-{
-    SetCursorPos(x, y);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof(INPUT));
-}
+class BrowserPane : public ::testing::Test, protected DemoSession {};
 
 } // namespace
 
-TEST(BrowserPane, WorldPageTitleLinkAndScriptCall)
+TEST_F(BrowserPane, WorldPageTitleLinkAndScriptCall)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_browser_play", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempDir("corvelle_browser_user");
-    user.pop_back();
-    BackgroundProcess client;
-    ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
-    FoundWindows found;
-    found.pid = client.Pid();
-    ASSERT_TRUE(WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        return found.main != nullptr;
-    }, 30000)) << ReadFileText(world.log);
+    ASSERT_TRUE(Open("corvelle_browser_play")) << ReadFileText(world.log);
     BrowserWindows b;
     ASSERT_TRUE(WaitFor([&] {
         b = BrowserWindows();
-        EnumChildWindows(found.main, FindBrowser, reinterpret_cast<LPARAM>(&b));
+        EnumChildWindows(client.main, FindBrowser, reinterpret_cast<LPARAM>(&b));
         return b.control && b.page;
     }, 15000));
 
     // The board the world sends for "board".
-    HWND input = nullptr;
-    EnumChildWindows(found.main, [](HWND h, LPARAM lp) -> BOOL {
-        char cls[64] = "";
-        GetClassNameA(h, cls, sizeof cls);
-        if (std::string(cls) == "Edit" && !(GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) {
-            RECT r;
-            GetWindowRect(h, &r);
-            if (r.right - r.left > 400)
-                *reinterpret_cast<HWND*>(lp) = h;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&input));
+    SkinWindows skin;
+    skin.Find(client.main);
+    HWND input = skin.input;
     ASSERT_NE(input, nullptr);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(input) != FALSE; }, 10000));
     Sleep(1000);
@@ -126,19 +96,19 @@ TEST(BrowserPane, WorldPageTitleLinkAndScriptCall)
     HWND pane = GetParent(view);
     EXPECT_TRUE(WaitFor([&] { return WindowText(pane) == "Notice board"; }, 10000)) << WindowText(pane);
 
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    KeepOnTop(client.main);
     // The world brings the Board tab to the front.
     bool shown = WaitFor([&] { return IsWindowVisible(b.page) != FALSE; }, 10000);
     if (!shown) {
         Capture whole;
-        whole.Take(found.main);
-        whole.Save(BinDir() + "..\\Testing\\corvelle_browser_main.bmp");
+        whole.Take(client.main);
+        whole.SaveResult("corvelle_browser_main");
     }
     ASSERT_TRUE(shown);
     Sleep(500);
     Capture cap;
     ASSERT_TRUE(cap.Take(pane));
-    cap.Save(BinDir() + "..\\Testing\\corvelle_browser_board.bmp");
+    cap.SaveResult("corvelle_browser_board");
 
     // A real click on the first link (the links are blue) reaches the world.
     POINT link;
@@ -151,6 +121,52 @@ TEST(BrowserPane, WorldPageTitleLinkAndScriptCall)
     EXPECT_TRUE(WaitFor([&] { return ScriptLog(b.control) == "pin(\"mind the pond\")\n"; }, 15000))
         << ScriptLog(b.control);
 
-    TypeLine(input, ".quit");
-    EXPECT_TRUE(client.Wait(20000));
+    EXPECT_TRUE(client.Quit(input, nullptr, 20000));
+}
+
+namespace {
+
+// The page window of a browser in another top-level window of the client
+// whose text holds the needle.
+HWND PageWithText(DWORD pid, HWND except, const std::string& needle)
+{
+    HWND found = nullptr;
+    TopWindow(pid, [&](HWND top) {
+        if (top == except || !IsWindowVisible(top))
+            return false;
+        BrowserWindows b;
+        EnumChildWindows(top, FindBrowser, reinterpret_cast<LPARAM>(&b));
+        if (b.page && WindowText(b.page).find(needle) != std::string::npos)
+            found = b.page;
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+// A page the world sends as a resource opens in a window of its own, on the
+// first asking (its file reaches the cache then) and again later.
+TEST_F(BrowserPane, AResourcePageOpensInItsOwnWindowEachTime)
+{
+    using namespace testsupport;
+    ASSERT_TRUE(Open("corvelle_browser_guide")) << ReadFileText(world.log);
+    SkinWindows skin;
+    skin.Find(client.main);
+    ASSERT_NE(skin.input, nullptr);
+    ASSERT_NE(skin.output, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return WindowText(skin.output).find("this link") != std::string::npos; }, 15000));
+    for (int visit = 0; visit < 2; ++visit) {
+        TypeLine(skin.input, "guide");
+        HWND page = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            page = PageWithText(client.Pid(), client.main, "A guide to the meadow");
+            return page != nullptr;
+        }, 15000)) << "visit " << visit << ": " << ReadFileText(world.log);
+        if (page)
+            PostMessageA(GetAncestor(page, GA_ROOT), WM_CLOSE, 0, 0);
+        WaitFor([&] { return !PageWithText(client.Pid(), client.main, "A guide to the meadow"); }, 5000);
+    }
+    EXPECT_EQ(WindowText(skin.output).find("Unable to"), std::string::npos) << WindowText(skin.output);
+    EXPECT_TRUE(client.Quit(skin.input, nullptr, 20000));
 }

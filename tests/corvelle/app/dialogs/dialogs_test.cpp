@@ -6,20 +6,18 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/OptionsDlg.h"
 #include "app/dialogs/PrefsDlg.h"
 #include "app/dialogs/ScreenshotName.h"
 #include "app/resource.h"
+#include "answer.h"
 #include "app_test_main.h"
 #include "command_line_dlg.h"
 #include "dialog_pump.h"
@@ -33,6 +31,9 @@
 #include "mirelith/pixels.h"
 
 namespace {
+
+using testsupport::Answer;
+using testsupport::PostButtonClick;
 
 using apptest::DrainQuit;
 using apptest::Pump;
@@ -111,54 +112,6 @@ protected:
     }
     std::unique_ptr<TestDlg> dlg;
 };
-
-// Waits in a helper thread for a top-level window of this process with the
-// title, then runs the action on it there; the test thread keeps pumping
-// (the dialog runs modally on it).
-class Answer {
-public:
-    Answer(const char* title, std::function<void(HWND)> act) : m_title(title), m_act(std::move(act))
-    {
-        m_thread = std::thread([this] {
-            for (int i = 0; i < 200; ++i) {
-                HWND h = FindWindowA(nullptr, m_title.c_str());
-                DWORD pid = 0;
-                if (h)
-                    GetWindowThreadProcessId(h, &pid);
-                if (h && pid == GetCurrentProcessId() && IsWindowVisible(h)) {
-                    Sleep(100);
-                    m_act(h);
-                    m_found = true;
-                    return;
-                }
-                Sleep(50);
-            }
-        });
-    }
-    ~Answer()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // Waits until the window was answered or the search gave up.
-    bool Found()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_found;
-    }
-
-private:
-    std::string m_title;
-    std::function<void(HWND)> m_act;
-    std::thread m_thread;
-    std::atomic<bool> m_found{false};
-};
-
-void Click(HWND dialog, int id)
-{
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
 
 std::string Text(HWND h)
 {
@@ -343,7 +296,7 @@ TEST_F(Dialogs, ProgressAndTheCancelButton)
     // The cancel button asks; "No" keeps the transfer, "Yes" ends it.
     o->ShowWindow(SW_SHOW);
     {
-        Answer no("Cancel", [](HWND box) { Click(box, IDNO); });
+        Answer no("Cancel", [](HWND box) { PostButtonClick(box, IDNO); });
         o->GetCancelButton().SendMessage(BM_CLICK);
         EXPECT_TRUE(no.Found());
     }
@@ -352,7 +305,7 @@ TEST_F(Dialogs, ProgressAndTheCancelButton)
         std::string question;
         Answer yes("Cancel", [&](HWND box) {
             question = Text(GetDlgItem(box, 0xFFFF));
-            Click(box, IDYES);
+            PostButtonClick(box, IDYES);
         });
         o->GetCancelButton().SendMessage(BM_CLICK);
         EXPECT_TRUE(yes.Found());
@@ -385,7 +338,7 @@ TEST_F(Dialogs, PreferencesSendOnlyTheChangedOptions)
             checks += SendMessageA(GetDlgItem(box, id), BM_GETCHECK, 0, 0) == BST_CHECKED ? 'x' : '.';
         SendMessageA(GetDlgItem(box, IDC_PREFS_SOUND), BM_CLICK, 0, 0);
         SendMessageA(GetDlgItem(box, IDC_PREFS_HWMODE), BM_CLICK, 0, 0);
-        Click(box, IDOK);
+        PostButtonClick(box, IDOK);
     });
     d.GetOptionsDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CLIENT_PREFERENCES, 0), 0);
     EXPECT_TRUE(prefs.Found());
@@ -396,7 +349,7 @@ TEST_F(Dialogs, PreferencesSendOnlyTheChangedOptions)
     // Cancel changes nothing.
     Answer cancel("Preferences", [&](HWND box) {
         SendMessageA(GetDlgItem(box, IDC_PREFS_GUEST), BM_CLICK, 0, 0);
-        Click(box, IDCANCEL);
+        PostButtonClick(box, IDCANCEL);
     });
     d.GetOptionsDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CLIENT_PREFERENCES, 0), 0);
     EXPECT_TRUE(cancel.Found());
@@ -421,12 +374,12 @@ TEST_F(Dialogs, TheAboutBoxFollowsItsPicture)
             creditsCaption = Text(c);
             for (int i = 0; i < CCreditsBox::LinkCount; ++i)
                 links += GetDlgItem(c, CCreditsBox::LinkControlId(i)) != nullptr;
-            Click(c, IDOK);
+            PostButtonClick(c, IDOK);
         });
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(1017, BN_CLICKED), 0);
         creditsBox.Found();
         Sleep(200);
-        Click(box, IDOK);
+        PostButtonClick(box, IDOK);
     });
     d.SetWindowMode_CIO(1);   // works with bit 0 set too
     d.GetOptionsDlg()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_CLIENT_ABOUT, 0), 0);
@@ -450,7 +403,7 @@ TEST_F(Dialogs, TheAboutTextEndsAtTheBottomEdge)
             RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             Sleep(200);
             GetClientRect(box, &client);
-            Click(box, IDOK);
+            PostButtonClick(box, IDOK);
         });
         about.DoModal();
         ASSERT_TRUE(a.Found());
@@ -473,7 +426,7 @@ TEST_F(Dialogs, TheCommandDialogRunsItsText)
     Answer enter("Enter Command", [&](HWND box) {
         help = Text(GetDlgItem(box, IDC_COMMAND_HELP));
         SetWindowTextA(GetDlgItem(box, IDC_COMMAND_TEXT), ".options");
-        Click(box, IDOK);
+        PostButtonClick(box, IDOK);
     });
     EXPECT_EQ(d.ExecClientCommand(".command", nullptr, 1), 1);
     EXPECT_TRUE(enter.Found());
@@ -484,7 +437,7 @@ TEST_F(Dialogs, TheCommandDialogRunsItsText)
     o->ShowWindow(SW_HIDE);
     Answer cancel("Enter Command", [&](HWND box) {
         SetWindowTextA(GetDlgItem(box, IDC_COMMAND_TEXT), ".options");
-        Click(box, IDCANCEL);
+        PostButtonClick(box, IDCANCEL);
     });
     d.ExecClientCommand(".command", nullptr, 1);
     EXPECT_TRUE(cancel.Found());
@@ -506,7 +459,7 @@ TEST_F(Dialogs, RebootHostAndProfileOnAndOffThisMachine)
     std::string question;
     Answer box("Reboot", [&](HWND b) {
         question = Text(GetDlgItem(b, 0xFFFF));
-        Click(b, IDCANCEL);
+        PostButtonClick(b, IDCANCEL);
     });
     d.ConfirmReboot();
     EXPECT_TRUE(box.Found());

@@ -63,7 +63,7 @@ std::string FirstFile(const std::string& pattern)
 TEST(ScreenshotPlay, TheSkinMenuSavesThePictureOfTheMap)
 {
     HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_shot_play", "", SourceDir() + "demo\\demo.world"));
+    ASSERT_TRUE(world.Start("corvelle_shot_play", "", DemoWorld()));
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     const std::string folder = shotname::AutoFolder(GetUserPath());
     for (std::string old = FirstFile(folder + "Demo World *.png"); !old.empty();

@@ -74,14 +74,6 @@ std::string Clipboard()
     return text;
 }
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 class HostingPlay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,7 +104,7 @@ protected:
 
 TEST_F(HostingPlay, TheClientHostsTheDemoWorld)
 {
-    const std::string world = SourceDir() + "demo\\demo.world";
+    const std::string world = DemoWorld();
     ASSERT_TRUE(Host(world)) << ReadFileText(HostedLog());
     const int port = HostedPort(*d);
     EXPECT_TRUE(d->IsHosting());
@@ -129,7 +121,7 @@ TEST_F(HostingPlay, TheClientHostsTheDemoWorld)
     BackgroundProcess guest;
     ASSERT_TRUE(guest.Start("\"" + BinDir() + "corvelle.exe\" 127.0.0.1:" + std::to_string(port),
                             "MIRELITH_USER_DIR=" + second));
-    EXPECT_TRUE(PumpUntil([] { return Count(ReadFileText(HostedLog()), "logged in as") >= 2; }, 60000))
+    EXPECT_TRUE(PumpUntil([] { return CountOf(ReadFileText(HostedLog()), "logged in as") >= 2; }, 60000))
         << ReadFileText(HostedLog());
 
     // The profiler: Start, some commands, Refresh shows the world's figures.
@@ -206,7 +198,7 @@ TEST_F(HostingPlay, TheClientHostsTheDemoWorld)
     d->RunCommand(".profile", 0, 0, 0, nullptr, 0, 0);
     EXPECT_TRUE(p->IsWindowVisible());
     d->RunCommand("look", 0, 0, 0, nullptr, 1, 0);
-    EXPECT_TRUE(PumpUntil([] { return Count(ReadFileText(HostedLog()), "recv COMMAND text=\"look\"") >= 4; },
+    EXPECT_TRUE(PumpUntil([] { return CountOf(ReadFileText(HostedLog()), "recv COMMAND text=\"look\"") >= 4; },
                           15000));
 
     // ".quit" shuts the hosted world down; nothing is left running.
@@ -232,13 +224,13 @@ TEST_F(HostingPlay, AWorldWithExternalLibrariesAsksFirst)
 
     // Untrusted: the real alert; "Abort Game" ends the client, nothing hosted.
     {
-        hosttest::Answer alert("Security Alert", [](HWND b) {
+        testsupport::Answer alert("Security Alert", [](HWND b) {
             const int abort = CVMessageBox::FIRST_BUTTON_ID + 1;
             char label[32] = "";
             GetDlgItemTextA(b, abort, label, sizeof label);
             EXPECT_STREQ(label, "Abort Game");
-            PostMessageA(b, WM_COMMAND, MAKEWPARAM(abort, BN_CLICKED), (LPARAM)GetDlgItem(b, abort));
-        });
+            testsupport::PostButtonClick(b, abort);
+        }, hosttest::kAnswerMs);
         CWclientDlg::ResetConnectOrLaunchFlags();
         d.reset(new HostDlg({world}));
         ASSERT_TRUE(d->Create(IDD_WCLIENT_DIALOG, nullptr));
@@ -255,10 +247,10 @@ TEST_F(HostingPlay, AWorldWithExternalLibrariesAsksFirst)
     }
     // "Play Game" trusts the world and hosts it.
     {
-        hosttest::Answer alert("Security Alert", [](HWND b) {
+        testsupport::Answer alert("Security Alert", [](HWND b) {
             const int play = CVMessageBox::FIRST_BUTTON_ID;
-            PostMessageA(b, WM_COMMAND, MAKEWPARAM(play, BN_CLICKED), (LPARAM)GetDlgItem(b, play));
-        });
+            testsupport::PostButtonClick(b, play);
+        }, hosttest::kAnswerMs);
         EXPECT_TRUE(Host(world)) << ReadFileText(HostedLog());
         EXPECT_TRUE(alert.Found());
         EXPECT_EQ(ReadFileText(trusted), world + "\r\n");   // a text file

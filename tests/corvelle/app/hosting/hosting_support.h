@@ -1,19 +1,22 @@
 #pragma once
 // What the hosting tests share: the main dialog with its hosting state open
-// to the test, and a helper thread that answers a real window by its title.
+// to the test.
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "answer.h"
 #include "app/hosting/HostWorldDlg.h"
 #include "command_line_dlg.h"
 
 namespace hosttest {
+
+// How long an answering thread looks for its window: the hosted world starts
+// a server of its own first.
+const unsigned long kAnswerMs = 15000;
 
 class HostDlg : public apptest::CommandLineDlg {
 public:
@@ -55,47 +58,6 @@ public:
     int realBoxes = 0;
     std::function<void(CHostWorldDlg&)> hostChoice;
     int shownPort = -1, shownNoPort = -1, shownDisallow = -1;
-};
-
-// Waits in a helper thread for a visible top-level window of this process
-// with the title, then runs the action on it there.
-class Answer {
-public:
-    Answer(const char* title, std::function<void(HWND)> act) : m_title(title), m_act(std::move(act))
-    {
-        m_thread = std::thread([this] {
-            for (int i = 0; i < 300; ++i) {
-                HWND h = FindWindowA(nullptr, m_title.c_str());
-                DWORD pid = 0;
-                if (h)
-                    GetWindowThreadProcessId(h, &pid);
-                if (h && pid == GetCurrentProcessId() && IsWindowVisible(h)) {
-                    Sleep(100);
-                    m_act(h);
-                    m_found = true;
-                    return;
-                }
-                Sleep(50);
-            }
-        });
-    }
-    ~Answer()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    bool Found()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_found;
-    }
-
-private:
-    std::string m_title;
-    std::function<void(HWND)> m_act;
-    std::thread m_thread;
-    std::atomic<bool> m_found{false};
 };
 
 } // namespace hosttest

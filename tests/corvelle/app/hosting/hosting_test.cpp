@@ -223,10 +223,9 @@ TEST_F(Hosting, TheSafetyQuestionAndItsHelp)
     d->alertAnswers = {"Help...", ""};
     EXPECT_FALSE(d->ShowSecurityHelp_SIO("Safety", "Run it trusted?"));
     // The real alert: its three buttons, answered "No".
-    hosttest::Answer box("Safety", [](HWND b) {
-        PostMessageA(b, WM_COMMAND, MAKEWPARAM(CVMessageBox::FIRST_BUTTON_ID + 1, BN_CLICKED),
-                     (LPARAM)GetDlgItem(b, CVMessageBox::FIRST_BUTTON_ID + 1));
-    });
+    testsupport::Answer box("Safety", [](HWND b) {
+        testsupport::PostButtonClick(b, CVMessageBox::FIRST_BUTTON_ID + 1);
+    }, hosttest::kAnswerMs);
     EXPECT_FALSE(d->ShowSecurityHelp_SIO("Safety", "Run it trusted?"));
     EXPECT_TRUE(box.Found());
 }
@@ -257,7 +256,7 @@ TEST_F(Hosting, TheHostWorldDialogReadsAndSavesTheConfiguredPort)
         EXPECT_EQ(dlg.m_noPort, 1);
         std::string shownPort;
         bool disallowShown = true;
-        hosttest::Answer answer("Host World", [&](HWND h) {
+        testsupport::Answer answer("Host World", [&](HWND h) {
             char text[16] = "";
             GetDlgItemTextA(h, IDC_HOST_PORT, text, sizeof text);
             shownPort = text;
@@ -265,7 +264,7 @@ TEST_F(Hosting, TheHostWorldDialogReadsAndSavesTheConfiguredPort)
             SetDlgItemTextA(h, IDC_HOST_PORT, "7001");
             SendDlgItemMessageA(h, IDC_HOST_VISIBILITY, CB_SETCURSEL, (WPARAM)-1, 0);
             PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(h, IDOK));
-        });
+        }, hosttest::kAnswerMs);
         EXPECT_EQ(d->CWclientDlg::RunHostDialog(dlg), IDOK);
         EXPECT_TRUE(answer.Found());
         EXPECT_EQ(shownPort, "7777");
@@ -279,11 +278,11 @@ TEST_F(Hosting, TheHostWorldDialogReadsAndSavesTheConfiguredPort)
         dlg.m_port = 5123;
         dlg.m_noPort = 0;
         bool disallowShown = false;
-        hosttest::Answer answer("Host World", [&](HWND h) {
+        testsupport::Answer answer("Host World", [&](HWND h) {
             disallowShown = IsWindowVisible(GetDlgItem(h, IDC_HOST_DISALLOW)) != 0;
             SendDlgItemMessageA(h, IDC_HOST_VISIBILITY, CB_SETCURSEL, 2, 0);
             PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(h, IDOK));
-        });
+        }, hosttest::kAnswerMs);
         EXPECT_EQ(d->CWclientDlg::RunHostDialog(dlg), IDOK);
         EXPECT_TRUE(answer.Found());
         EXPECT_TRUE(disallowShown);

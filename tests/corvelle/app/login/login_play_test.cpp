@@ -30,6 +30,8 @@ namespace {
 
 using apptest::DrainQuit;
 using apptest::PumpUntil;
+using testsupport::CountOf;
+using testsupport::DemoWorld;
 using testsupport::ReadFileText;
 using testsupport::SourceDir;
 using testsupport::WriteFileText;
@@ -49,6 +51,9 @@ public:
     CHubSplash* Splash() { return GetHub()->GetSplash(); }
     // The transfer throttle's clock: the system's while negative.
     LONGLONG nowMs = -1;
+    // The dialog may have shown its default skin by now; the let-through
+    // below is the rule before any skin.
+    void NoSkinYet() { m_skinLoadedBefore = 0; }
     LONGLONG ReadPerfCounter(LONGLONG* frequency) override
     {
         if (nowMs < 0)
@@ -81,14 +86,6 @@ bool Logged(const std::string& script)
     return std::find(PageView::log.begin(), PageView::log.end(), script) != PageView::log.end();
 }
 
-size_t Count(const std::string& text, const std::string& needle)
-{
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
-
 std::string Crypt(const char* password, int level)
 {
     char* c = PwordCrypt(password, 0, level);
@@ -108,7 +105,7 @@ protected:
             ASSERT_TRUE(WriteFileText(folder + f, ReadFileText(SourceDir() + "demo\\package\\" + f))) << f;
         DeleteFileA((folder + "hubstub-out.html").c_str());
         SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
-        ASSERT_TRUE(world.Start("login-play-world", std::string(), SourceDir() + "demo\\demo.world"));
+        ASSERT_TRUE(world.Start("login-play-world", std::string(), DemoWorld()));
     }
     void TearDown() override
     {
@@ -132,7 +129,7 @@ protected:
     bool Follow(const char* link) { return dlg->Splash()->OnLink(link, 0) == 1; }
     bool WaitForLog(const std::string& needle, size_t count)
     {
-        return PumpUntil([&] { return Count(ReadFileText(world.log), needle) >= count; }, 30000);
+        return PumpUntil([&] { return CountOf(ReadFileText(world.log), needle) >= count; }, 30000);
     }
 
     testsupport::HostrelServer world;
@@ -211,8 +208,8 @@ TEST_F(LoginPlay, KeysLogInRetryAndStaySaved)
         },
         10000));
     apptest::PumpUntil([] { return false; }, 1000);
-    EXPECT_EQ(Count(ReadFileText(world.log), refused), 2u);
-    EXPECT_EQ(Count(ReadFileText(world.log), joined), 2u);
+    EXPECT_EQ(CountOf(ReadFileText(world.log), refused), 2u);
+    EXPECT_EQ(CountOf(ReadFileText(world.log), joined), 2u);
 
     // The saved password still works.
     ASSERT_TRUE(Follow("pager://login?key=explorer"));
@@ -296,6 +293,11 @@ TEST_F(LoginPlay, TransfersShowTheirProgressOnTheSplashPage)
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
+    d.NoSkinYet();
+    // The options window is hidden, so the progress it shows leaves no paint
+    // waiting that the pump would take before the messages posted here.
+    if (HWND options = FindWindowA(nullptr, "Options and Messages"))
+        ShowWindow(options, SW_HIDE);
     NotingWindow::seen.clear();
     PostMessageA(noting.wnd, 3000, 0, 0);
     PostMessageA(noting.wnd, 2030, 0, 0);
@@ -306,9 +308,13 @@ TEST_F(LoginPlay, TransfersShowTheirProgressOnTheSplashPage)
     EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5}));
     d.DownloadProgress_CIO("big.zip", 1000, 100);   // not shown: nothing let through
     EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5}));
-    d.DownloadProgress_CIO("big.zip", 1000, 500);
+    // Each shown report lets one message through: a paint or timer of the
+    // 1-2023 range first when one waits (the live dialog has some), else the
+    // 3000; the client's own 2030 never.
+    for (long done = 200; done <= 1000 && NotingWindow::seen.size() < 2; done += 20)
+        d.DownloadProgress_CIO("big.zip", 1000, done);
     EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5, 3000}));
-    d.DownloadProgress_CIO("big.zip", 1000, 900);
+    d.DownloadProgress_CIO("big.zip", 1000, 1000);
     EXPECT_EQ(NotingWindow::seen, (std::vector<UINT>{WM_USER + 5, 3000}));
     d.DownloadDone_CIO();
     PumpUntil([] { return NotingWindow::seen.size() == 3; }, 2000);

@@ -11,70 +11,16 @@
 
 #include <string>
 
+#include "answer.h"
 #include "background.h"
 #include "demo_play.h"
 #include "hostrel_server.h"
 #include "process.h"
 
 using namespace demoplay;
+using testsupport::PostButtonClick;
 
 namespace {
-
-struct Found {
-    DWORD pid = 0;
-    std::string title;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindTitled(HWND h, LPARAM lp)
-{
-    Found* f = reinterpret_cast<Found*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    char title[256] = "";
-    GetWindowTextA(h, title, sizeof title);
-    if (pid == f->pid && IsWindowVisible(h) && f->title == title) {
-        f->window = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForWindow(DWORD pid, const char* title, DWORD ms = 15000)
-{
-    Found f;
-    f.pid = pid;
-    f.title = title;
-    WaitFor([&] {
-        f.window = nullptr;
-        EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&f));
-        return f.window != nullptr;
-    }, ms);
-    return f.window;
-}
-
-BOOL CALLBACK FindInput(HWND h, LPARAM lp)
-{
-    char cls[64] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    if (lstrcmpiA(cls, "Edit") == 0 && !(GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) {
-        *reinterpret_cast<HWND*>(lp) = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void PostKey(HWND h, WPARAM vk)
-{
-    UINT code = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
-    PostMessageA(h, WM_KEYDOWN, vk, 1 | (code << 16));
-    PostMessageA(h, WM_KEYUP, vk, 1 | (code << 16) | 0xC0000000u);
-}
-
-void Click(HWND dialog, int id)
-{
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
 
 // A real key press, as the keyboard gives it, into the foreground window.
 void PressKey(HWND target, WORD vk)
@@ -91,99 +37,60 @@ void PressKey(HWND target, WORD vk)
     SendInput(2, in, sizeof in[0]);
 }
 
-void RemoveTree(const std::string& dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string path = dir + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
-struct Client {
-    testsupport::BackgroundProcess proc;
-    HWND main = nullptr;
+struct Client : DemoClient {
     HWND input = nullptr;
 
     bool Open(testsupport::HostrelServer& world, const std::string& user)
     {
-        if (!proc.Start("\"" + testsupport::BinDir() + "corvelle.exe\" " + world.Address(),
-                        "MIRELITH_USER_DIR=" + user))
-            return false;
-        main = WaitForWindow(proc.Pid(), "Demo World", 30000);
-        if (!main)
+        if (!DemoClient::Open(world, user))
             return false;
         WaitFor([&] {
-            input = nullptr;
-            EnumChildWindows(main, FindInput, reinterpret_cast<LPARAM>(&input));
+            SkinWindows skin;
+            skin.Find(main);
+            input = skin.input;
             return input && IsWindowVisible(input);
         }, 10000);
         return input != nullptr;
     }
-    bool Quit()
-    {
-        TypeLine(input, ".quit");
-        unsigned long code = 1;
-        return proc.Wait(30000, &code);
-    }
+    bool Quit() { return DemoClient::Quit(input); }
 };
 
 TEST(MacrosPlay, AMacroMadeWithTheKeyDialogsWorksAfterARestart)
 {
     using namespace testsupport;
     HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_macros_play", "", SourceDir() + "demo\\demo.world"));
-    std::string user = TempDir("corvelle_macros_play_user");
-    user.pop_back();
-    RemoveTree(user);
+    ASSERT_TRUE(world.Start("corvelle_macros_play", "", DemoWorld()));
+    std::string user = FreshUser("corvelle_macros_play_user");
     {
         Client c;
         ASSERT_TRUE(c.Open(world, user)) << ReadFileText(world.log);
         ASSERT_TRUE(WaitForText(world.log, "Guest", 15000));
         // F1 is a default macro: the options window.
         PostKey(c.input, VK_F1);
-        HWND options = WaitForWindow(c.proc.Pid(), "Options and Messages");
+        HWND options = WaitForTitled(c.Pid(), "Options and Messages", 15000);
         ASSERT_NE(options, nullptr);
         // Its "Macros..." opens the macros dialog (posted: the dialog runs modally).
         PostMessageA(options, WM_COMMAND, MAKEWPARAM(32779, 0), 0);
-        HWND macros = WaitForWindow(c.proc.Pid(), "Macros");
+        HWND macros = WaitForTitled(c.Pid(), "Macros", 15000);
         ASSERT_NE(macros, nullptr);
         EXPECT_EQ(SendMessageA(GetDlgItem(macros, 1005), LVM_GETITEMCOUNT, 0, 0), 0);
-        Click(macros, 1135);
-        HWND editor = WaitForWindow(c.proc.Pid(), "New Macro");
+        PostButtonClick(macros, 1135);
+        HWND editor = WaitForTitled(c.Pid(), "New Macro", 15000);
         ASSERT_NE(editor, nullptr);
-        Click(editor, 1086);
-        HWND find = WaitForWindow(c.proc.Pid(), "Find Key");
+        PostButtonClick(editor, 1086);
+        HWND find = WaitForTitled(c.Pid(), "Find Key", 15000);
         ASSERT_NE(find, nullptr);
         PressKey(find, VK_F5);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(find); }, 10000));
         EXPECT_EQ(WindowText(GetDlgItem(editor, 1009)), "F5");
         SendMessageA(GetDlgItem(editor, 1123), WM_SETTEXT, 0, (LPARAM) "say made with keys");
-        Click(editor, IDOK);
+        PostButtonClick(editor, IDOK);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(editor); }, 10000));
         EXPECT_EQ(SendMessageA(GetDlgItem(macros, 1005), LVM_GETITEMCOUNT, 0, 0), 1);
         // A picture of the dialog beside the test results
         // (Testing/corvelle_macros_dialog.bmp in the build folder).
-        SetWindowPos(macros, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        Sleep(300);
-        Capture shot;
-        if (shot.Take(macros)) {
-            std::string results = BinDir() + "..\\Testing\\";
-            CreateDirectoryA(results.c_str(), nullptr);
-            shot.Save(results + "corvelle_macros_dialog.bmp");
-        }
-        Click(macros, IDOK);
+        SaveWindowResult(macros, "corvelle_macros_dialog");
+        PostButtonClick(macros, IDOK);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(macros); }, 10000));
         // A world is known: the dialog edits that world's set ("Apply only to
         // this game" is on), kept in the world's skin folder.

@@ -7,16 +7,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <atomic>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/OptionsDlg.h"
 #include "app/macros/ScriptConversion.h"
 #include "app/resource.h"
+#include "answer.h"
 #include "app_test_main.h"
 #include "command_line_dlg.h"
 #include "controls/macro/IMacroInfo.h"
@@ -25,6 +23,9 @@
 #include "mirelith/skin.h"
 
 namespace {
+
+using testsupport::Answer;
+using testsupport::PostButtonClick;
 
 class TestDlg : public apptest::CommandLineDlg {
 public:
@@ -381,48 +382,6 @@ TEST_F(Macros, TheKeyCommandBindsAKey)
 
 // ---- the macros dialog ----
 
-// Waits in a helper thread for a visible window of this process with the
-// title, then acts on it there while the test thread runs the dialog.
-class Answer {
-public:
-    Answer(const char* title, std::function<void(HWND)> act) : m_title(title), m_act(std::move(act))
-    {
-        m_thread = std::thread([this] {
-            for (int i = 0; i < 200; ++i) {
-                HWND h = FindWindowA(nullptr, m_title.c_str());
-                DWORD pid = 0;
-                if (h)
-                    GetWindowThreadProcessId(h, &pid);
-                if (h && pid == GetCurrentProcessId() && IsWindowVisible(h)) {
-                    Sleep(100);
-                    m_act(h);
-                    m_found = true;
-                    return;
-                }
-                Sleep(50);
-            }
-        });
-    }
-    ~Answer() { Found(); }
-    bool Found()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_found;
-    }
-
-private:
-    std::string m_title;
-    std::function<void(HWND)> m_act;
-    std::thread m_thread;
-    std::atomic<bool> m_found{false};
-};
-
-void Click(HWND dialog, int id)
-{
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
-}
-
 std::string Cell(HWND list, int row, int column)
 {
     char buf[256] = {};
@@ -465,12 +424,12 @@ TEST_F(Macros, TheMacrosDialogEditsTheUserSet)
     } first, afterEdit, afterNew;
     Answer editor("Edit Macro", [&](HWND e) {
         SetWindowTextA(GetDlgItem(e, 1009), "F4");
-        Click(e, IDOK);
+        PostButtonClick(e, IDOK);
     });
     Answer maker("New Macro", [&](HWND e) {
         SetWindowTextA(GetDlgItem(e, 1009), "F10");
         SetWindowTextA(GetDlgItem(e, 1123), "say ten");
-        Click(e, IDOK);
+        PostButtonClick(e, IDOK);
     });
     Answer macros("Macros", [&](HWND m) {
         HWND list = GetDlgItem(m, 1005);
@@ -501,7 +460,7 @@ TEST_F(Macros, TheMacrosDialogEditsTheUserSet)
         maker.Found();
         Sleep(300);
         afterNew.rows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-        Click(m, IDOK);
+        PostButtonClick(m, IDOK);
     });
     d.EditMacros();
     ASSERT_TRUE(macros.Found());
@@ -532,7 +491,7 @@ TEST_F(Macros, TheMacrosDialogEditsTheUserSet)
         PostKey(list, VK_DELETE);
         Sleep(300);
         first.rows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-        Click(m, IDCANCEL);
+        PostButtonClick(m, IDCANCEL);
     });
     d.EditMacros();
     EXPECT_TRUE(cancel.Found());
@@ -563,7 +522,7 @@ TEST_F(Macros, TheMacrosDialogWithAWorld)
         SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
         SendMessageA(m, WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), (LPARAM)box);
         userRows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-        Click(m, IDOK);
+        PostButtonClick(m, IDOK);
     });
     d.EditMacros();
     ASSERT_TRUE(macros.Found());

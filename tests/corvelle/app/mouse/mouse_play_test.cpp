@@ -21,43 +21,6 @@ using namespace testsupport;
 
 namespace {
 
-struct Windows {
-    HWND map = nullptr, grid = nullptr, input = nullptr, output = nullptr;
-};
-
-BOOL CALLBACK FindWindows(HWND h, LPARAM lp)
-{
-    Windows* w = reinterpret_cast<Windows*>(lp);
-    char cls[128] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    std::string name = cls;
-    for (char& ch : name)
-        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    RECT r, o;
-    GetWindowRect(h, &r);
-    if (name == "paneloftgrid") {
-        // The bag sits below the info panel, whose pages are grids too.
-        if (w->grid)
-            GetWindowRect(w->grid, &o);
-        if (IsWindowVisible(h) && (!w->grid || r.top > o.top))
-            w->grid = h;
-    } else if (name == "static" && GetDlgCtrlID(h) == 0xFFFF) {
-        // The map is the largest of the statics the skin makes (labels are the others).
-        if (w->map)
-            GetWindowRect(w->map, &o);
-        if (!w->map || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))
-            w->map = h;
-    }
-    else if (name.find("richedit") != std::string::npos) {
-        if (w->output)
-            GetWindowRect(w->output, &o);
-        if (!w->output || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))
-            w->output = h;
-    } else if (!w->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
-        w->input = h;
-    return TRUE;
-}
-
 // Real input: the pointer to a point of a window, buttons and keys.
 void MoveTo(HWND h, POINT client)
 {
@@ -117,56 +80,21 @@ int LogLines(const std::string& log, std::initializer_list<const char*> pieces)
     return n;
 }
 
-// The visible top-level window of the process with the class, other than main.
-HWND TopOfClass(DWORD pid, const char* cls, HWND main)
-{
-    struct Find {
-        DWORD pid;
-        const char* cls;
-        HWND main, found;
-    } f = {pid, cls, main, nullptr};
-    EnumWindows([](HWND h, LPARAM lp) -> BOOL {
-        Find* f = reinterpret_cast<Find*>(lp);
-        DWORD p = 0;
-        GetWindowThreadProcessId(h, &p);
-        char c[64] = "";
-        GetClassNameA(h, c, sizeof c);
-        if (p == f->pid && h != f->main && IsWindowVisible(h) && std::string(c) == f->cls) {
-            f->found = h;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&f));
-    return f.found;
-}
-
-class MousePlay : public ::testing::Test {
+class MousePlay : public ::testing::Test, protected DemoSession {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(world.Start("corvelle_mouse_play", "", SourceDir() + "demo\\demo.world"));
-        std::string user = TempDir("corvelle_mouse_play_user");
-        user.pop_back();
-        ASSERT_TRUE(client.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
-        found.pid = client.Pid();
+        ASSERT_TRUE(Open("corvelle_mouse_play")) << ReadFileText(world.log);
         ASSERT_TRUE(WaitFor([&] {
-            found.main = nullptr;
-            EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-            return found.main != nullptr;
-        }, 30000)) << ReadFileText(world.log);
-        ASSERT_TRUE(WaitFor([&] {
-            w = Windows();
-            EnumChildWindows(found.main, FindWindows, reinterpret_cast<LPARAM>(&w));
+            w.Find(client.main);
             return w.map && w.grid && w.input && w.output && IsWindowVisible(w.map) && IsWindowVisible(w.grid);
         }, 15000));
-        SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        SetForegroundWindow(found.main);
-        results = BinDir() + "..\\Testing\\";
-        CreateDirectoryA(results.c_str(), nullptr);
+        SetWindowPos(client.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(client.main);
         // The bag shows its two things: the coin's gold, the flower's petals.
         ASSERT_TRUE(WaitFor([&] {
             Capture c;
-            return c.Take(found.main) && c.Centre(w.grid, kCoin, &coin, 20) && c.Centre(w.grid, kPetal, &flower, 20);
+            return c.Take(client.main) && c.Centre(w.grid, kCoin, &coin, 20) && c.Centre(w.grid, kPetal, &flower, 20);
         }, 20000)) << "the bag grid shows the silver coin and the pressed flower";
         // Centre gives window coordinates; the grid has no frame of its own to speak of.
         POINT origin = {0, 0};
@@ -183,10 +111,8 @@ protected:
         if (w.input) {
             SendMessageA(w.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
             SetFocus(w.input);
-            TypeLine(w.input, ".quit");
         }
-        unsigned long code = 1;
-        EXPECT_TRUE(client.Wait(30000, &code));
+        EXPECT_TRUE(client.Quit(w.input));
     }
     std::string Log() const { return ReadFileText(world.log); }
     bool OutputHas(const char* text, DWORD ms = 15000)
@@ -195,12 +121,8 @@ protected:
     }
 
     static constexpr unsigned kCoin = 0xFAD23C, kPetal = 0xDC4678, kShirt = 0x2850B4;
-    HostrelServer world;
-    BackgroundProcess client;
-    FoundWindows found;
-    Windows w;
+    SkinWindows w;
     POINT coin = {0, 0}, flower = {0, 0};
-    std::string results;
 };
 
 TEST_F(MousePlay, AClickADoubleClickAndADragReachTheWorld)
@@ -236,7 +158,7 @@ TEST_F(MousePlay, AClickADoubleClickAndADragReachTheWorld)
     // the drag goes out as the target changes, the release over the map drops.
     Capture map;
     POINT player = {0, 0};
-    ASSERT_TRUE(map.Take(found.main) && map.Centre(w.map, kShirt, &player)) << "the player on the map";
+    ASSERT_TRUE(map.Take(client.main) && map.Centre(w.map, kShirt, &player)) << "the player on the map";
     RECT mr, mc;
     GetWindowRect(w.map, &mr);
     GetClientRect(w.map, &mc);
@@ -272,13 +194,13 @@ TEST_F(MousePlay, TheVerbMenuRunsTheChosenVerb)
     Button(MOUSEEVENTF_RIGHTDOWN);
     Button(MOUSEEVENTF_RIGHTUP);
     HWND menu = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (menu = TopOfClass(found.pid, "#32768", found.main)) != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return (menu = ShownOfClass(client.Pid(), "#32768", client.main)) != nullptr; }, 10000));
     Sleep(300);
     Capture shot;
     RECT r;
     GetWindowRect(menu, &r);
-    if (shot.Take(found.main))
-        shot.Save(results + "corvelle_verb_menu.bmp");
+    if (shot.Take(client.main))
+        shot.SaveResult("corvelle_verb_menu");
     // look, drop: the second.
     Key(VK_DOWN);
     Key(VK_DOWN);
@@ -296,7 +218,7 @@ TEST_F(MousePlay, TabOpensTheChoiceListAboveTheInputLineAndAPickCompletesIt)
     Key(VK_TAB);
     HWND popup = nullptr;
     ASSERT_TRUE(WaitFor([&] {
-        popup = TopOfClass(found.pid, "#32770", found.main);
+        popup = ShownOfClass(client.Pid(), "#32770", client.main);
         return popup && FindWindowExA(popup, nullptr, "ListBox", nullptr);
     }, 10000));
     HWND list = FindWindowExA(popup, nullptr, "ListBox", nullptr);
@@ -308,8 +230,8 @@ TEST_F(MousePlay, TabOpensTheChoiceListAboveTheInputLineAndAPickCompletesIt)
     EXPECT_EQ(pr.bottom, ir.top) << "just above the input line";
     Sleep(300);
     Capture shot;
-    if (shot.Take(found.main))
-        shot.Save(results + "corvelle_choice_popup.bmp");
+    if (shot.Take(client.main))
+        shot.SaveResult("corvelle_choice_popup");
     // Picking the second entry with the mouse completes the line.
     char second[64] = "";
     SendMessageA(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(second));
@@ -325,10 +247,7 @@ TEST_F(MousePlay, TabOpensTheChoiceListAboveTheInputLineAndAPickCompletesIt)
     EXPECT_TRUE(WaitFor([&] { return WindowText(w.input).rfind(second, 0) == 0; }, 10000))
         << "\"" << WindowText(w.input) << "\" from " << second;
     // The completed line goes to the world as typed.
-    UINT code = MapVirtualKeyA(VK_RETURN, MAPVK_VK_TO_VSC);
-    PostMessageA(w.input, WM_KEYDOWN, VK_RETURN, 1 | (code << 16));
-    PostMessageA(w.input, WM_CHAR, '\r', 1 | (code << 16));
-    PostMessageA(w.input, WM_KEYUP, VK_RETURN, 1 | (code << 16) | 0xC0000000u);
+    PostKey(w.input, VK_RETURN);
     EXPECT_TRUE(WaitForText(world.log, std::string("recv COMMAND text=\"") + second, 15000)) << Log();
 }
 

@@ -9,6 +9,7 @@
 #include "app/package/PackedId.h"
 #include "mirelith/pixels.h"
 #include "background.h"
+#include "demo_play.h"
 #include "hostrel_server.h"
 #include "process.h"
 
@@ -63,22 +64,6 @@ std::string StoredId(const std::string& hub, size_t archiveSize)
     return id;
 }
 
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::string n = fd.cFileName;
-        if (n != "." && n != "..")
-            names.insert(n);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    return names;
-}
-
 std::string CurrentDir()
 {
     char buf[MAX_PATH];
@@ -98,36 +83,15 @@ std::string PackDemo(const std::string& name)
     return out;
 }
 
-struct FindArgs {
-    DWORD pid;
-    const char* title;
-    bool visible;
-    HWND found;
-};
-
-BOOL CALLBACK FindTitled(HWND hwnd, LPARAM lp)
-{
-    FindArgs* a = reinterpret_cast<FindArgs*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char title[64] = "";
-    GetWindowTextA(hwnd, title, sizeof title);
-    if (pid == a->pid && strcmp(title, a->title) == 0 && (!a->visible || IsWindowVisible(hwnd))) {
-        a->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
+// The window of the process with the title (a shown one when visible), up to 30 s.
 HWND WaitForWindow(DWORD pid, const char* title, bool visible)
 {
-    FindArgs a = {pid, title, visible, nullptr};
-    for (int i = 0; i < 300 && !a.found; ++i) {
-        EnumWindows(FindTitled, reinterpret_cast<LPARAM>(&a));
-        if (!a.found)
-            Sleep(100);
-    }
-    return a.found;
+    HWND found = nullptr;
+    demoplay::WaitFor([&] {
+        found = visible ? demoplay::ShownTitled(pid, title) : demoplay::Titled(pid, title);
+        return found != nullptr;
+    }, 30000);
+    return found;
 }
 
 // The packaged demo game's hub splash (its caption is the hub page's title).
@@ -177,7 +141,7 @@ bool PressPageButton(HWND splash, const char* caption)
 std::string SkinFolder(const std::string& user)
 {
     std::string found;
-    for (const std::string& n : Names(user + "skins\\")) {
+    for (const std::string& n : NamesIn(user + "skins\\")) {
         std::string dir = user + "skins\\" + n + "\\";
         if (GetFileAttributesA((dir + "hub.html").c_str()) != INVALID_FILE_ATTRIBUTES) {
             EXPECT_TRUE(found.empty()) << n;
@@ -269,7 +233,7 @@ TEST(PackagedModule, ExtractsIntoTheFolderAndReportsFailedEntries)
         {"hostile.zip", 0, {"good.txt"}},
     };
     std::string parent = TempDir("pkg-extract");
-    std::set<std::string> folders = Names(parent);
+    std::set<std::string> folders = NamesIn(parent);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
         std::string zip = ReadFileText(Archives() + c.archive);
@@ -278,9 +242,9 @@ TEST(PackagedModule, ExtractsIntoTheFolderAndReportsFailedEntries)
         std::string before = CurrentDir();
         EXPECT_EQ(ExtractPackedGameData(module.c_str(), folder.c_str()), c.result);
         EXPECT_EQ(CurrentDir(), before);
-        EXPECT_EQ(Names(folder + "\\"), c.names);
+        EXPECT_EQ(NamesIn(folder + "\\"), c.names);
         folders.insert(folder.substr(parent.size()));
-        EXPECT_EQ(Names(parent), folders);   // nothing beside the folder
+        EXPECT_EQ(NamesIn(parent), folders);   // nothing beside the folder
         DeleteFileA(module.c_str());
     }
     // No archive: nothing to extract.
@@ -327,7 +291,7 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
     SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     HostrelServer world;
-    ASSERT_TRUE(world.Start("pkg-demo-world", std::string(), SourceDir() + "demo\\demo.world"));
+    ASSERT_TRUE(world.Start("pkg-demo-world", std::string(), DemoWorld()));
 
     BackgroundProcess client;
     ASSERT_TRUE(client.Start(Quote(exe) + " " + world.Address()));
@@ -346,7 +310,7 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
 
     std::string skin = SkinFolder(user);
     ASSERT_FALSE(skin.empty());
-    EXPECT_EQ(Names(skin), (std::set<std::string>{"hub.html", "hub.css", "hubstub.html", "hubstub-out.html", "notes"}));
+    EXPECT_EQ(NamesIn(skin), (std::set<std::string>{"hub.html", "hub.css", "hubstub.html", "hubstub-out.html", "notes"}));
     EXPECT_EQ(ReadFileText(skin + "hub.css"), ReadFileText(SourceDir() + "demo\\package\\hub.css"));
 
     HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
@@ -357,14 +321,6 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
     EXPECT_EQ(code, 0u);
     EXPECT_NE(ReadFileText(world.log).find("recv BYE"), std::string::npos) << ReadFileText(world.log);
     DeleteFileA(exe.c_str());
-}
-
-size_t Count(const std::string& text, const std::string& needle)
-{
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
 }
 
 std::string Crypt(const char* password, int level)
@@ -385,7 +341,7 @@ TEST(PackagedDemo, LogsInWithTheDemoAccount)
     SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     HostrelServer world;
-    ASSERT_TRUE(world.Start("pkg-account-world", std::string(), SourceDir() + "demo\\demo.world"));
+    ASSERT_TRUE(world.Start("pkg-account-world", std::string(), DemoWorld()));
     const std::string joined = "logged in as explorer", refused = "gave a wrong password for explorer";
     auto quit = [&](BackgroundProcess& client) {
         // A ".quit" given in the first moments after the skin shows is lost
@@ -410,7 +366,7 @@ TEST(PackagedDemo, LogsInWithTheDemoAccount)
         ASSERT_TRUE(PressPageButton(splash, "Log in"));
         ASSERT_TRUE(WaitForText(world.log, refused, kWaitMs)) << ReadFileText(world.log);
         Sleep(1000);
-        EXPECT_EQ(Count(ReadFileText(world.log), refused), 1u);   // a new key: no retry
+        EXPECT_EQ(CountOf(ReadFileText(world.log), refused), 1u);   // a new key: no retry
         EXPECT_TRUE(IsWindowVisible(splash));
         EXPECT_TRUE(client.Running());
 

@@ -33,53 +33,6 @@ std::string Source(const std::string& name)
     return ReadFileText(Archives() + "src\\" + s);
 }
 
-void RemoveTree(const std::string& dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string n = fd.cFileName;
-            if (n == "." || n == "..")
-                continue;
-            std::string p = dir + n;
-            SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(p + "\\");
-            else
-                DeleteFileA(p.c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
-// An empty folder of its own for one test (earlier runs' files removed).
-std::string FreshDir(const std::string& name)
-{
-    std::string dir = TempDir(name);
-    RemoveTree(dir);
-    CreateDirectoryA(dir.c_str(), nullptr);
-    return dir;
-}
-
-// The names in a folder, "." and ".." left out.
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::string n = fd.cFileName;
-        if (n != "." && n != "..")
-            names.insert(n);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    return names;
-}
-
 // Makes dir current while it lives, then goes back.
 struct InFolder {
     char previous[MAX_PATH];
@@ -399,8 +352,8 @@ TEST(ZipExtract, TwoLevelFolderEntry)
     EXPECT_STREQ(e.name, "outer/inner/");
     EXPECT_EQ(e.attributes & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(ZipReader::ExtractEntry(o.zip, 2, e.name, 0, ZipReader::kToFile), 0);
-    EXPECT_EQ(Names(dir), std::set<std::string>{"outer"});
-    EXPECT_EQ(Names(dir + "outer\\"), std::set<std::string>{"inner"});
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"outer"});
+    EXPECT_EQ(NamesIn(dir + "outer\\"), std::set<std::string>{"inner"});
     // A file below folders no entry names yet makes them too.
     ASSERT_EQ(ZipReader::GetEntry(o.zip, 3, &e), 0);
     EXPECT_EQ(ZipReader::ExtractEntry(o.zip, 3, e.name, 0, ZipReader::kToFile), 0);
@@ -454,8 +407,8 @@ TEST(ZipRefuse, NamesLeavingTheFolderOrNamingDevicesWriteNothing)
                   0);
         CloseHandle(sink);
     }
-    EXPECT_EQ(Names(parent), (std::set<std::string>{"base", "sink.bin"}));
-    EXPECT_EQ(Names(base), std::set<std::string>{"good.txt"});
+    EXPECT_EQ(NamesIn(parent), (std::set<std::string>{"base", "sink.bin"}));
+    EXPECT_EQ(NamesIn(base), std::set<std::string>{"good.txt"});
     EXPECT_EQ(ReadFileText(parent + "sink.bin"), Source("hello.txt"));
 }
 
@@ -504,7 +457,7 @@ TEST(ZipRefuse, CorruptDataIsAnErrorAndLeavesNoFile)
     Opened o;
     OpenArchive(&o, "corrupt.zip", ZipReader::kFromMemory);
     EXPECT_EQ(ExtractAll(o.zip), (std::vector<int>{0, 0x400, 0}));
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"hello.txt", "stored.txt"}));
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"hello.txt", "stored.txt"}));
 }
 
 TEST(ZipRefuse, SharedOrOutOfBoundsDataIsNotExtracted)
@@ -517,7 +470,7 @@ TEST(ZipRefuse, SharedOrOutOfBoundsDataIsNotExtracted)
     EXPECT_EQ(ExtractAll(o.zip), (std::vector<int>{-103, -103, 0}));
     char buf[64];
     EXPECT_EQ(ZipReader::ExtractEntry(o.zip, 1, buf, sizeof buf, ZipReader::kToMemory), -103);
-    EXPECT_EQ(Names(dir), std::set<std::string>{"solo"});
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"solo"});
 
     Opened big;
     OpenArchive(&big, "oversize.zip", ZipReader::kFromMemory);

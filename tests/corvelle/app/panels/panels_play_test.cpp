@@ -31,17 +31,10 @@ std::string Cell(CIInfoGrid* page, int row, int col)
     return static_cast<const char*>(page->GetItemText(row, col));
 }
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST(PanelsPlay, StatsFollowTheWorldAndVerbsRunOnAClick)
 {
     HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_panels_play", "", SourceDir() + "demo\\demo.world"));
+    ASSERT_TRUE(world.Start("corvelle_panels_play", "", DemoWorld()));
     SetEnvironmentVariableA("ORVANE_PAGER_PORT", "7");
     std::unique_ptr<apptest::CommandLineDlg> d(new apptest::CommandLineDlg({world.Address()}));
     ASSERT_TRUE(d->Create(IDD_WCLIENT_DIALOG, nullptr));
@@ -77,14 +70,14 @@ TEST(PanelsPlay, StatsFollowTheWorldAndVerbsRunOnAClick)
 
     // A real click on the verb tab: the panel's on-tab command reaches the world.
     apptest::PumpUntil([] { return false; }, 300);
-    const size_t turnsBefore = Count(ReadFileText(world.log), "text=\"turn-page\"");
+    const size_t turnsBefore = CountOf(ReadFileText(world.log), "text=\"turn-page\"");
     CRect tab;
     ASSERT_TRUE(info->GetItemRect(2, &tab));
     MouseClick(ScreenPoint(info, tab.CenterPoint()));
     CVerbPanelGrid* verbs = info->GetVerbPage(0);
     EXPECT_TRUE(apptest::PumpUntil([&] { return info->GetActivePage() == verbs; }, 5000));
     EXPECT_TRUE(apptest::PumpUntil([&] {
-        return Count(ReadFileText(world.log), "text=\"turn-page\"") == turnsBefore + 1;
+        return CountOf(ReadFileText(world.log), "text=\"turn-page\"") == turnsBefore + 1;
     }, 15000)) << ReadFileText(world.log);
 
     // The player's verbs, and a real click on one runs it.

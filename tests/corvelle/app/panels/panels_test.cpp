@@ -126,26 +126,8 @@ struct Panels {
         PumpMessages();
     }
     int Apply(int current = 0) { return ApplyStatRecord(core.Build(current), info.get(), 1, 0); }
-    std::string Tabs()
-    {
-        std::string s;
-        for (int i = 0; i < info->GetItemCount(); ++i) {
-            char text[100] = {};
-            TCITEMA item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = text;
-            item.cchTextMax = 99;
-            info->GetItem(i, &item);
-            s += (i ? "," : "") + std::string(text);
-        }
-        return s;
-    }
-    int OnTabs() const
-    {
-        int n = 0;
-        for (const std::string& c : events.calls) n += c == "RunCtrlCommand .tab";
-        return n;
-    }
+    std::string Tabs() { return TabTexts(*info); }
+    int OnTabs() const { return events.Count("RunCtrlCommand .tab"); }
 };
 
 std::string Cells(CIInfoGrid* page)

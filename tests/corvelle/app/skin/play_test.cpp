@@ -22,57 +22,9 @@
 #include "demo_play.h"
 #include "process.h"
 
-void RemoveTree(const std::string& dir);   // skin_load_test.cpp
-
 using namespace demoplay;
 
 namespace {
-
-struct Children {
-    HWND output = nullptr;
-    HWND input = nullptr;
-    HWND tabs = nullptr;
-};
-
-BOOL CALLBACK FindChildren(HWND h, LPARAM lp)
-{
-    Children* c = reinterpret_cast<Children*>(lp);
-    char cls[128] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    std::string name = cls;
-    for (char& ch : name)
-        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (name == "systabcontrol32") {
-        // The side pane's tabs sit below the info panel's.
-        RECT r, t;
-        GetWindowRect(h, &r);
-        if (c->tabs)
-            GetWindowRect(c->tabs, &t);
-        if (!c->tabs || r.top > t.top)
-            c->tabs = h;
-    }
-    if (name.find("richedit") != std::string::npos) {
-        // The world's text goes to the largest output; the side panes hold smaller ones.
-        RECT r, o;
-        GetWindowRect(h, &r);
-        if (c->output)
-            GetWindowRect(c->output, &o);
-        if (!c->output || (r.right - r.left) * (r.bottom - r.top) > (o.right - o.left) * (o.bottom - o.top))
-            c->output = h;
-    } else if (!c->input && name == "edit" && (GetWindowLongA(h, GWL_STYLE) & ES_READONLY) == 0)
-        c->input = h;
-    return TRUE;
-}
-
-
-// A user folder of the test's own, without the skin copies of an earlier run.
-std::string FreshUser(const std::string& tag)
-{
-    std::string user = testsupport::TempDir(tag);
-    user.pop_back();
-    RemoveTree(user);
-    return user;
-}
 
 // The label of the lantern picture: the static control at x 302 of its window.
 BOOL CALLBACK FindLanternLabel(HWND h, LPARAM lp)
@@ -89,34 +41,16 @@ BOOL CALLBACK FindLanternLabel(HWND h, LPARAM lp)
     return TRUE;
 }
 
-// Starts the client on the world and waits for its main window: "" when it
-// shows, else the world's log.
-std::string OpenClient(testsupport::HostrelServer& world, const std::string& user, testsupport::BackgroundProcess& client,
-                       FoundWindows& found)
-{
-    if (!client.Start("\"" + testsupport::BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user))
-        return "the client did not start";
-    found.pid = client.Pid();
-    bool shown = WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        return found.main != nullptr;
-    }, 30000);
-    return shown ? std::string() : testsupport::ReadFileText(world.log);
-}
+// The demo world and the client on it, for each test.
+class PlayDemoWorld : public ::testing::Test, protected DemoSession {};
 
-TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
+TEST_F(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_play", "", SourceDir() + "demo\\demo.world"));
-    std::string user = FreshUser("corvelle_play_user");
-    BackgroundProcess client;
     // The world's skin: its main window with an output and an input control.
-    FoundWindows found;
-    ASSERT_EQ(OpenClient(world, user, client, found), "");
-    Children c;
-    EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+    ASSERT_TRUE(Open("corvelle_play")) << ReadFileText(world.log);
+    SkinWindows c;
+    c.Find(client.main);
     ASSERT_NE(c.output, nullptr);
     ASSERT_NE(c.input, nullptr);
     // The main window may show a moment before its controls.
@@ -154,21 +88,19 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     EXPECT_EQ(WindowText(c.input), "");
     // The world renames the window.
     TypeLine(c.input, "title Lantern Hall");
-    EXPECT_TRUE(WaitFor([&] { return WindowText(found.main) == "Lantern Hall"; }, 15000))
-        << WindowText(found.main);
+    EXPECT_TRUE(WaitFor([&] { return WindowText(client.main) == "Lantern Hall"; }, 15000))
+        << WindowText(client.main);
 
     // Colours as the world's style sheet and the link rule give them. The
     // display is shared with other tests: the client is kept on top.
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    KeepOnTop(client.main);
     Sleep(500);
     Capture shot;
-    ASSERT_TRUE(shot.Take(found.main));
+    ASSERT_TRUE(shot.Take(client.main));
     EXPECT_GT(shot.Count(c.output, 0xC08040), 20) << "room heading colour";
     EXPECT_GT(shot.Count(c.output, 0x4080C0), 20) << "speech colour";
     EXPECT_GT(shot.Count(c.output, 0x0000FF, 60), 10) << "link colour";
-    std::string results = BinDir() + "..\\Testing\\";
-    CreateDirectoryA(results.c_str(), nullptr);
-    EXPECT_TRUE(shot.Save(results + "corvelle_play.bmp"));
+    EXPECT_TRUE(shot.SaveResult("corvelle_play"));
 
 
     // Following the welcome's link asks the world for its help text.
@@ -181,9 +113,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
             if (!(shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n'))
                 ++index;
         LRESULT pos = SendMessageA(c.output, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
-        LPARAM at_point = MAKELPARAM(LOWORD(pos) + 1, HIWORD(pos) + 3);
-        PostMessageA(c.output, WM_LBUTTONDOWN, MK_LBUTTON, at_point);
-        PostMessageA(c.output, WM_LBUTTONUP, 0, at_point);
+        PostClick(c.output, LOWORD(pos) + 1, HIWORD(pos) + 3);
         EXPECT_TRUE(WaitForText(world.log, "?help", 15000)) << ReadFileText(world.log);
         EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("dim lamp") != std::string::npos; },
                             15000))
@@ -194,7 +124,7 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     // whose click reaches the world as a command.
     {
         HWND grid = nullptr;
-        EnumChildWindows(found.main, [](HWND h, LPARAM lp) -> BOOL {
+        EnumChildWindows(client.main, [](HWND h, LPARAM lp) -> BOOL {
             char cls[64] = "";
             GetClassNameA(h, cls, sizeof cls);
             if (std::string(cls) == "PaneloftGrid") {
@@ -206,15 +136,13 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
         ASSERT_NE(grid, nullptr);
         EXPECT_TRUE(IsWindowVisible(grid));
         Capture cells;
-        ASSERT_TRUE(cells.Take(found.main));
+        ASSERT_TRUE(cells.Take(client.main));
         EXPECT_GT(cells.Count(grid, 0xC0E0C0, 6), 100) << "a cell's own background";
         EXPECT_GT(cells.Count(grid, 0x0000FF, 60), 5) << "the link cell";
-        EXPECT_TRUE(cells.Save(results + "corvelle_grid.bmp"));
+        EXPECT_TRUE(cells.SaveResult("corvelle_grid"));
         RECT r;
         GetClientRect(grid, &r);
-        LPARAM at = MAKELPARAM(r.right * 3 / 4, 8);
-        PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageA(grid, WM_LBUTTONUP, 0, at);
+        PostClick(grid, r.right * 3 / 4, 8);
         EXPECT_TRUE(WaitForText(world.log, "?bag", 15000)) << ReadFileText(world.log);
         EXPECT_TRUE(WaitFor([&] { return WindowText(c.output).find("a silver coin and a pressed flower") != std::string::npos; },
                             15000))
@@ -222,9 +150,8 @@ TEST(PlayDemoWorld, ConnectSkinTypeAnswerQuit)
     }
 
     // ".quit" ends the program cleanly, long before the quit fallback.
-    TypeLine(c.input, ".quit");
     unsigned long code = 1;
-    EXPECT_TRUE(client.Wait(30000, &code));
+    EXPECT_TRUE(client.Quit(c.input, &code));
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(WaitForText(world.log, "#1 recv BYE", 5000)) << ReadFileText(world.log);
 }
@@ -264,70 +191,54 @@ int Orange(HWND main, HWND bar)
     return shot.Count(bar, 0xE0A030, 70);
 }
 
-void MouseTo(int x, int y, DWORD flags)
-{
-    SetCursorPos(x, y);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    SendInput(1, &in, sizeof in);
-    Sleep(60);
-}
-
 } // namespace
 
 // The demo skin's bars: the world fills the lantern bar, and a slider dragged
 // with the mouse runs its on-change command once, when it is let go.
-TEST(PlayDemoWorld, BarsFollowTheWorldAndTheMouse)
+TEST_F(PlayDemoWorld, BarsFollowTheWorldAndTheMouse)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_bars", "", SourceDir() + "demo\\demo.world"));
-    std::string user = FreshUser("corvelle_bars_user");
-    BackgroundProcess client;
-    FoundWindows found;
-    ASSERT_EQ(OpenClient(world, user, client, found), "");
+    ASSERT_TRUE(Open("corvelle_bars")) << ReadFileText(world.log);
     Bars bars;
     ASSERT_TRUE(WaitFor([&] {
-        EnumChildWindows(found.main, FindBars, reinterpret_cast<LPARAM>(&bars));
+        EnumChildWindows(client.main, FindBars, reinterpret_cast<LPARAM>(&bars));
         return bars.light && bars.volume && IsWindowVisible(bars.volume);
     }, 10000));
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    Children c;
-    EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+    KeepOnTop(client.main);
+    SkinWindows c;
+    c.Find(client.main);
     ASSERT_NE(c.input, nullptr);
 
     // The lantern bar starts at 60 and the world fills it at "light lamp".
     Sleep(500);
-    int atStart = Orange(found.main, bars.light);
+    int atStart = Orange(client.main, bars.light);
     EXPECT_GT(atStart, 100);
     TypeLine(c.input, "light lamp");
-    EXPECT_TRUE(WaitFor([&] { return Orange(found.main, bars.light) > atStart * 5 / 4; }, 15000))
-        << atStart << " then " << Orange(found.main, bars.light);
+    EXPECT_TRUE(WaitFor([&] { return Orange(client.main, bars.light) > atStart * 5 / 4; }, 15000))
+        << atStart << " then " << Orange(client.main, bars.light);
     TypeLine(c.input, "dim lamp");
-    EXPECT_TRUE(WaitFor([&] { return Orange(found.main, bars.light) < atStart / 2; }, 15000))
-        << atStart << " then " << Orange(found.main, bars.light);
+    EXPECT_TRUE(WaitFor([&] { return Orange(client.main, bars.light) < atStart / 2; }, 15000))
+        << atStart << " then " << Orange(client.main, bars.light);
 
     // A drag across the slider with the real mouse: one command, at the release.
     RECT r;
     GetWindowRect(bars.volume, &r);
     int y = (r.top + r.bottom) / 2;
-    MouseTo(r.left + 60, y, MOUSEEVENTF_MOVE);
-    MouseTo(r.left + 60, y, MOUSEEVENTF_LEFTDOWN);
-    MouseTo(r.left + 90, y, MOUSEEVENTF_MOVE);
-    MouseTo(r.left + 120, y, MOUSEEVENTF_MOVE);
+    MouseAt(r.left + 60, y, MOUSEEVENTF_MOVE);
+    MouseAt(r.left + 60, y, MOUSEEVENTF_LEFTDOWN);
+    MouseAt(r.left + 90, y, MOUSEEVENTF_MOVE);
+    MouseAt(r.left + 120, y, MOUSEEVENTF_MOVE);
     Sleep(300);
     EXPECT_EQ(ReadFileText(world.log).find("text=\"volume\""), std::string::npos) << "nothing before the release";
-    MouseTo(r.left + 120, y, MOUSEEVENTF_LEFTUP);
+    MouseAt(r.left + 120, y, MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(WaitForText(world.log, "text=\"volume\"", 15000)) << ReadFileText(world.log);
     Sleep(500);
     std::string log = ReadFileText(world.log);
     size_t first = log.find("text=\"volume\"");
     EXPECT_EQ(log.find("text=\"volume\"", first + 1), std::string::npos) << "exactly once";
 
-    TypeLine(c.input, ".quit");
     unsigned long code = 1;
-    EXPECT_TRUE(client.Wait(30000, &code));
+    EXPECT_TRUE(client.Quit(c.input, &code));
 }
 
 namespace {
@@ -373,41 +284,33 @@ int Pixels(HWND main, HWND part, unsigned rgb, int tolerance)
 // The world moves, resizes and recolours elements, hides and shows one and
 // clones a pane into a new tab while the player watches; the screen shows
 // each change. Captures before and after are saved beside the test results.
-TEST(PlayDemoWorld, WorldRearrangesTheSkin)
+TEST_F(PlayDemoWorld, WorldRearrangesTheSkin)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_rearrange", "", SourceDir() + "demo\\demo.world"));
-    std::string user = FreshUser("corvelle_rearrange_user");
-    BackgroundProcess client;
-    FoundWindows found;
-    ASSERT_EQ(OpenClient(world, user, client, found), "");
+    ASSERT_TRUE(Open("corvelle_rearrange")) << ReadFileText(world.log);
     Bars bars;
     ASSERT_TRUE(WaitFor([&] {
-        EnumChildWindows(found.main, FindBars, reinterpret_cast<LPARAM>(&bars));
+        EnumChildWindows(client.main, FindBars, reinterpret_cast<LPARAM>(&bars));
         return bars.light && bars.volume && IsWindowVisible(bars.volume);
     }, 10000));
-    Children c;
+    SkinWindows c;
     ASSERT_TRUE(WaitFor([&] {
-        c = Children();
-        EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+        c.Find(client.main);
         return c.output && c.input && c.tabs && IsWindowVisible(c.output);
     }, 10000));
     ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000));
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    KeepOnTop(client.main);
     // The world's pictures are in: the story shows its parchment.
     const unsigned kParchment = 0xF2ECD2;
-    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.output, kParchment, 14) > 2000; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return Pixels(client.main, c.output, kParchment, 14) > 2000; }, 15000));
     Sleep(500);
 
     const unsigned kOrange = 0xE0A030, kGreen = 0x40A040, kTint = 0xD8ECD8;
     const unsigned kNotes = 0xEFE6D0, kJournal = 0xE0E8EF;
-    std::string results = BinDir() + "..\\Testing\\";
-    CreateDirectoryA(results.c_str(), nullptr);
     {
         Capture before;
-        ASSERT_TRUE(before.Take(found.main));
-        EXPECT_TRUE(before.Save(results + "corvelle_rearrange_before.bmp"));
+        ASSERT_TRUE(before.Take(client.main));
+        EXPECT_TRUE(before.SaveResult("corvelle_rearrange_before"));
         EXPECT_GT(before.Count(bars.light, kOrange, 40), 100);
         EXPECT_LT(before.Count(bars.light, kGreen, 40), 10);
         EXPECT_LT(before.Count(c.output, kTint, 6), 100);
@@ -424,41 +327,40 @@ TEST(PlayDemoWorld, WorldRearrangesTheSkin)
     EXPECT_EQ(r.top, 530);
     EXPECT_EQ(r.right - r.left, 260);
     EXPECT_EQ(r.bottom - r.top, 20);
-    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kGreen, 40) > 100; }, 10000));
-    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kOrange, 40) < 10; }, 10000))
-        << Pixels(found.main, bars.light, kOrange, 40);
+    EXPECT_TRUE(WaitFor([&] { return Pixels(client.main, bars.light, kGreen, 40) > 100; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return Pixels(client.main, bars.light, kOrange, 40) < 10; }, 10000))
+        << Pixels(client.main, bars.light, kOrange, 40);
     // The tint in place of the parchment.
-    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.output, kTint, 6) > 10000; }, 10000))
-        << Pixels(found.main, c.output, kTint, 6);
-    EXPECT_LT(Pixels(found.main, c.output, kParchment, 14), 100);
+    EXPECT_TRUE(WaitFor([&] { return Pixels(client.main, c.output, kTint, 6) > 10000; }, 10000))
+        << Pixels(client.main, c.output, kTint, 6);
+    EXPECT_LT(Pixels(client.main, c.output, kParchment, 14), 100);
 
     // Hidden and shown again.
     TypeLine(c.input, "hide lantern");
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(bars.light); }, 15000));
     Sleep(300);
-    EXPECT_LT(Pixels(found.main, bars.light, kGreen, 40), 10) << "nothing of the bar is drawn";
+    EXPECT_LT(Pixels(client.main, bars.light, kGreen, 40), 10) << "nothing of the bar is drawn";
     TypeLine(c.input, "show lantern");
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(bars.light); }, 15000));
-    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, bars.light, kGreen, 40) > 100; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return Pixels(client.main, bars.light, kGreen, 40) > 100; }, 10000));
 
     // The journal pane cloned into a fourth tab (after the board), which is shown.
-    int outputs = RichEditCount(found.main);
+    int outputs = RichEditCount(client.main);
     TypeLine(c.input, "copy journal");
     EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETITEMCOUNT, 0, 0) == 4; }, 15000))
         << ReadFileText(world.log);
     EXPECT_TRUE(WaitFor([&] { return SendMessageA(c.tabs, TCM_GETCURSEL, 0, 0) == 3; }, 10000));
-    EXPECT_EQ(RichEditCount(found.main), outputs + 1) << "the clone brings its own output";
-    EXPECT_TRUE(WaitFor([&] { return Pixels(found.main, c.tabs, kJournal, 6) > 1000; }, 10000));
-    EXPECT_LT(Pixels(found.main, c.tabs, kNotes, 6), 100);
+    EXPECT_EQ(RichEditCount(client.main), outputs + 1) << "the clone brings its own output";
+    EXPECT_TRUE(WaitFor([&] { return Pixels(client.main, c.tabs, kJournal, 6) > 1000; }, 10000));
+    EXPECT_LT(Pixels(client.main, c.tabs, kNotes, 6), 100);
     {
         Capture after;
-        ASSERT_TRUE(after.Take(found.main));
-        EXPECT_TRUE(after.Save(results + "corvelle_rearrange_after.bmp"));
+        ASSERT_TRUE(after.Take(client.main));
+        EXPECT_TRUE(after.SaveResult("corvelle_rearrange_after"));
     }
 
-    TypeLine(c.input, ".quit");
     unsigned long code = 1;
-    EXPECT_TRUE(client.Wait(30000, &code));
+    EXPECT_TRUE(client.Quit(c.input, &code));
     EXPECT_EQ(code, 0u);
 }
 
@@ -469,17 +371,12 @@ namespace {
 // label. On the first visit they are named while their files are still on
 // their way and show once they arrive; the next visit finds them in the
 // cache as the welcome arrives.
-TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
+TEST_F(PlayDemoWorld, PicturesFromTheWorldsResources)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_pictures", "", SourceDir() + "demo\\demo.world"));
-    std::string user = FreshUser("corvelle_pictures_user");
-    BackgroundProcess client;
-    FoundWindows found;
-    ASSERT_EQ(OpenClient(world, user, client, found), "");
-    Children c;
-    EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+    ASSERT_TRUE(Open("corvelle_pictures")) << ReadFileText(world.log);
+    SkinWindows c;
+    c.Find(client.main);
     ASSERT_NE(c.output, nullptr);
     ASSERT_NE(c.input, nullptr);
     ASSERT_TRUE(WaitFor([&] { return WindowText(c.output).find("this link") != std::string::npos; }, 15000));
@@ -488,51 +385,41 @@ TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
         return !ReadFileText(user + "\\cache\\lantern.png").empty() &&
                !ReadFileText(user + "\\cache\\parchment.png").empty();
     }, 15000));
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    std::string results = BinDir() + "..\\Testing\\";
-    CreateDirectoryA(results.c_str(), nullptr);
+    KeepOnTop(client.main);
     {
         // The first visit: what waited for the files shows them.
         Capture shot;
         EXPECT_TRUE(WaitFor([&] {
             InvalidateRect(c.output, nullptr, TRUE);
             Sleep(300);
-            return shot.Take(found.main) && shot.Count(c.output, 0x5A4628, 8) > 20 &&
+            return shot.Take(client.main) && shot.Count(c.output, 0x5A4628, 8) > 20 &&
                    shot.Count(c.output, 0xF2ECD2, 14) > 2000;
         }, 15000)) << "first visit: lantern " << shot.Count(c.output, 0x5A4628, 8) << ", parchment "
                    << shot.Count(c.output, 0xF2ECD2, 14);
         HWND lantern = nullptr;
         EXPECT_TRUE(WaitFor([&] {
-            EnumChildWindows(found.main, FindLanternLabel, reinterpret_cast<LPARAM>(&lantern));
-            return lantern && IsWindowVisible(lantern) && shot.Take(found.main) &&
+            EnumChildWindows(client.main, FindLanternLabel, reinterpret_cast<LPARAM>(&lantern));
+            return lantern && IsWindowVisible(lantern) && shot.Take(client.main) &&
                    shot.Count(lantern, 0x5A4628, 24) > 10;
         }, 10000)) << "first visit: " << (lantern ? shot.Count(lantern, 0x5A4628, 24) : -1);
-        shot.Save(results + "corvelle_pictures_first.bmp");
+        shot.SaveResult("corvelle_pictures_first");
     }
 
     // A second visit finds them in the cache as the welcome arrives.
-    TypeLine(c.input, ".quit");
-    unsigned long first = 1;
-    ASSERT_TRUE(client.Wait(30000, &first));
-    BackgroundProcess again;
-    ASSERT_TRUE(again.Start("\"" + BinDir() + "corvelle.exe\" " + world.Address(), "MIRELITH_USER_DIR=" + user));
-    found = FoundWindows();
-    found.pid = again.Pid();
+    ASSERT_TRUE(client.Quit(c.input));
+    DemoClient again;
+    ASSERT_TRUE(again.Open(world, user)) << ReadFileText(world.log);
     ASSERT_TRUE(WaitFor([&] {
-        found.main = nullptr;
-        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&found));
-        if (!found.main) return false;
-        c = Children();
-        EnumChildWindows(found.main, FindChildren, reinterpret_cast<LPARAM>(&c));
+        c.Find(again.main);
         return c.output && WindowText(c.output).find("this link") != std::string::npos;
     }, 30000));
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    KeepOnTop(again.main);
     // The lantern's frame (90, 70, 40) in the text, the parchment around it.
     Capture shot;
     EXPECT_TRUE(WaitFor([&] {
         InvalidateRect(c.output, nullptr, TRUE);
         Sleep(300);
-        return shot.Take(found.main) && shot.Count(c.output, 0x5A4628, 8) > 20 &&
+        return shot.Take(again.main) && shot.Count(c.output, 0x5A4628, 8) > 20 &&
                shot.Count(c.output, 0xF2ECD2, 14) > 2000;
     }, 15000)) << "lantern " << shot.Count(c.output, 0x5A4628, 8) << ", parchment "
                << shot.Count(c.output, 0xF2ECD2, 14);
@@ -541,14 +428,12 @@ TEST(PlayDemoWorld, PicturesFromTheWorldsResources)
     // The skin's lantern label shows the same picture, fitted into its 26 x 24.
     HWND lantern = nullptr;
     EXPECT_TRUE(WaitFor([&] {
-        EnumChildWindows(found.main, FindLanternLabel, reinterpret_cast<LPARAM>(&lantern));
-        return lantern && IsWindowVisible(lantern) && shot.Take(found.main) && shot.Count(lantern, 0x5A4628, 24) > 10;
+        EnumChildWindows(again.main, FindLanternLabel, reinterpret_cast<LPARAM>(&lantern));
+        return lantern && IsWindowVisible(lantern) && shot.Take(again.main) && shot.Count(lantern, 0x5A4628, 24) > 10;
     }, 10000)) << (lantern ? shot.Count(lantern, 0x5A4628, 24) : -1);
-    shot.Save(results + "corvelle_pictures.bmp");
+    shot.SaveResult("corvelle_pictures");
 
-    TypeLine(c.input, ".quit");
-    unsigned long code = 1;
-    EXPECT_TRUE(again.Wait(30000, &code));
+    EXPECT_TRUE(again.Quit(c.input));
 }
 
 } // namespace
@@ -597,23 +482,18 @@ bool Checked(HWND h) { return SendMessageA(h, BM_GETCHECK, 0, 0) != 0; }
 // The skin's buttons are real buttons: a click sends the button's command to
 // the world, and the two pace buttons are a radio group that always keeps
 // one of them checked, whatever is clicked.
-TEST(PlayDemoWorld, SkinButtonsSendTheirCommandsAndKeepTheirGroup)
+TEST_F(PlayDemoWorld, SkinButtonsSendTheirCommandsAndKeepTheirGroup)
 {
     using namespace testsupport;
-    HostrelServer world;
-    ASSERT_TRUE(world.Start("corvelle_buttons", "", SourceDir() + "demo\\demo.world"));
-    std::string user = FreshUser("corvelle_buttons_user");
-    BackgroundProcess client;
-    FoundWindows found;
-    ASSERT_EQ(OpenClient(world, user, client, found), "");
+    ASSERT_TRUE(Open("corvelle_buttons")) << ReadFileText(world.log);
     SkinButtons b;
     ASSERT_TRUE(WaitFor([&] {
         b = SkinButtons();
-        EnumChildWindows(found.main, FindButtons, reinterpret_cast<LPARAM>(&b));
+        EnumChildWindows(client.main, FindButtons, reinterpret_cast<LPARAM>(&b));
         return b.look && b.walk && b.run && IsWindowVisible(b.run);
     }, 15000));
-    SetWindowPos(found.main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetForegroundWindow(found.main);
+    KeepOnTop(client.main);
+    SetForegroundWindow(client.main);
     Sleep(300);
     EXPECT_TRUE(GetWindowLongA(b.look, GWL_STYLE) & BS_OWNERDRAW);
     EXPECT_TRUE(Checked(b.walk)) << "the skin checks Walk";
@@ -643,10 +523,8 @@ TEST(PlayDemoWorld, SkinButtonsSendTheirCommandsAndKeepTheirGroup)
 
     // A capture of the bottom row beside the test results.
     Capture shot;
-    if (shot.Take(found.main)) {
-        std::string results = BinDir() + "..\\Testing\\";
-        CreateDirectoryA(results.c_str(), nullptr);
-        shot.Save(results + "corvelle_buttons.bmp");
+    if (shot.Take(client.main)) {
+        shot.SaveResult("corvelle_buttons");
     }
-    client.Kill();
+    client.proc.Kill();
 }

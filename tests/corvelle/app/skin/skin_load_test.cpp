@@ -814,35 +814,12 @@ TEST(SkinQuestionWithWorld, LogsOutAsksAndReconnects)
 
 } // namespace
 
-// Removes a folder with everything in it.
-void RemoveTree(const std::string& dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string path = dir + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
 int main(int argc, char** argv)
 {
     // A fresh user folder: no copies or checksums of an earlier run.
-    std::string user = testsupport::TempDir(getenv("CORV_SKIN_NO_CFG") ? "corvelle_skin_load_child"
-                                                                      : "corvelle_skin_load_test");
+    std::string user = testsupport::FreshDir(getenv("CORV_SKIN_NO_CFG") ? "corvelle_skin_load_child"
+                                                                       : "corvelle_skin_load_test");
     user.pop_back();
-    RemoveTree(user);
-    CreateDirectoryA(user.c_str(), nullptr);
     // The core reads it through the C run-time's environment.
     SetEnvironmentVariableA("MIRELITH_USER_DIR", user.c_str());
     _putenv_s("MIRELITH_USER_DIR", user.c_str());

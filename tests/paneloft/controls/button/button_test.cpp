@@ -15,70 +15,13 @@
 #include "controls/button/IButtonCtrl.h"
 #include "controls/button/ImageButton.h"
 #include "fixture.h"
+#include "canvas.h"
 #include "views/link/Link.h"
 #include "views/picture/Shades.h"
 #include "background.h"
 #include "mirelith/pixels.h"
 
 namespace {
-
-// A 32-bit memory canvas.
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
-    int w, h;
-
-    Canvas(int width, int height, COLORREF fill) : w(width), h(height)
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* p = nullptr;
-        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint32_t*>(p);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        RECT r = {0, 0, w, h};
-        HBRUSH b = CreateSolidBrush(fill);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-    // Hands the bitmap out (deselected).
-    HBITMAP Take()
-    {
-        SelectObject(dc, old);
-        HBITMAP b = bitmap;
-        bitmap = nullptr;
-        return b;
-    }
-    COLORREF At(int x, int y) const
-    {
-        GdiFlush();
-        uint32_t v = bits[(size_t)y * w + x];
-        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-    }
-    int Count(COLORREF c) const
-    {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                n += At(x, y) == c;
-        return n;
-    }
-};
 
 COLORREF PixelOf(HBITMAP b, int x, int y)
 {

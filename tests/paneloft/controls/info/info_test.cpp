@@ -69,26 +69,8 @@ struct Fixture {
         pages.emplace_back(new RecPage(info.get(), 100 + static_cast<int>(pages.size()), name, &log));
         return pages.back().get();
     }
-    std::string Tabs()
-    {
-        std::string s;
-        for (int i = 0; i < info->GetItemCount(); ++i) {
-            char text[100] = {};
-            TCITEMA item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = text;
-            item.cchTextMax = 99;
-            info->GetItem(i, &item);
-            s += (i ? "," : "") + std::string(text);
-        }
-        return s;
-    }
-    int OnTabs() const
-    {
-        int n = 0;
-        for (const std::string& c : events.calls) n += c == "RunCtrlCommand .tab";
-        return n;
-    }
+    std::string Tabs() { return TabTexts(*info); }
+    int OnTabs() const { return events.Count("RunCtrlCommand .tab"); }
 };
 
 TEST(InfoControl, TheDefaultPageShowsUnderStatsWhileThereAreNoPages)

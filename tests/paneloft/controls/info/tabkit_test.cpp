@@ -9,6 +9,7 @@
 #include "classlib.h"
 #include "controls/tab/BaseTabCtrl.h"
 #include "fixture.h"
+#include "canvas.h"
 #include "views/util/Shade.h"
 #include "widgets/tabs/TabCtrlEx.h"
 
@@ -23,57 +24,22 @@ public:
     void Look(unsigned long flags) { EnableCustomLook(1, flags); }
 };
 
-// An off-screen 32-bit surface to draw one tab into.
-class Surface {
-public:
-    Surface(int w, int h) : m_w(w), m_h(h)
-    {
-        HDC screen = ::GetDC(nullptr);
-        m_dc = ::CreateCompatibleDC(screen);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        m_bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_old = ::SelectObject(m_dc, m_bmp);
-        ::ReleaseDC(nullptr, screen);
-        RECT all = {0, 0, w, h};
-        ::FillRect(m_dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    }
-    ~Surface()
-    {
-        ::SelectObject(m_dc, m_old);
-        ::DeleteObject(m_bmp);
-        ::DeleteDC(m_dc);
-    }
-    HDC Dc() { return m_dc; }
-    COLORREF At(int x, int y)
-    {
-        ::GdiFlush();
-        const unsigned p = m_bits[y * m_w + x];
-        return RGB((p >> 16) & 255, (p >> 8) & 255, p & 255);
-    }
+// An off-screen white surface to draw one tab into, in the context's own font.
+struct Surface : Canvas {
+    Surface(int w, int h) : Canvas(w, h, RGB(255, 255, 255), nullptr) {}
+    HDC Dc() { return dc; }
     // Rows holding a pixel of the colour, top first.
-    std::vector<int> RowsOf(COLORREF c)
+    std::vector<int> RowsOf(COLORREF c) const
     {
         std::vector<int> rows;
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
                 if (At(x, y) == c) {
                     rows.push_back(y);
                     break;
                 }
         return rows;
     }
-
-private:
-    int m_w, m_h;
-    HDC m_dc;
-    HBITMAP m_bmp;
-    HGDIOBJ m_old;
-    unsigned* m_bits = nullptr;
 };
 
 TEST(TabKit, TabAndTextColoursFollowTheLookFlags)

@@ -13,65 +13,13 @@
 #include "controls/label/LabelTextRenderer.h"
 #include "controls/label/NewLabel.h"
 #include "fixture.h"
+#include "canvas.h"
 #include "mirelith/pixels.h"
 #include "background.h"
 #include "views/picture/Shades.h"
 #include "views/link/Link.h"
 
 namespace {
-
-// A 32-bit memory canvas filled with one colour.
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
-    int w, h;
-
-    Canvas(int width, int height, COLORREF fill) : w(width), h(height)
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* p = nullptr;
-        bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint32_t*>(p);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        RECT r = {0, 0, w, h};
-        HBRUSH b = CreateSolidBrush(fill);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    COLORREF At(int x, int y) const
-    {
-        GdiFlush();
-        uint32_t v = bits[(size_t)y * w + x];
-        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-    }
-    // The bounding box of the pixels that differ from the colour.
-    RECT Ink(COLORREF background) const
-    {
-        RECT r = {w, h, -1, -1};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (At(x, y) != background) {
-                    r.left = std::min<long>(r.left, x), r.top = std::min<long>(r.top, y);
-                    r.right = std::max<long>(r.right, x + 1), r.bottom = std::max<long>(r.bottom, y + 1);
-                }
-        return r;
-    }
-};
 
 // The window's client area as pixels (PrintWindow-free: WM_PRINTCLIENT is
 // not painted by the label, so the screen is read after a paint).

@@ -7,6 +7,7 @@
 #include "classlib.h"
 #include "controls/base/DialogSK.h"
 #include "fixture.h"
+#include "canvas.h"
 
 namespace {
 
@@ -32,48 +33,11 @@ HBITMAP Pattern(int w = 32, int h = 32)
 
 COLORREF PatternAt(int x, int y) { return RGB(x * 8 & 0xFF, y * 8 & 0xFF, 100); }
 
-class Canvas {
-public:
-    Canvas(int w, int h) : m_w(w), m_h(h)
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        m_dc = ::CreateCompatibleDC(nullptr);
-        m_bmp = ::CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_old = ::SelectObject(m_dc, m_bmp);
-        for (int i = 0; i < w * h; ++i) m_bits[i] = 0xFF00FF;
-        ::SetBkColor(m_dc, RGB(255, 255, 255));
-    }
-    ~Canvas()
-    {
-        ::SelectObject(m_dc, m_old);
-        ::DeleteObject(m_bmp);
-        ::DeleteDC(m_dc);
-    }
-    CDC* Dc() { return CDC::FromHandle(m_dc); }
-    COLORREF At(int x, int y) const
-    {
-        DWORD v = m_bits[y * m_w + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-    int Unpainted() const
-    {
-        int n = 0;
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x) n += At(x, y) == kUnpainted;
-        return n;
-    }
-
-private:
-    int m_w, m_h;
-    HDC m_dc;
-    HBITMAP m_bmp;
-    HGDIOBJ m_old;
-    DWORD* m_bits;
+// A canvas of the unpainted colour for a background to be painted into.
+struct PaintCanvas : Canvas {
+    PaintCanvas(int w, int h) : Canvas(w, h, kUnpainted, nullptr) {}
+    CDC* Dc() { return CDC::FromHandle(dc); }
+    int UnpaintedPixels() const { return Count(kUnpainted); }
 };
 
 class Dialog : public CDialogSK {
@@ -116,9 +80,9 @@ TEST(DialogSK, TilesFromTheOriginAndTheScrollPosition)
         dlg.SetStyle(CDialogSK::LO_TILE);
         dlg.SetTileOrigin(r.origin);
         dlg.scroll = r.scroll;
-        Canvas c(100, 70);
+        PaintCanvas c(100, 70);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted()) << r.origin.x << "," << r.origin.y;
+        EXPECT_EQ(0, c.UnpaintedPixels()) << r.origin.x << "," << r.origin.y;
         EXPECT_EQ(PatternAt(r.firstX, r.firstY), c.At(0, 0)) << r.origin.x << "," << r.origin.y;
         EXPECT_EQ(PatternAt((r.firstX + 40) % 32, (r.firstY + 35) % 32), c.At(40, 35));
     }
@@ -131,9 +95,9 @@ TEST(DialogSK, RowAndColumnBands)
         dlg.SetBitmap(Pattern());
         dlg.SetStyle(CDialogSK::LO_TILE_HORZ);
         dlg.SetTileOrigin(CPoint(-3, -20));  // the row lies 20 pixels down
-        Canvas c(100, 70);
+        PaintCanvas c(100, 70);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted());
+        EXPECT_EQ(0, c.UnpaintedPixels());
         EXPECT_EQ(kBack, c.At(50, 10));
         EXPECT_EQ(PatternAt(29, 0), c.At(0, 20));
         EXPECT_EQ(PatternAt(29, 31), c.At(0, 51));
@@ -144,9 +108,9 @@ TEST(DialogSK, RowAndColumnBands)
         dlg.SetBitmap(Pattern());
         dlg.SetStyle(CDialogSK::LO_TILE_HORZ);
         dlg.SetTileOrigin(CPoint(123456789, 900000000));  // the row is far above
-        Canvas c(100, 70);
+        PaintCanvas c(100, 70);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted());
+        EXPECT_EQ(0, c.UnpaintedPixels());
         EXPECT_EQ(kBack, c.At(0, 0));
         EXPECT_EQ(kBack, c.At(99, 69));
     }
@@ -155,9 +119,9 @@ TEST(DialogSK, RowAndColumnBands)
         dlg.SetBitmap(Pattern());
         dlg.SetStyle(CDialogSK::LO_TILE_VERT);
         dlg.SetTileOrigin(CPoint(-20, 7));  // the column lies 20 pixels right
-        Canvas c(100, 70);
+        PaintCanvas c(100, 70);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted());
+        EXPECT_EQ(0, c.UnpaintedPixels());
         EXPECT_EQ(kBack, c.At(10, 0));
         EXPECT_EQ(PatternAt(30, 7), c.At(50, 0));
         EXPECT_EQ(PatternAt(0, 7), c.At(20, 0));
@@ -172,9 +136,9 @@ TEST(DialogSK, CentredStretchedAndPlain)
         Dialog dlg(20, 20);
         dlg.SetBitmap(Pattern());
         dlg.SetStyle(CDialogSK::LO_CENTER);
-        Canvas c(20, 20);
+        PaintCanvas c(20, 20);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted());
+        EXPECT_EQ(0, c.UnpaintedPixels());
         EXPECT_EQ(PatternAt(6, 6), c.At(0, 0));
         EXPECT_EQ(PatternAt(25, 25), c.At(19, 19));
     }
@@ -182,9 +146,9 @@ TEST(DialogSK, CentredStretchedAndPlain)
         Dialog dlg(100, 60);
         dlg.SetBitmap(Pattern());
         dlg.SetStyle(CDialogSK::LO_CENTER);
-        Canvas c(100, 60);
+        PaintCanvas c(100, 60);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted());
+        EXPECT_EQ(0, c.UnpaintedPixels());
         EXPECT_EQ(kBack, c.At(33, 30));
         EXPECT_EQ(PatternAt(0, 0), c.At(34, 14));
         EXPECT_EQ(kBack, c.At(66, 30));
@@ -195,9 +159,9 @@ TEST(DialogSK, CentredStretchedAndPlain)
         dlg.SetBitmap(Pattern(100, 100));
         dlg.SetStyle(CDialogSK::LO_STRETCH);
         dlg.KeepAspect(1);
-        Canvas c(200, 100);
+        PaintCanvas c(200, 100);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted());
+        EXPECT_EQ(0, c.UnpaintedPixels());
         EXPECT_EQ(kBack, c.At(49, 50));
         EXPECT_EQ(PatternAt(0, 50), c.At(50, 50));
         EXPECT_EQ(PatternAt(99, 50), c.At(149, 50));
@@ -207,15 +171,15 @@ TEST(DialogSK, CentredStretchedAndPlain)
         Dialog dlg(60, 50);
         dlg.SetBitmap(Pattern());
         dlg.SetStyle(CDialogSK::LO_DEFAULT);
-        Canvas c(60, 50);
+        PaintCanvas c(60, 50);
         dlg.PaintBackground(c.Dc());
-        EXPECT_EQ(0, c.Unpainted());
+        EXPECT_EQ(0, c.UnpaintedPixels());
         EXPECT_EQ(PatternAt(31, 31), c.At(31, 31));
         EXPECT_EQ(kBack, c.At(40, 10));
     }
     {
         Dialog dlg(60, 50);  // no bitmap: the colour alone
-        Canvas c(60, 50);
+        PaintCanvas c(60, 50);
         dlg.PaintBackground(c.Dc());
         EXPECT_EQ(kBack, c.At(0, 0));
         EXPECT_EQ(kBack, c.At(59, 49));

@@ -62,19 +62,6 @@ HWND FieldWindow(HWND control, int field)
     return fn ? fn(control, field) : nullptr;
 }
 
-void Pump(int ms)
-{
-    DWORD end = ::GetTickCount() + (DWORD)ms;
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::Sleep(5);
-    } while ((int)(end - ::GetTickCount()) > 0);
-}
-
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     DWORD end = ::GetTickCount() + (DWORD)timeoutMs;
@@ -91,6 +78,8 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
         ::Sleep(5);
     }
 }
+
+void Pump(int ms) { PumpUntil([] { return false; }, ms); }
 
 std::string WritePage(const std::string& name, const std::string& html)
 {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "background.h"
 #include "classlib.h"
 #include "process.h"
 #include "widgets/app/WinAppEx.h"
@@ -101,14 +102,6 @@ std::string UserSid()
     return out;
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 class InstanceTest : public ::testing::Test {
 protected:
     std::string dir, log;
@@ -153,7 +146,7 @@ TEST_F(InstanceTest, ASecondStartHandsItsFileToTheFirstAndEnds)
     // A relative name is passed as the full path of the second start's folder.
     EXPECT_EQ(RunSecond("world.txt", dir), 0);
     EXPECT_TRUE(WaitFor(log, "open " + doc));
-    EXPECT_EQ(Count(ReadAll(log), "handed over"), 1u);
+    EXPECT_EQ(testsupport::CountOf(ReadAll(log), "handed over"), 1u);
 
     // The second start with a file the first ends on.
     std::string quit = dir + "quit.txt";
@@ -183,7 +176,7 @@ TEST_F(InstanceTest, WithoutAFileOrWithAMissingOneTheFirstWindowComesBackAndNoth
         ::Sleep(50);
     EXPECT_FALSE(::IsIconic(main));
     EXPECT_EQ(ReadAll(log).find("open "), std::string::npos);
-    EXPECT_EQ(Count(ReadAll(log), "handed over"), 2u);
+    EXPECT_EQ(testsupport::CountOf(ReadAll(log), "handed over"), 2u);
 }
 
 TEST_F(InstanceTest, AMessageFromAnotherProgramIsIgnored)

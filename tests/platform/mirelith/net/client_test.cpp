@@ -5,6 +5,7 @@
 
 #include "background.h"
 #include "hostrel_server.h"
+#include "net_support.h"
 #include "peer.h"
 #include "process.h"
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace testsupport;
+using nettest::PumpUntil;
 namespace proto = mirelith::proto;
 using proto::Message;
 
@@ -57,29 +59,11 @@ HWND EventWindow()
     return wnd;
 }
 
-// Runs the message loop until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, unsigned ms = 10000)
-{
-    DWORD until = GetTickCount() + ms;
-    while (!done()) {
-        if (long(until - GetTickCount()) <= 0)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
-    return true;
-}
-
 void Pump(unsigned ms) { PumpUntil([] { return false; }, ms); }
 
 // Records every call-back it gets, with where it ran.
-class Recorder : public VulkClientServer {
+class Recorder : public VulkClientServer, public nettest::CallLog {
 public:
-    std::vector<std::string> calls;
     std::map<std::string, std::string> params; // "id.name" -> value, from winset
     int ticks = 0;
     int outsideEvents = 0;                     // call-backs outside the event handlers
@@ -91,27 +75,6 @@ public:
         if (!g_inEvent || GetCurrentThreadId() != g_guiThread)
             ++outsideEvents;
         calls.push_back(s);
-    }
-    bool Has(const std::string& prefix) const
-    {
-        for (const std::string& c : calls)
-            if (c.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
-    int Count(const std::string& prefix) const
-    {
-        int n = 0;
-        for (const std::string& c : calls)
-            n += c.rfind(prefix, 0) == 0;
-        return n;
-    }
-    std::string All() const
-    {
-        std::string s;
-        for (const std::string& c : calls)
-            s += c + "\n";
-        return s;
     }
 
     void PutsControl_CIO(const char* text, const char* target) override

@@ -9,6 +9,7 @@
 
 #include "background.h"
 #include "hostrel_server.h"
+#include "net_support.h"
 #include "process.h"
 
 #include "peer.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace testsupport;
+using nettest::PumpUntil;
 
 namespace {
 
@@ -57,22 +59,6 @@ HWND EventWindow()
     return wnd;
 }
 
-bool PumpUntil(const std::function<bool()>& done, unsigned ms = 10000)
-{
-    DWORD until = GetTickCount() + ms;
-    while (!done()) {
-        if (long(until - GetTickCount()) <= 0)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
-    return true;
-}
-
 std::string Join(const char** texts, int count)
 {
     std::string s;
@@ -83,39 +69,17 @@ std::string Join(const char** texts, int count)
 
 // Keeps icons as the client does: a table by id, each frame given a registry
 // slot when prepared (the slot freed last is reused first).
-class Player : public VulkClientServer {
+class Player : public VulkClientServer, public nettest::CallLog {
 public:
     std::map<uint32_t, TQIcon*> icons;
     std::vector<unsigned> freeSlots;
     unsigned nextSlot = 0;
-    std::vector<std::string> calls;
     int mapRefreshes = 0, statRefreshes = 0;
 
     ~Player() override
     {
         for (auto& e : icons)
             delete e.second;
-    }
-    bool Has(const std::string& prefix) const
-    {
-        for (const std::string& c : calls)
-            if (c.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
-    int Count(const std::string& prefix) const
-    {
-        int n = 0;
-        for (const std::string& c : calls)
-            n += c.rfind(prefix, 0) == 0;
-        return n;
-    }
-    std::string All() const
-    {
-        std::string s;
-        for (const std::string& c : calls)
-            s += c + "\n";
-        return s;
     }
 
     TQIcon* LoadIcon_CIO(uint32_t id) override
