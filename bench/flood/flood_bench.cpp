@@ -18,6 +18,7 @@
 #include "command_line_dlg.h"
 #include "hostrel_server.h"
 #include "mirelith/config.h"
+#include "views/text/VTQTCtrl.h"
 #include "app/resource.h"
 
 namespace {
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
 
     // The loop: what the program's own loop does, with the output's paints noted.
     HWND outputWnd = nullptr;
+    CVTQTCtrl* view = nullptr;
     double lastPaint = 0, longestGap = 0;
     bool flooding = false;
     auto pass = [&](double seconds) {
@@ -102,14 +104,16 @@ int main(int argc, char** argv)
                 continue;
             }
             if (msg.message == WM_QUIT) continue;
-            if (msg.message == WM_PAINT && msg.hwnd == outputWnd && outputWnd) {
-                double t = Now();
-                if (flooding && lastPaint > 0) longestGap = std::max(longestGap, t - lastPaint);
-                lastPaint = t;
-            }
+            long paintsBefore = view ? view->GetPaintCount() : 0;
             if (!AfxPreTranslateMessage(&msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
+            }
+            // A paint the view really drew (one it skips draws nothing new).
+            if (view && view->GetPaintCount() != paintsBefore) {
+                double t = Now();
+                if (flooding && lastPaint > 0) longestGap = std::max(longestGap, t - lastPaint);
+                lastPaint = t;
             }
         }
     };
@@ -125,6 +129,8 @@ int main(int argc, char** argv)
         return 1;
     }
     outputWnd = out->control->GetWnd()->GetSafeHwnd();
+    // The output control is a text view.
+    view = static_cast<CVTQTCtrl*>(out->control->GetWnd());
     CWnd* input = in->control->GetWnd();
     pass(0.5);
 
@@ -143,8 +149,9 @@ int main(int argc, char** argv)
             returnAt = Now();
         }
         if (returnAt && !logged && ReadAll(host.log).find("\"" + typed + "\"") != std::string::npos) logged = Now();
-        // Reading the text writes the view's pending output: only now and then.
-        if (Now() - lastLook < 0.25) continue;
+        // Reading the text writes all of the view's pending output: only
+        // now and then, and once the view has shown what it was given.
+        if (Now() - lastLook < 0.25 || view->HasPending()) continue;
         lastLook = Now();
         CString text;
         ::GetWindowTextA(outputWnd, text.GetBuffer(1 << 20), 1 << 20);

@@ -65,6 +65,22 @@ void Pump()
     }
 }
 
+// One pass of a loop that also reads the world: what is queued is handled,
+// but once a frame (16 ms) has gone the world's input comes first again.
+void PumpPass()
+{
+    LARGE_INTEGER f, start, now;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&start);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        QueryPerformanceCounter(&now);
+        if (static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(f.QuadPart) >= 0.016) break;
+    }
+}
+
 // A world's output: says, emotes, system lines, links, an occasional block.
 std::string MarkupLine(int i)
 {
@@ -190,6 +206,7 @@ int main(int argc, char** argv)
     int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
     int pumpEvery = argc > 2 ? std::atoi(argv[2]) : 0;
     if (lines < 1) lines = 1;
+    bool noPump = pumpEvery < 0;
     if (pumpEvery < 0) pumpEvery = 0;
     // One pass of the loop when it is due: after 16 ms of output since the last.
     double frameStart = Now();
@@ -197,9 +214,14 @@ int main(int argc, char** argv)
         if (pumpEvery > 0) return i % pumpEvery == 0;
         return Now() - frameStart >= 0.016;
     };
+    double pumpSeconds = 0;
+    int pumps = 0;
     auto pump = [&]() {
-        Pump();
+        double t0 = Now();
+        PumpPass();
         frameStart = Now();
+        pumpSeconds += frameStart - t0;
+        ++pumps;
     };
     std::string mode = argc > 3 ? argv[3] : "both";
     bool runView = mode != "plain", runPlain = mode != "view";
@@ -233,17 +255,25 @@ int main(int argc, char** argv)
         double cpu = Cpu();
         for (int i = 0; i < lines; ++i) {
             out.PutText(CString(markup[i % markup.size()].c_str()), nullptr);
+            if (noPump) continue;
             if (due(i)) pump();
             if ((i + 1) % (lines / 10 > 0 ? lines / 10 : 1) == 0) {
                 Mem m = Memory();
-                std::printf("  output control after %7d lines: %5d lines shown, private %.1f MB, working set %.1f MB\n",
-                            i + 1, out.GetLineCount(), m.privateMb, m.workingMb);
+                // (Reading the view's lines here would write all of its batch.)
+                std::printf("  output control after %7d lines: %5.1f s, private %.1f MB, working set %.1f MB\n",
+                            i + 1, Now() - t, m.privateMb, m.workingMb);
                 std::fflush(stdout);
             }
         }
-        Pump();
+        double parsed = Now() - t;
+        double written = parsed;
+        // Until the view shows the last line.
+        for (Pump(); out.HasPending(); Pump()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        if (noPump) std::printf("  written without a pass of the loop: %.2f s, then the flush %.2f s\n", parsed, Now() - t - parsed);
         viewSeconds = Now() - t;
         viewCpu = Cpu() - cpu;
+        std::printf("  %d passes of the loop (%ld paints of the view with its flushes) took %.1f s of it, showing the rest "
+                    "%.1f s\n", pumps, out.GetPaintCount(), pumpSeconds, viewSeconds - written);
         viewLines = out.GetLineCount();
     }
     Mem afterView = Memory();

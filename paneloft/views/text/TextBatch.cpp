@@ -100,6 +100,17 @@ void TextBatch::DropFront(size_t count)
 {
     base_ = std::min(text_.size(), base_ + count);
     while (breakBase_ < breaks_.size() && breaks_[breakBase_] <= base_) ++breakBase_;
+    // The paragraph formats on the dropped text still apply to what follows:
+    // they are kept as one, so a batch that is never emptied stays small.
+    size_t gone = 0;
+    while (gone < paras_.size() && paras_[gone].at <= base_) ++gone;
+    if (gone > 1) {
+        Para merged = paras_[0];
+        for (size_t i = 1; i < gone; ++i) MergePara(merged.pf, paras_[i].pf);
+        merged.at = paras_[gone - 1].at;
+        paras_.erase(paras_.begin() + 1, paras_.begin() + static_cast<std::ptrdiff_t>(gone));
+        paras_[0] = merged;
+    }
     if (base_ > 65536 && base_ > text_.size() / 2) Compact();
 }
 
@@ -116,6 +127,26 @@ void TextBatch::Compact()
     breakBase_ = 0;
     text_.erase(0, base_);
     base_ = 0;
+}
+
+TextBatch TextBatch::Front(size_t count) const
+{
+    TextBatch out;
+    count = std::min(count, Size());
+    size_t end = base_ + count;
+    out.text_.assign(text_, base_, count);
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        bool last = i + 1 == runs_.size();
+        if (!last && runs_[i + 1].at <= base_) continue;
+        if (runs_[i].at >= end && !(out.runs_.empty() && count == 0)) break;
+        out.runs_.push_back(Run{runs_[i].at > base_ ? runs_[i].at - base_ : 0, runs_[i].cf});
+    }
+    for (const Para& p : paras_) {
+        size_t at = p.at > base_ ? p.at - base_ : 0;
+        if (at < count || (at == count && (at == 0 || out.text_[at - 1] == '\n'))) out.paras_.push_back(Para{at, p.pf});
+    }
+    for (size_t i = breakBase_; i < breaks_.size() && breaks_[i] <= end; ++i) out.breaks_.push_back(breaks_[i] - base_);
+    return out;
 }
 
 void TextBatch::Clear()

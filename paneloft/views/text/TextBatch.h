@@ -37,6 +37,10 @@ public:
     void AddPara(const PARAFORMAT& pf, size_t extra);
     // Drops the first count live characters.
     void DropFront(size_t count);
+    // A copy of the first count live characters with their formats, and the
+    // paragraph formats that start within them (or at their end, when it is
+    // a line start).
+    TextBatch Front(size_t count) const;
     void Clear();
 
     // Paragraph formats in order, offsets live (those on dropped text clamp to 0).

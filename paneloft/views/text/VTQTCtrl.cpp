@@ -93,7 +93,11 @@ CVTQTCtrl::CVTQTCtrl()
       m_lastFlushEnd(0),
       m_lastFlushCost(0),
       m_flushTimer(0),
-      m_redrawHidden(0)
+      m_redrawHidden(0),
+      m_msPerLine(0.5),
+      m_paintedSinceFlush(0),
+      m_appendedSinceFlush(0),
+      m_paints(0)
 {
     std::memset(&m_cf, 0, sizeof m_cf);
     m_cf.cbSize = sizeof m_cf;
@@ -157,9 +161,11 @@ void CVTQTCtrl::InitControl()
     // The control's own limit (32,767 characters) would stop the text long
     // before the line cap; the cap bounds the text instead.
     LimitText(0x7FFFFFFE);
-    // The text is only written by the view: no undo record is kept (Wine
-    // copies every cut and insertion into one otherwise).
-    ControlQuery(EM_SETUNDOLIMIT, 0, 0);
+    // The text is only written by the view. The undo record is kept to one
+    // action and emptied after each flush: Wine's rich edit keeps a removed
+    // paragraph's end only in the undo record, and with no record at all
+    // (a limit of 0) it never frees it, some 300 bytes for every line cut.
+    ControlQuery(EM_SETUNDOLIMIT, 1, 0);
     SetBackgroundColor(FALSE, m_defaultBg);
     if (!FindFont(m_defaultFace)) {
         // The face the control starts with stands in for a missing default.
@@ -342,8 +348,12 @@ const unsigned long kSlowFlushMs = 20;  // flushes quicker than this are never h
 
 int CVTQTCtrl::FlushDeferred(UINT message)
 {
-    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCPAINT) return 0;
+    if (message != WM_PAINT) return 0;
     if (m_lastFlushCost < kSlowFlushMs) return 0;
+    // Nothing new since the last flush: the rest of the batch goes at once.
+    if (!m_appendedSinceFlush) return 0;
+    // The paint that shows a flush draws it; the timer is set after it.
+    if (!m_paintedSinceFlush) return 1;
     unsigned long since = ::GetTickCount() - m_lastFlushEnd;
     if (since >= m_lastFlushCost) return 0;
     if (!m_flushTimer && ::SetTimer(GetSafeHwnd(), kFlushTimerId, std::max(10UL, m_lastFlushCost - since), nullptr))
@@ -356,7 +366,7 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_TIMER && wParam == kFlushTimerId) {
         ::KillTimer(GetSafeHwnd(), kFlushTimerId);
         m_flushTimer = 0;
-        if (!m_flushing && HasPending()) Flush();
+        if (!m_flushing && HasPending()) FlushPass();
         return 0;
     }
     if (message == WM_DESTROY && m_flushTimer) {
@@ -365,9 +375,42 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     // Whatever the view is asked to do or show, it sees the pending output
     // (a paint during a flood may show the text before it, see FlushDeferred).
-    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && HasPending() && !FlushDeferred(message))
-        Flush();
-    return CRichEditCtrl::WindowProc(message, wParam, lParam);
+    // A paint writes one pass's share of it; anything else writes all of it
+    // but the frame's and the background's drawing, which show what the
+    // control holds (the scroll bar a flush changed would ask for the next).
+    if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && message != WM_NCPAINT &&
+        message != WM_ERASEBKGND && HasPending()) {
+        if (FlushDeferred(message)) {
+            // The control has not changed since it last painted: nothing to
+            // draw until the timer's flush, which repaints the whole view.
+            if (message == WM_PAINT && m_paintedSinceFlush) {
+                ::ValidateRect(GetSafeHwnd(), nullptr);
+                return 0;
+            }
+        } else if (message == WM_PAINT) {
+            FlushPass();
+        } else {
+            Flush();
+        }
+    }
+    unsigned long paintStart = message == WM_PAINT ? ::GetTickCount() : 0;
+    LRESULT result = CRichEditCtrl::WindowProc(message, wParam, lParam);
+    if (message == WM_PAINT) {
+        if (!m_paintedSinceFlush && m_lastFlushEnd) {
+            // The pass costs its flush and the paint that shows it.
+            unsigned long now = ::GetTickCount();
+            m_lastFlushCost += now - paintStart;
+            m_lastFlushEnd = now;
+            // The next pass comes as long after this one as it took (and
+            // comes even when nothing else asks the view to paint).
+            if (HasPending() && !m_flushTimer &&
+                ::SetTimer(GetSafeHwnd(), kFlushTimerId, std::max(10UL, m_lastFlushCost), nullptr))
+                m_flushTimer = 1;
+        }
+        m_paintedSinceFlush = 1;
+        ++m_paints;
+    }
+    return result;
 }
 
 void CVTQTCtrl::Append(const char* text)
@@ -426,6 +469,7 @@ void CVTQTCtrl::Append(const char* text)
             }
         }
         m_batch->Append(s, m_cf);
+        m_appendedSinceFlush = 1;
         m_atLineStart = s.back() == '\n';
         if (!m_paintAsked) {
             // The next paint writes the batch.
@@ -494,16 +538,27 @@ void CVTQTCtrl::TrimToCaps()
     }
     if (chars > 0) {
         ChopLinks(chars);
-        while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
+        TrimPendingLog();
     }
 }
 
-void CVTQTCtrl::Flush()
+void CVTQTCtrl::Flush(size_t maxLines)
 {
     if (m_flushing || !GetSafeHwnd() || !HasPending()) return;
     m_flushing = 1;
     const unsigned long flushStart = ::GetTickCount();
     m_paintAsked = 0;
+
+    // Only the oldest maxLines lines of the batch go in now: the written part
+    // ends just before its maxLines-th line end, which starts the rest.
+    // (A batch that starts with a line end writes at least that line.)
+    TextBatch front;
+    if (maxLines > 0 && maxLines < m_batch->Newlines() && m_batch->AfterNewline(maxLines) == 1) ++maxLines;
+    bool split = maxLines > 0 && m_batch->Newlines() > maxLines;
+    size_t written = split ? m_batch->AfterNewline(maxLines) - 1 : m_batch->Size();
+    if (split) front = m_batch->Front(written);
+    const TextBatch& part = split ? front : *m_batch;
+    size_t partLines = split ? maxLines - 1 : m_batch->Newlines();
 
     // A view whose text is all going has no place to keep: it follows.
     int follow = m_cutChars >= m_committedChars ? 1 : GetScroll();
@@ -521,79 +576,115 @@ void CVTQTCtrl::Flush()
     bool hasSel = selStart != selEnd;
     HideSelection(TRUE, FALSE);
 
-    long expected = TextLength();
+    long expected = TextLength() - static_cast<long>(m_batch->Size() - written);
     long cut = m_cutChars;
+    // A pass also removes at most maxLines of the lines the caps cut; the
+    // batch goes in once they are all gone.
+    bool insert = true;
+    long removedLines = 0;
     if (cut > 0 && cut >= m_committedChars) {
         // Everything goes. Wine's rich edit moves every later paragraph for each
         // paragraph it removes, so the text goes from the end, in pieces,
         // with nothing after each piece.
-        for (int top = GetLineCount(); top > 0; top -= 64) {
-            SetSel(LineIndex(std::max(0, top - 64)), -1);
+        int lines = GetLineCount();
+        int stop = maxLines > 0 && lines > static_cast<int>(maxLines) ? lines - static_cast<int>(maxLines) : 0;
+        for (int top = lines; top > stop; top -= 64) {
+            SetSel(LineIndex(std::max(stop, top - 64)), -1);
             ReplaceSel("", FALSE);
         }
+        removedLines = lines - stop;
+        if (stop > 0) {
+            insert = false;
+            cut = 0;
+        }
+    } else if (cut > 0 && maxLines > 0 && m_cutLines > static_cast<long>(maxLines)) {
+        cut = LineIndex(static_cast<int>(maxLines));
+        SetSel(0, cut);
+        ReplaceSel("", FALSE);
+        removedLines = static_cast<long>(maxLines);
+        insert = false;
     } else if (cut > 0) {
         SetSel(0, cut);
         ReplaceSel("", FALSE);
+        removedLines = m_cutLines;
     }
-    long base = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
-    // Paragraph formats: those at the start of the batch go to the paragraph
-    // it begins in; the stream carries the rest, so each paragraph it starts
-    // has the format in force there (a paragraph takes its predecessor's).
-    std::vector<TextBatch::Para> paras = m_batch->Paras();
-    size_t at0 = 0;
-    while (at0 < paras.size() && paras[at0].at == 0) TextBatch::MergePara(m_lastPf, paras[at0++].pf);
-    if (at0) {
-        SetSel(base, base);
-        SetParaFormat(m_lastPf);
+    if (!insert) {
+        // The rest of the cut stays pending; the control holds what is left.
+        m_committedChars = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+        m_committedLines = GetLineCount();
+        if (cut > 0) {
+            m_cutChars -= cut;
+            m_cutLines -= removedLines;
+        } else {
+            m_cutChars = m_committedChars;
+            m_cutLines = m_committedLines;
+        }
+        partLines = 0;
     }
-    paras.erase(paras.begin(), paras.begin() + static_cast<std::ptrdiff_t>(at0));
-    size_t trailing = 0, next = 0;
-    std::string rtf = m_batch->Rtf(paras, &m_lastPf, &next, &trailing);
-    if (!rtf.empty()) {
-        struct Source {
-            const std::string* text;
-            size_t at;
-            static DWORD CALLBACK Read(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got)
-            {
-                Source* src = reinterpret_cast<Source*>(cookie);
-                size_t n = std::min(static_cast<size_t>(want), src->text->size() - src->at);
-                std::memcpy(buf, src->text->data() + src->at, n);
-                src->at += n;
-                *got = static_cast<LONG>(n);
-                return 0;
+    if (insert) {
+        long base = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+        // Paragraph formats: those at the start of the batch go to the paragraph
+        // it begins in; the stream carries the rest, so each paragraph it starts
+        // has the format in force there (a paragraph takes its predecessor's).
+        std::vector<TextBatch::Para> paras = part.Paras();
+        size_t at0 = 0;
+        while (at0 < paras.size() && paras[at0].at == 0) TextBatch::MergePara(m_lastPf, paras[at0++].pf);
+        if (at0) {
+            SetSel(base, base);
+            SetParaFormat(m_lastPf);
+        }
+        paras.erase(paras.begin(), paras.begin() + static_cast<std::ptrdiff_t>(at0));
+        size_t trailing = 0, next = 0;
+        std::string rtf = part.Rtf(paras, &m_lastPf, &next, &trailing);
+        if (!rtf.empty()) {
+            struct Source {
+                const std::string* text;
+                size_t at;
+                static DWORD CALLBACK Read(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got)
+                {
+                    Source* src = reinterpret_cast<Source*>(cookie);
+                    size_t n = std::min(static_cast<size_t>(want), src->text->size() - src->at);
+                    std::memcpy(buf, src->text->data() + src->at, n);
+                    src->at += n;
+                    *got = static_cast<LONG>(n);
+                    return 0;
+                }
+            } src{&rtf, 0};
+            EDITSTREAM es = {};
+            es.dwCookie = reinterpret_cast<DWORD_PTR>(&src);
+            es.pfnCallback = &Source::Read;
+            SetSel(base, base);
+            StreamIn(SF_RTF | SFF_SELECTION, es);
+            if (next) {
+                // Wine gives a paragraph its properties at its end; the stream's
+                // last one has none.
+                long end = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+                SetSel(end, end);
+                SetParaFormat(m_lastPf);
             }
-        } src{&rtf, 0};
-        EDITSTREAM es = {};
-        es.dwCookie = reinterpret_cast<DWORD_PTR>(&src);
-        es.pfnCallback = &Source::Read;
-        SetSel(base, base);
-        StreamIn(SF_RTF | SFF_SELECTION, es);
-        if (next) {
-            // Wine gives a paragraph its properties at its end; the stream's
-            // last one has none.
+        }
+        if (trailing) {
             long end = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
             SetSel(end, end);
-            SetParaFormat(m_lastPf);
+            CHARFORMATA cf = *part.LastFormat();
+            SetSelectionCharFormat(cf);
+            ReplaceSel(std::string(trailing, '\n').c_str(), FALSE);
+            // Formats starting among those line ends.
+            for (size_t i = next; i < paras.size(); ++i) {
+                TextBatch::MergePara(m_lastPf, paras[i].pf);
+                SetSel(base + static_cast<long>(paras[i].at), -1);
+                SetParaFormat(m_lastPf);
+            }
         }
+        if (split)
+            m_batch->DropFront(written);
+        else
+            m_batch->Clear();
+        m_cutChars = m_cutLines = 0;
+        m_committedChars = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
+        m_committedLines = GetLineCount();
+        if (m_committedChars != expected) ++m_flushMismatches;
     }
-    if (trailing) {
-        long end = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
-        SetSel(end, end);
-        CHARFORMATA cf = *m_batch->LastFormat();
-        SetSelectionCharFormat(cf);
-        ReplaceSel(std::string(trailing, '\n').c_str(), FALSE);
-        // Formats starting among those line ends.
-        for (size_t i = next; i < paras.size(); ++i) {
-            TextBatch::MergePara(m_lastPf, paras[i].pf);
-            SetSel(base + static_cast<long>(paras[i].at), -1);
-            SetParaFormat(m_lastPf);
-        }
-    }
-    m_batch->Clear();
-    m_cutChars = m_cutLines = 0;
-    m_committedChars = GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
-    m_committedLines = GetLineCount();
-    if (m_committedChars != expected) ++m_flushMismatches;
     if (hasSel) {
         selStart = std::max(0L, selStart - cut);
         selEnd = std::max(0L, selEnd - cut);
@@ -609,7 +700,7 @@ void CVTQTCtrl::Flush()
             SetSel(0, chars);
             ReplaceSel("", FALSE);
             ChopLinks(chars);
-            while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
+            TrimPendingLog();
             if (hasSel) {
                 selStart = std::max(0L, selStart - chars);
                 selEnd = std::max(0L, selEnd - chars);
@@ -640,11 +731,27 @@ void CVTQTCtrl::Flush()
         }
     }
     HideSelection(FALSE, FALSE);
+    ControlQuery(EM_EMPTYUNDOBUFFER, 0, 0);
     ResumePaint();
     HideCaretNow();
     m_lastFlushEnd = ::GetTickCount();
     m_lastFlushCost = m_lastFlushEnd - flushStart;
+    m_paintedSinceFlush = 0;
+    m_appendedSinceFlush = 0;
+    // What a line costs the control, for the next pass's share.
+    if (partLines + static_cast<size_t>(removedLines) >= 16) {
+        double perLine = static_cast<double>(m_lastFlushCost) / static_cast<double>(partLines + removedLines);
+        m_msPerLine = (m_msPerLine + perLine) / 2;
+    }
     m_flushing = 0;
+}
+
+void CVTQTCtrl::FlushPass()
+{
+    // A pass of the loop writes what the control takes in about kPassMs; the
+    // rest waits for the next pass, so the view paints in between.
+    double lines = kPassMs / std::max(m_msPerLine, 0.001);
+    Flush(static_cast<size_t>(std::max(lines, static_cast<double>(kMinPassLines))));
 }
 
 void CVTQTCtrl::SuspendPaint()
@@ -770,15 +877,18 @@ void CVTQTCtrl::MoveLinks(int position, int length)
 void CVTQTCtrl::ChopLinks(int count)
 {
     ChopImages(count);
-    for (INT_PTR i = m_links.GetSize() - 1; i >= 0; --i) {
+    // Links are in text order: those cut form the front of the list.
+    INT_PTR gone = 0;
+    for (INT_PTR i = 0; i < m_links.GetSize(); ++i) {
         MessageLink& link = m_links.ElementAt(i);
         if (link.start < count) {
-            m_links.RemoveAt(i);
+            ++gone;
         } else {
             link.start -= count;
             link.end -= count;
         }
     }
+    if (gone) m_links.RemoveAt(0, gone);
     // The link being built moves with the text too.
     if (m_linkState == 1) {
         m_link.start = std::max(0, m_link.start - count);

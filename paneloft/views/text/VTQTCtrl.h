@@ -88,9 +88,16 @@ public:
     void SetMaxLineChars(int chars) { m_maxLineChars = chars; }
     int GetMaxLineChars() const { return m_maxLineChars; }
 
-    // Writes the pending output into the control now. Also done before the
-    // view handles any message, so whatever looks at the control sees it.
-    void Flush();
+    // Writes the pending output into the control now, or only its oldest
+    // maxLines lines (0: all). All of it is also written before the view
+    // handles any message but a paint, so whatever looks at the control
+    // sees it; a paint writes what the control takes in about kPassMs
+    // (FlushPass), the rest at the next pass.
+    void Flush(size_t maxLines = 0);
+    void FlushPass();
+    enum { kPassMs = 10, kMinPassLines = 16 };
+    // The paints the view has drawn (benchmarks measure the gaps between them).
+    long GetPaintCount() const { return m_paints; }
     // 1 while output waits for Flush.
     int HasPending() const;
 
@@ -218,6 +225,8 @@ protected:
     void DeleteImageRequests();
     // The raw markup, made inert, into the log or the pending log lines.
     void LogMarkup(const char* markup);
+    // Keeps the lines waiting for a log near the line cap.
+    void TrimPendingLog();
     void PaintBackground();
     void TileBackground(HDC dc, const RECT& client);
     BOOL OnEraseBkgnd(CDC* dc);
@@ -337,5 +346,9 @@ protected:
     unsigned long m_lastFlushCost;  // milliseconds
     int m_flushTimer;
     int m_redrawHidden;  // hidden when redrawing was last switched off: left alone
+    double m_msPerLine;  // what a flushed line cost the control, averaged
+    int m_paintedSinceFlush;
+    int m_appendedSinceFlush;
+    long m_paints;
     int FlushDeferred(UINT message);
 };

@@ -1,4 +1,5 @@
 // CVTQTCtrl: the HTML log of the raw markup the view receives.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,8 +35,7 @@ void CVTQTCtrl::LogMarkup(const char* markup)
             m_partialLog += piece.c_str();
             m_pendingLog.Add(m_partialLog);
             m_partialLog.Empty();
-            if (m_maxLines > 0)
-                while (m_pendingLog.GetSize() > m_maxLines) m_pendingLog.RemoveAt(0);
+            TrimPendingLog();
         }
         from = nl + 1;
     }
@@ -45,6 +45,14 @@ void CVTQTCtrl::LogMarkup(const char* markup)
         WriteFlush(m_logFile, rest);
     else
         m_partialLog += rest.c_str();
+}
+
+void CVTQTCtrl::TrimPendingLog()
+{
+    // Trimmed in bulk once twice the cap is kept: one line at a time would
+    // move the whole list for every line of a flood.
+    if (m_maxLines > 0 && m_pendingLog.GetSize() > 2 * static_cast<INT_PTR>(m_maxLines))
+        m_pendingLog.RemoveAt(0, m_pendingLog.GetSize() - m_maxLines);
 }
 
 void CVTQTCtrl::PrintText(const char* markup)
@@ -70,7 +78,9 @@ void CVTQTCtrl::SetLog(FILE* file, int argument)
     WriteFlush(file, "<html>\n");
     if (!m_styleSheet.IsEmpty())
         WriteFlush(file, "<style>" + logmarkup::InertSheet(static_cast<const char*>(m_styleSheet)) + "</style>\n");
-    for (INT_PTR i = 0; i < m_pendingLog.GetSize(); ++i)
+    // Lines from before the log, up to the line cap.
+    INT_PTR first = m_maxLines > 0 ? std::max<INT_PTR>(0, m_pendingLog.GetSize() - m_maxLines) : 0;
+    for (INT_PTR i = first; i < m_pendingLog.GetSize(); ++i)
         WriteFlush(file, std::string(static_cast<const char*>(m_pendingLog[i])) + "<br>\n");
     m_pendingLog.RemoveAll();
     if (!m_partialLog.IsEmpty()) WriteFlush(file, static_cast<const char*>(m_partialLog));

@@ -1,9 +1,11 @@
-// Coalesced output: a sequence written in one pass (one flush at the end)
-// reads back exactly as the same sequence written with a flush after every
-// step (the text, every character's format, every paragraph's format and
-// the link ranges).
+// Coalesced output: a sequence written in one pass (one flush at the end),
+// or a few lines at a time over many passes, reads back exactly as the same
+// sequence written with a flush after every step (the text, every
+// character's format, every paragraph's format and the link ranges).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ namespace {
 
 class BatchView : public CVTQTCtrl {
 public:
+    using CVTQTCtrl::ControlQuery;
     using CVTQTCtrl::GetFlushMismatches;
     using CVTQTCtrl::GetLinkAt;
     using CVTQTCtrl::GetLinkCount;
@@ -145,16 +148,32 @@ std::vector<Case> Cases()
     };
 }
 
-Shown Write(CWnd* parent, const Case& c, bool flushEachStep)
+enum class Passes {
+    EachStep,  // everything written after every step
+    One,       // everything written once, at the end
+    Split,     // a few lines written after every step, the rest a few lines at a time
+};
+
+Shown Write(CWnd* parent, const Case& c, Passes passes)
 {
     BatchView view(parent);
     view.SetMaxLines(c.maxLines);
     view.SetMaxChars(c.maxChars);
     for (const Step& step : c.steps) {
         step(view);
-        if (flushEachStep) view.Flush();
+        if (passes == Passes::EachStep) view.Flush();
+        if (passes == Passes::Split) view.Flush(5);
     }
-    EXPECT_EQ(!flushEachStep, view.HasPending() != 0) << c.name;
+    if (passes == Passes::One) {
+        EXPECT_TRUE(view.HasPending()) << c.name;
+    }
+    if (passes == Passes::EachStep) {
+        EXPECT_FALSE(view.HasPending()) << c.name;
+    }
+    for (int i = 0; passes == Passes::Split && view.HasPending() && i < 10000; ++i) {
+        view.Flush(4);
+        EXPECT_EQ(0, view.GetFlushMismatches()) << c.name;
+    }
     view.Flush();
     EXPECT_EQ(0, view.GetFlushMismatches()) << c.name;
     EXPECT_EQ(view.TextLength(), view.GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE)) << c.name;
@@ -165,13 +184,16 @@ TEST(TextViewCoalescing, OnePassReadsBackAsStepByStep)
 {
     ParentWindow top(3000, 300);
     for (const Case& c : Cases()) {
-        Shown stepwise = Write(top.Wnd(), c, true);
-        Shown batched = Write(top.Wnd(), c, false);
-        EXPECT_EQ(stepwise.text, batched.text) << c.name;
-        EXPECT_EQ(stepwise.formats, batched.formats) << c.name;
-        EXPECT_EQ(stepwise.paragraphs, batched.paragraphs) << c.name;
-        EXPECT_EQ(stepwise.links, batched.links) << c.name;
+        Shown stepwise = Write(top.Wnd(), c, Passes::EachStep);
         EXPECT_FALSE(stepwise.text.empty()) << c.name;
+        for (Passes passes : {Passes::One, Passes::Split}) {
+            Shown batched = Write(top.Wnd(), c, passes);
+            const char* how = passes == Passes::One ? " (one pass)" : " (split over passes)";
+            EXPECT_EQ(stepwise.text, batched.text) << c.name << how;
+            EXPECT_EQ(stepwise.formats, batched.formats) << c.name << how;
+            EXPECT_EQ(stepwise.paragraphs, batched.paragraphs) << c.name << how;
+            EXPECT_EQ(stepwise.links, batched.links) << c.name << how;
+        }
     }
 }
 
@@ -240,43 +262,75 @@ TEST(TextViewCoalescing, CapsBoundTheText)
     }
 }
 
-// Under a flood a flush takes longer than a frame: a paint that comes before
-// as long again has passed shows the text the control holds, and the batch
-// is written a little later, on the view's own timer. Quick flushes are
-// never held.
-TEST(TextViewCoalescing, APaintSoonAfterASlowFlushWaitsForItsTurn)
+// Under a flood a paint writes only what the control takes in one pass
+// (about kPassMs), oldest lines first, so the view paints again soon; the
+// rest follows over the next passes without any read of the view. A paint
+// that comes sooner after a slow flush than that flush took shows what the
+// control holds, and the batch is written a little later, on the view's own
+// timer. Quick flushes are never held.
+TEST(TextViewCoalescing, APaintWritesOnePassAndTheRestFollows)
 {
     ParentWindow top(600, 300);
     BatchView view(top.Wnd());
     view.SetMaxLines(1000);
+    auto drain = [&view] {
+        DWORD until = ::GetTickCount() + 20000;
+        while (view.HasPending() && ::GetTickCount() < until) {
+            MSG m;
+            while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
+            ::Sleep(5);
+        }
+    };
+    // What the control holds, read without writing the batch.
+    auto tail = [&view](int n) {
+        long len = static_cast<long>(view.ControlQuery(EM_GETTEXTLENGTHEX, 0, 0));
+        std::string t(static_cast<size_t>(n) + 1, '\0');
+        TEXTRANGEA range = {{std::max(0L, len - n), len}, &t[0]};
+        t.resize(static_cast<size_t>(view.ControlQuery(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
+        return t;
+    };
     // A small flush: a paint writes the batch at once.
     view.PutText("<b>one</b> line\n");
     view.UpdateWindow();
     EXPECT_FALSE(view.HasPending());
 
-    // A slow one: a thousand styled lines replacing a thousand others.
-    for (int round = 0; round < 2; ++round)
-        for (int i = 0; i < 1200; ++i) view.PutText("<b>bold</b> <i>and</i> <font color=red>red</font> line\n");
+    // A flood: far more lines than one pass takes.
+    for (int i = 0; i < 2400; ++i) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "<b>bold</b> <i>and</i> <font color=red>red</font> line %04d\n", i);
+        view.PutText(buf);
+    }
     view.UpdateWindow();
+    EXPECT_TRUE(view.HasPending());
+    long shown = static_cast<long>(view.ControlQuery(EM_GETLINECOUNT, 0, 0));
+    EXPECT_GT(shown, 10);
+    EXPECT_LT(shown, 1000);
+    // The oldest lines the cap keeps came first (it keeps 1000 to 1050).
+    std::string last = tail(40);
+    size_t at = last.rfind("line ");
+    ASSERT_NE(std::string::npos, at) << last;
+    int number = std::atoi(last.c_str() + at + 5);
+    EXPECT_GE(number, 1350) << last;
+    EXPECT_LT(number, 1400 + 500) << last;
+    drain();
+    EXPECT_FALSE(view.HasPending());
+    EXPECT_EQ(std::string("line 2399"), tail(9));
+    EXPECT_GE(view.GetLineCount(), 1000);
+    EXPECT_LE(view.GetLineCount(), 1050);
+
+    // A slow flush: a thousand styled lines replacing a thousand others.
+    for (int i = 0; i < 1200; ++i) view.PutText("<b>bold</b> <i>and</i> <font color=red>red</font> line\n");
+    view.Flush();
     ASSERT_FALSE(view.HasPending());
     view.PutText("the last line\n");
     view.UpdateWindow();
     // Held (a thousand styled lines take Wine's rich edit far longer than
-    // the 20 ms below which nothing is held); it comes without any read of
-    // the view, from the timer.
+    // the 20 ms below which nothing is held); it comes from the timer.
     EXPECT_TRUE(view.HasPending());
-    DWORD until = ::GetTickCount() + 10000;
-    while (view.HasPending() && ::GetTickCount() < until) {
-        MSG m;
-        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
-        ::Sleep(5);
-    }
+    drain();
     EXPECT_FALSE(view.HasPending());
     // The line is shown last (its newline held).
-    long len = view.GetTextLengthEx(GTL_NUMCHARS | GTL_PRECISE);
-    CString tail;
-    view.GetTextRange(static_cast<int>(len) - 14, static_cast<int>(len), tail);
-    EXPECT_STREQ("\rthe last line", tail);
+    EXPECT_EQ(std::string("\rthe last line"), tail(14));
 }
 
 }  // namespace
