@@ -139,14 +139,12 @@ void TrimRange(const char* s, size_t& b, size_t& e) {
     while (e > b && IsSpace(s[e - 1])) --e;
 }
 
-// A comma-separated family list with quotes removed; false when nothing usable
-// remains. Families are split at commas outside quotes and parentheses and
-// gathered in place, without a temporary per family.
-bool ParseFamilies(const std::string& raw, std::string& out) {
-    char spec[kMaxFontSpec + 1];
-    size_t len = 0;
-    const char* s = raw.data();
-    size_t n = raw.size(), start = 0;
+// Calls part(begin, end) for each comma-separated part of s[0, n); commas
+// inside quotes or parentheses do not split. Stops at the first part that
+// answers false, and answers whether none did.
+template <class Part>
+bool ForEachListPart(const char* s, size_t n, Part part) {
+    size_t start = 0;
     char quote = 0;
     int paren = 0;
     for (size_t i = 0; i <= n; ++i) {
@@ -161,8 +159,20 @@ bool ParseFamilies(const std::string& raw, std::string& out) {
             if (c == ')') { if (paren > 0) --paren; continue; }
             if (c != ',' || paren != 0) continue;
         }
-        size_t b = start, e = i;
+        if (!part(start, i)) return false;
         start = i + 1;
+    }
+    return true;
+}
+
+// A comma-separated family list with quotes removed; false when nothing usable
+// remains. Families are gathered in place, without a temporary per family.
+bool ParseFamilies(const std::string& raw, std::string& out) {
+    char spec[kMaxFontSpec + 1];
+    size_t len = 0;
+    const char* s = raw.data();
+    bool inherit = false;
+    ForEachListPart(s, raw.size(), [&](size_t b, size_t e) {
         TrimRange(s, b, e);
         if (e - b >= 2 && (s[b] == '"' || s[b] == '\'') && s[e - 1] == s[b]) {
             ++b;
@@ -174,18 +184,20 @@ bool ParseFamilies(const std::string& raw, std::string& out) {
             char c = s[k];
             if (static_cast<unsigned char>(c) < 0x20 || c == ',' || c == '"' || c == '\'' || c == ';') ok = false;
         }
-        if (!ok) continue;
+        if (!ok) return true;
         if (e - b == 7) {
             static const char kInherit[] = "inherit";
             size_t k = 0;
             while (k < 7 && (s[b + k] >= 'A' && s[b + k] <= 'Z' ? s[b + k] - 'A' + 'a' : s[b + k]) == kInherit[k]) ++k;
-            if (k == 7) return false;
+            if (k == 7) { inherit = true; return false; }
         }
-        if (len + (e - b) + 1 > kMaxFontSpec) break;
+        if (len + (e - b) + 1 > kMaxFontSpec) return false;
         if (len) spec[len++] = ',';
         std::memcpy(spec + len, s + b, e - b);
         len += e - b;
-    }
+        return true;
+    });
+    if (inherit) return false;
     if (len == 0) return false;
     out.assign(spec, len);
     return true;
@@ -238,27 +250,15 @@ bool ParseColor(const std::string& raw, Color& out, bool allowBareHex) {
     if (n >= 5 && std::memcmp(t, "rgb(", 4) == 0 && t[n - 1] == ')') {
         // Three parts split at commas outside quotes and parentheses.
         const char* in = t + 4;
-        size_t m = n - 5, parts = 0, start = 0, pb[3], pe[3];
-        char quote = 0;
-        int paren = 0;
-        for (size_t i = 0; i <= m; ++i) {
-            if (i < m) {
-                char c = in[i];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                    continue;
-                }
-                if (c == '"' || c == '\'') { quote = c; continue; }
-                if (c == '(') { ++paren; continue; }
-                if (c == ')') { if (paren > 0) --paren; continue; }
-                if (c != ',' || paren != 0) continue;
-            }
+        size_t parts = 0, pb[3], pe[3];
+        bool three = ForEachListPart(in, n - 5, [&](size_t b, size_t e) {
             if (parts == 3) return false;
-            pb[parts] = start;
-            pe[parts] = i;
+            pb[parts] = b;
+            pe[parts] = e;
             ++parts;
-            start = i + 1;
-        }
+            return true;
+        });
+        if (!three) return false;
         if (parts != 3) return false;
         int ch[3];
         for (int i = 0; i < 3; ++i) {
