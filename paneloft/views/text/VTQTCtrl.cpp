@@ -361,6 +361,25 @@ int CVTQTCtrl::FlushDeferred(UINT message)
     return m_flushTimer;
 }
 
+namespace {
+
+// The pointer passing over the view and timers act on what it shows: they
+// write none of the pending output (a hover's timer during a flood would
+// write all of it at once).
+bool IsPointerOrTimer(UINT message)
+{
+    switch (message) {
+    case WM_MOUSEMOVE: case WM_NCMOUSEMOVE: case WM_MOUSEHOVER: case WM_MOUSELEAVE:
+    case WM_NCMOUSEHOVER: case WM_NCMOUSELEAVE: case WM_NCHITTEST: case WM_SETCURSOR:
+    case WM_TIMER: case 0x0118 /* the system's timers: caret, pointer tracking */:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER && wParam == kFlushTimerId) {
@@ -379,7 +398,7 @@ LRESULT CVTQTCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // but the frame's and the background's drawing, which show what the
     // control holds (the scroll bar a flush changed would ask for the next).
     if (!m_flushing && message != WM_DESTROY && message != WM_NCDESTROY && message != WM_NCPAINT &&
-        message != WM_ERASEBKGND && HasPending()) {
+        message != WM_ERASEBKGND && !IsPointerOrTimer(message) && HasPending()) {
         if (FlushDeferred(message)) {
             // The control has not changed since it last painted: nothing to
             // draw until the timer's flush, which repaints the whole view.
@@ -1119,7 +1138,9 @@ void CVTQTCtrl::OnLButtonDown(UINT flags, CPoint point)
 
 BOOL CVTQTCtrl::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 {
-    if (hitTest & 1) {
+    // While output waits for its pass the link look-up is left to the next
+    // pointer move: it would write all of it at once.
+    if ((hitTest & 1) && !HasPending()) {
         POINT p;
         ::GetCursorPos(&p);
         ::ScreenToClient(GetSafeHwnd(), &p);

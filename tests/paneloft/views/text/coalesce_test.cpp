@@ -302,6 +302,14 @@ TEST(TextViewCoalescing, APaintWritesOnePassAndTheRestFollows)
     }
     view.UpdateWindow();
     EXPECT_TRUE(view.HasPending());
+    // The pointer passing over the view and its timers write none of it (a
+    // hover's timer used to write the whole flood at once).
+    for (UINT m : {UINT(WM_MOUSEMOVE), UINT(WM_MOUSEHOVER), UINT(WM_MOUSELEAVE), UINT(WM_NCHITTEST),
+                   UINT(WM_SETCURSOR), UINT(WM_TIMER), UINT(0x0118)}) {
+        view.SendMessage(m, m == WM_SETCURSOR ? reinterpret_cast<WPARAM>(view.GetSafeHwnd()) : 0x55,
+                         m == WM_SETCURSOR ? MAKELPARAM(HTCLIENT, WM_MOUSEMOVE) : MAKELPARAM(5, 5));
+        EXPECT_TRUE(view.HasPending()) << std::hex << m;
+    }
     long shown = static_cast<long>(view.ControlQuery(EM_GETLINECOUNT, 0, 0));
     EXPECT_GT(shown, 10);
     EXPECT_LT(shown, 1000);
