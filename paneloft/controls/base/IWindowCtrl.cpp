@@ -592,15 +592,14 @@ void CIWindowCtrl::ForceRedraw()
     if (m_building) return;  // the end of the build shows the window, frame and all
     bool shown = (::GetWindowLongPtrA(wnd, GWL_STYLE) & WS_VISIBLE) != 0;
     if (!(m_windowElem && m_windowElem->isVisible) && !shown) return;
-    // Switching redrawing off and on sets the visible style again, so a hidden
-    // window is only resized: it has nothing to repaint.
-    if (shown) ::SendMessageA(wnd, WM_SETREDRAW, FALSE, 0);
+    // A hidden window is only resized: it has nothing to repaint.
+    const int held = HoldRedraw(m_wnd);
     CRect r;
     ::GetWindowRect(wnd, &r);
     const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
     ::SetWindowPos(wnd, nullptr, 0, 0, r.Width() + 100, r.Height() + 100, flags);
     ::SetWindowPos(wnd, nullptr, 0, 0, r.Width(), r.Height(), flags);
-    if (shown) ::SendMessageA(wnd, WM_SETREDRAW, TRUE, 0);
+    ReleaseRedraw(m_wnd, held);
     ::InvalidateRect(wnd, nullptr, TRUE);
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "controls/base/IWindowCtrl.h"
 #include "controls/label/LabelTextRenderer.h"
 #include "views/link/Link.h"
 #include "views/picture/BufferDC.h"
@@ -700,12 +701,10 @@ void CNewLabel::OnSize(UINT type, int, int)
 
 void CNewLabel::OnEnable(BOOL)
 {
-    HWND h = GetSafeHwnd();
     // A hidden label switches no redrawing: switched on, it would show.
-    const bool shown = h && (::GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE);
-    if (shown) ::SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+    const int held = CIWindowCtrl::HoldRedraw(this);
     Default();
-    if (shown) ::SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    CIWindowCtrl::ReleaseRedraw(this, held);
     Repaint();
 }
 
