@@ -66,28 +66,36 @@ HICON MainWndBigIcon()
 
 // Placement coordinates of top-level windows are workspace coordinates: screen
 // coordinates less the offset of the primary monitor's work area.
-CPoint WorkspaceOffset(HWND wnd)
+CPoint WorkspaceOffset(HWND wnd, HMONITOR* primaryOut = nullptr, MONITORINFO* primaryInfo = nullptr)
 {
     if (::GetWindowLongPtrA(wnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return CPoint(0, 0);
     MONITORINFO mi = {};
     mi.cbSize = sizeof mi;
     HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     if (!primary || !::GetMonitorInfoA(primary, &mi)) return CPoint(0, 0);
+    if (primaryOut) *primaryOut = primary;
+    if (primaryInfo) *primaryInfo = mi;
     return CPoint(mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top);
 }
 
 // The work area, in placement coordinates, of the monitor a placement
-// rectangle lies on (the nearest one when it lies on none).
-CRect WorkAreaFor(HWND wnd, const CRect& placed)
+// rectangle lies on (the nearest one when it lies on none); offOut gets the
+// workspace offset.
+CRect WorkAreaFor(HWND wnd, const CRect& placed, CPoint* offOut = nullptr)
 {
-    CPoint off = WorkspaceOffset(wnd);
+    HMONITOR primary = nullptr;
+    MONITORINFO pmi = {};
+    CPoint off = WorkspaceOffset(wnd, &primary, &pmi);
+    if (offOut) *offOut = off;
     CRect screen = placed;
     screen.OffsetRect(off.x, off.y);
     MONITORINFO mi = {};
     mi.cbSize = sizeof mi;
     HMONITOR m = ::MonitorFromRect(&screen, MONITOR_DEFAULTTONEAREST);
     CRect work;
-    if (m && ::GetMonitorInfoA(m, &mi))
+    if (m && m == primary)
+        work = pmi.rcWork;  // already asked
+    else if (m && ::GetMonitorInfoA(m, &mi))
         work = mi.rcWork;
     else
         ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -200,6 +208,13 @@ CIMainCtrl::CIMainCtrl(int, CWnd* parent, IMainElem* elem)
     m_flashCall.object = this;
     m_mainElem = new IMainElem();
     CWnd* owner = parent ? parent : CWnd::GetDesktopWindow();
+    IMainElem defaults;
+    IMainElem* first = elem ? elem : &defaults;
+    // A hidden window in its normal state is made in one go: the forced
+    // update only records, and the window is framed and placed once at the
+    // end (see FinishRecording).
+    const int record = !first->isVisible && !first->isMinimized && !first->isMaximized;
+    if (record) DeferSizeGrip(TRUE);
     {
         PaneloftResources resources;
         Create(static_cast<UINT>(IDD_SKIN_MAIN), owner);
@@ -212,12 +227,59 @@ CIMainCtrl::CIMainCtrl(int, CWnd* parent, IMainElem* elem)
     // The window is not shown yet: it shows once, at its place and in its
     // state, when the forced update reaches the visible flag.
     m_mainElem->isVisible = 0;
-    IMainElem defaults;
     m_firstUpdate = 1;
-    Update(elem ? elem : &defaults, 1);
+    m_recording = record && m_hWnd;
+    Update(first, 1);
     m_firstUpdate = 0;
-    if (m_mainElem->statusBar) SetStatusbar(1);
-    ShowBigIcon();
+    if (m_recording) {
+        FinishRecording();
+        DeferSizeGrip(FALSE);  // the grip in front of the bar, in its corner
+    } else if (m_mainElem->statusBar) {
+        SetStatusbar(1);
+    }
+    // The icon the update gave is not given again.
+    if (m_hWnd && CWnd::GetIcon(TRUE) != (m_ownIcon ? m_ownIcon : m_masterIcon)) ShowBigIcon();
+}
+
+void CIMainCtrl::FinishRecording()
+{
+    m_recording = 0;
+    // The status bar first: its height is part of the outer window.
+    if (m_mainElem->statusBar) {
+        const bool dropFrame = !m_mainElem->canResize && (GetStyle() & WS_THICKFRAME);
+        if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() & ~static_cast<DWORD>(WS_THICKFRAME));
+        m_statusBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_STATUS_BAR);
+        if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() | WS_THICKFRAME);
+        UINT indicator = 0;
+        m_statusBar.SetIndicators(&indicator, 1);
+        m_statusBar.SetPaneInfo(0, 0, KIT_PANE_STRETCH, 200);
+    }
+    // One move, size and frame change, at the place SetPos recorded.
+    const CRect r(m_mainElem->pos.x, m_mainElem->pos.y, m_mainElem->pos.x + m_mainElem->size.cx,
+                  m_mainElem->pos.y + m_mainElem->size.cy);
+    CRect f = FrameInsets();
+    CRect outer(r.left, r.top, r.left + r.Width() + f.left + f.right,
+                r.top + r.Height() + f.top + f.bottom + StatusBarHeight());
+    CPoint off;
+    FitRectToWorkArea(outer, WorkAreaFor(m_hWnd, outer, &off));
+    CRect screen = outer;
+    screen.OffsetRect(off.x, off.y);
+    SetWindowPos(nullptr, screen.left, screen.top, screen.Width(), screen.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The element takes the place the window got (fitted to the work area,
+    // no smaller than the frame allows), as the setters' read-backs gave it.
+    CRect back;
+    GetPos(back);
+    m_mainElem->pos = IPosition(back.left, back.top);
+    m_mainElem->size = ISize(back.Width(), back.Height());
+    if (m_handler) m_handler->PosChanged(this);
+    if (m_statusBar.GetSafeHwnd()) {
+        RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+        AddAnchor(m_statusBar.GetSafeHwnd(), ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_RIGHT);
+        if (::GetActiveWindow() == m_hWnd) m_statusBar.SetFocus();
+        if (m_messageWnd) m_statusBar.SetMessageWnd(m_messageWnd);
+        m_statusBar.SetText(nullptr);
+    }
 }
 
 CIMainCtrl::~CIMainCtrl()
@@ -335,7 +397,7 @@ void CIMainCtrl::SetPos(CRect r)
     if (!m_mainElem) return;
     m_mainElem->pos = IPosition(r.left, r.top);
     m_mainElem->size = ISize(r.Width(), r.Height());
-    if (!m_hWnd) return;
+    if (!m_hWnd || m_recording) return;
     CRect f = FrameInsets();
     CRect outer(r.left, r.top, r.left + r.Width() + f.left + f.right,
                 r.top + r.Height() + f.top + f.bottom + StatusBarHeight());
@@ -489,6 +551,10 @@ void CIMainCtrl::SetMenu(CString name)
     if (!m_mainElem) return;
     m_mainElem->menu = static_cast<const char*>(name);
     if (!m_handler) return;
+    if (m_recording) {
+        m_handler->MenuChanged(this, 0);  // the frame is made at the end
+        return;
+    }
     CRect place;
     GetPos(place);
     const LONG frameTop = FrameInsets().top;
@@ -516,6 +582,10 @@ void CIMainCtrl::SetTitlebar(int on)
     if (!m_mainElem) return;
     m_mainElem->titleBar = on ? 1 : 0;
     if (!m_hWnd) return;
+    if (m_recording) {
+        ChangeStyle(WS_CAPTION, on);
+        return;
+    }
     CRect place;
     GetPos(place);
     if (!ChangeStyle(WS_CAPTION, on)) return;
@@ -536,6 +606,11 @@ void CIMainCtrl::SetResize(int on)
     if (!m_mainElem) return;
     m_mainElem->canResize = on ? 1 : 0;
     if (!m_hWnd) return;
+    if (m_recording) {
+        ChangeStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, on);
+        ShowSizeGrip(on ? TRUE : FALSE);
+        return;
+    }
     CRect place;
     GetPos(place);
     bool changed = ChangeStyle(WS_THICKFRAME | WS_MAXIMIZEBOX, on);
@@ -620,6 +695,10 @@ void CIMainCtrl::SetTransparentCol(unsigned long colour, int isNone)
 {
     int alpha = 255;
     GetAlpha(alpha);
+    if (m_recording && isNone && alpha == 255 && !(GetExStyle() & WS_EX_LAYERED)) {
+        m_mainElem->transparentColor = IColor();
+        return;
+    }
     MainLookSetTransparentCol(*this, m_mainElem, colour, isNone, alpha);
 }
 
@@ -628,6 +707,10 @@ void CIMainCtrl::SetAlpha(int alpha)
     unsigned long key = 0;
     int none = 1;
     GetTransparentCol(key, none);
+    if (m_recording && none && alpha >= 255 && !(GetExStyle() & WS_EX_LAYERED)) {
+        m_mainElem->alpha = IValue(255);
+        return;
+    }
     MainLookSetAlpha(*this, m_mainElem, alpha, key, none);
 }
 
@@ -657,7 +740,7 @@ void CIMainCtrl::SetMinimized(int minimized)
     if (!m_mainElem) return;
     m_mainElem->isMinimized = minimized ? 1 : 0;
     if (minimized) m_mainElem->isMaximized = 0;
-    if (!m_hWnd) return;
+    if (!m_hWnd || m_recording) return;
     WINDOWPLACEMENT wp = Placement(m_hWnd);
     wp.showCmd = minimized ? SW_SHOWMINNOACTIVE : (m_mainElem->isMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     SetPlacement(wp);
@@ -673,7 +756,7 @@ void CIMainCtrl::SetMinimized(int minimized)
 void CIMainCtrl::SetMaximized(int maximized)
 {
     if (!m_mainElem) return;
-    if (m_hWnd) {
+    if (m_hWnd && !m_recording) {
         WINDOWPLACEMENT wp = Placement(m_hWnd);
         wp.showCmd = maximized ? SW_SHOWMAXIMIZED : (m_mainElem->isMinimized ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
         if (m_mainElem->isMinimized) {
@@ -705,6 +788,10 @@ void CIMainCtrl::StopFlash()
 void CIMainCtrl::SetFlash(int count)
 {
     if (!m_mainElem) return;
+    if (m_recording && !count && !m_flashTimer.IsRunning()) {
+        m_mainElem->flash = IValue(0);
+        return;
+    }
     if (m_hWnd && ::GetActiveWindow() == m_hWnd) count = 0;
     StopFlash();
     m_mainElem->flash = IValue(count);

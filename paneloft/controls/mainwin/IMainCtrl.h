@@ -171,6 +171,11 @@ protected:
     // The constructor's Update: the status bar is made once, after it, with
     // the size grip the can-resize flag gives (not made and made again).
     int m_firstUpdate = 0;
+    // During the constructor's Update of a hidden window in its normal state:
+    // setters record place and style bits only; FinishRecording then makes
+    // the status bar and places and frames the window once.
+    int m_recording = 0;
+    void FinishRecording();
 
     void OnClose();
     void OnWindowPosChanging(WINDOWPOS* pos);

@@ -24,7 +24,7 @@ CWnd* CResizableDialog::GetResizableWnd() const { return const_cast<CResizableDi
 BOOL CResizableDialog::OnInitDialog()
 {
     BOOL result = CDialog::OnInitDialog();
-    CreateSizeGrip();
+    if (!m_deferGrip) CreateSizeGrip();
     return result;
 }
 
@@ -40,8 +40,19 @@ void CResizableDialog::CreateSizeGrip()
 void CResizableDialog::ShowSizeGrip(BOOL show)
 {
     m_showGrip = show ? TRUE : FALSE;
+    if (m_deferGrip) return;
     if (!m_grip) CreateSizeGrip();
     UpdateSizeGrip();
+}
+
+void CResizableDialog::DeferSizeGrip(BOOL defer)
+{
+    m_deferGrip = defer ? TRUE : FALSE;
+    if (m_deferGrip || !m_hWnd) return;
+    if (!m_grip)
+        CreateSizeGrip();
+    else
+        UpdateSizeGrip();
 }
 
 BOOL CResizableDialog::IsSizeGripVisible() const

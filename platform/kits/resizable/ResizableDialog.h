@@ -21,6 +21,10 @@ public:
     int IsLayoutSuppressed() const { return m_suppressLayout; }
 
     void ShowSizeGrip(BOOL show);
+    // While set, no grip is made (not even by OnInitDialog) and ShowSizeGrip
+    // only records whether it is to show; clearing it makes the grip, in
+    // front of the other children.
+    void DeferSizeGrip(BOOL defer);
     BOOL IsSizeGripVisible() const;
     // Puts the grip into the corner (hidden while the window is maximised).
     void UpdateSizeGrip();
@@ -36,6 +40,7 @@ protected:
 private:
     int m_suppressLayout;
     BOOL m_showGrip;
+    BOOL m_deferGrip = FALSE;
     HWND m_grip;
     void CreateSizeGrip();
 };
