@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/bar/IBarCtrl.h"
 #include "controls/macro/IMacroInfo.h"
 #include "controls/mainwin/MainWindowsRes.h"
 #include "controls/base/ModuleRes.h"
@@ -956,6 +957,13 @@ BOOL CIMainCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
         m_messageWnd->PostMessage(static_cast<UINT>(m_message), LOWORD(wParam),
                                   reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     return CDialogSK::OnCommand(wParam, lParam);
+}
+
+BOOL CIMainCtrl::MayHaveWindowRgn(HWND child) const
+{
+    CIWindowCtrl* ctrl = dynamic_cast<CIWindowCtrl*>(CWnd::FromHandlePermanent(child));
+    if (!ctrl || ctrl->GetWnd() != CWnd::FromHandlePermanent(child)) return TRUE;
+    return dynamic_cast<CIBarCtrl*>(ctrl) != nullptr;
 }
 
 BOOL CIMainCtrl::PreTranslateMessage(MSG* msg)

@@ -116,6 +116,9 @@ public:
     virtual void MakeMainWindow();
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Of the skin's controls only bars shape their windows; other children
+    // (containers, the status bar, windows of the program) may be shaped.
+    BOOL MayHaveWindowRgn(HWND child) const override;
     // No default focus: making a window must not activate it.
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -63,10 +63,13 @@ BOOL CResizableDialog::IsSizeGripVisible() const
 void CResizableDialog::UpdateSizeGrip()
 {
     if (!m_grip || !m_hWnd) return;
+    bool show = m_showGrip && !::IsZoomed(m_hWnd);
+    // A hidden grip that stays hidden is left alone: it is put into its
+    // corner, in front, when it shows.
+    if (!show && !(::GetWindowLongPtrA(m_grip, GWL_STYLE) & WS_VISIBLE)) return;
     CRect r;
     ::GetClientRect(m_hWnd, &r);
     const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
-    bool show = m_showGrip && !::IsZoomed(m_hWnd);
     ::SetWindowPos(m_grip, HWND_TOP, r.right - cx, r.bottom - cy, cx, cy,
                    SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }

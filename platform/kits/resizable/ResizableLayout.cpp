@@ -183,13 +183,15 @@ void CResizableLayout::ClipChildren(CDC* dc, BOOL undo)
         ::MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&r), 2);
         const int x = r.left - org.x + worg.x, y = r.top - org.y + worg.y;
         // A shaped child covers only its region: the background shows around it.
-        HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
-        if (::GetWindowRgn(c, shape) != ERROR) {
+        HRGN shape = MayHaveWindowRgn(c) ? ::CreateRectRgn(0, 0, 0, 0) : nullptr;
+        if (shape && ::GetWindowRgn(c, shape) != ERROR) {
             ::OffsetRgn(shape, x, y);
             ::ExtSelectClipRgn(hdc, shape, RGN_DIFF);
         } else {
             ::ExcludeClipRect(hdc, x, y, r.right - org.x + worg.x, r.bottom - org.y + worg.y);
         }
-        ::DeleteObject(shape);
+        if (shape) ::DeleteObject(shape);
     }
 }
+
+BOOL CResizableLayout::MayHaveWindowRgn(HWND) const { return TRUE; }

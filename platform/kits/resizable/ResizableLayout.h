@@ -46,6 +46,9 @@ public:
     // Excludes the visible children from the device context's clipping
     // (undo FALSE) and puts the previous clipping back (undo TRUE).
     void ClipChildren(CDC* dc, BOOL undo);
+    // Whether a child may have a window region (ClipChildren asks only
+    // those); by default every child may.
+    virtual BOOL MayHaveWindowRgn(HWND child) const;
 
     // The rectangle the anchors refer to: by default the window's client area.
     virtual void GetTotalClientRect(LPRECT rect) const;
