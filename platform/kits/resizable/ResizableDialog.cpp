@@ -63,13 +63,19 @@ BOOL CResizableDialog::IsSizeGripVisible() const
 void CResizableDialog::UpdateSizeGrip()
 {
     if (!m_grip || !m_hWnd) return;
-    bool show = m_showGrip && !::IsZoomed(m_hWnd);
-    // A hidden grip that stays hidden is left alone: it is put into its
-    // corner, in front, when it shows.
-    if (!show && !(::GetWindowLongPtrA(m_grip, GWL_STYLE) & WS_VISIBLE)) return;
+    const bool show = m_showGrip && !::IsZoomed(m_hWnd);
     CRect r;
     ::GetClientRect(m_hWnd, &r);
     const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
+    // Already in its corner, shown or hidden as it is to be, in front of the
+    // other children: nothing to do.
+    CRect now;
+    ::GetWindowRect(m_grip, &now);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&now), 2);
+    const bool visible = (::GetWindowLongPtrA(m_grip, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible == show && now == CRect(r.right - cx, r.bottom - cy, r.right, r.bottom) &&
+        ::GetWindow(m_hWnd, GW_CHILD) == m_grip)
+        return;
     ::SetWindowPos(m_grip, HWND_TOP, r.right - cx, r.bottom - cy, cx, cy,
                    SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }

@@ -22,11 +22,12 @@ public:
 
     void ShowSizeGrip(BOOL show);
     // While set, no grip is made (not even by OnInitDialog) and ShowSizeGrip
-    // only records whether it is to show; clearing it makes the grip, in
-    // front of the other children.
+    // only records whether it is to show; clearing it makes the grip (in its
+    // corner, in front of the other children, shown or hidden).
     void DeferSizeGrip(BOOL defer);
     BOOL IsSizeGripVisible() const;
-    // Puts the grip into the corner (hidden while the window is maximised).
+    // Puts the grip into the corner, in front of the other children (hidden
+    // while the window is maximised); a grip already there is left alone.
     void UpdateSizeGrip();
     HWND GetSizeGrip() const { return m_grip; }
 
