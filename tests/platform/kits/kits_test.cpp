@@ -183,6 +183,90 @@ TEST(ResizableDialog, SizeGripFollowsTheCorner)
     EXPECT_FALSE(dlg.IsSizeGripVisible());
 }
 
+// A grip that something else covered comes back in front; one already in its
+// corner and in front stays as it is; a hidden one shows in its corner.
+TEST(ResizableDialog, SizeGripStaysInFrontInItsCorner)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowSizeGrip(TRUE);
+    dlg.SetClientSize(300, 200);
+    HWND grip = dlg.GetSizeGrip();
+    ASSERT_EQ(grip, ::GetWindow(dlg.GetSafeHwnd(), GW_CHILD));
+    HWND cover = dlg.Child(260, 160, 40, 40);
+    ::SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(cover, ::GetWindow(dlg.GetSafeHwnd(), GW_CHILD));
+    dlg.UpdateSizeGrip();
+    EXPECT_EQ(grip, ::GetWindow(dlg.GetSafeHwnd(), GW_CHILD)) << "a covered grip is raised";
+    EXPECT_EQ("(283,183)-(300,200)", Str(dlg.RectOf(grip)));
+
+    // Moved away behind the dialog's back: put back into the corner.
+    ::SetWindowPos(grip, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dlg.UpdateSizeGrip();
+    EXPECT_EQ("(283,183)-(300,200)", Str(dlg.RectOf(grip)));
+
+    dlg.ShowSizeGrip(FALSE);
+    EXPECT_FALSE(dlg.IsSizeGripVisible());
+    dlg.SetClientSize(320, 220);
+    dlg.ShowSizeGrip(TRUE);
+    EXPECT_TRUE(dlg.IsSizeGripVisible());
+    EXPECT_EQ("(303,203)-(320,220)", Str(dlg.RectOf(grip)));
+    EXPECT_EQ(grip, ::GetWindow(dlg.GetSafeHwnd(), GW_CHILD));
+}
+
+namespace {
+// A layout that takes one child for unshaped.
+class ShapeDialog : public TestDialog {
+public:
+    HWND plainOne = nullptr;
+    BOOL MayHaveWindowRgn(HWND child) const override { return child != plainOne; }
+};
+}  // namespace
+
+// ClipChildren leaves the background around a shaped child paintable, but
+// not the inside of its region or of a plain child; hidden and transparent
+// children clip nothing; undoing gives back the whole area.
+TEST(ResizableLayout, ClipChildrenFollowsShapes)
+{
+    ShapeDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetClientSize(300, 200);
+    HWND plain = dlg.Child(10, 10, 40, 40);
+    HWND shaped = dlg.Child(100, 10, 40, 40);
+    ::SetWindowRgn(shaped, ::CreateRectRgn(0, 0, 10, 10), FALSE);
+    HWND hidden = dlg.Child(10, 100, 40, 40);
+    ::ShowWindow(hidden, SW_HIDE);
+    HWND seeThrough = ::CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", "", WS_CHILD | WS_VISIBLE, 100, 100, 40, 40,
+                                        dlg.GetSafeHwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    // Taken for unshaped: the whole rectangle is covered.
+    HWND assumed = dlg.Child(200, 10, 40, 40);
+    ::SetWindowRgn(assumed, ::CreateRectRgn(0, 0, 10, 10), FALSE);
+    dlg.plainOne = assumed;
+    ASSERT_TRUE(seeThrough);
+
+    CClientDC dc(&dlg);
+    // Paintable: inside the context's clipping region, or no region at all.
+    auto paintable = [&](int x, int y) {
+        HRGN clip = ::CreateRectRgn(0, 0, 0, 0);
+        const int has = ::GetClipRgn(dc.GetSafeHdc(), clip);
+        const bool in = has != 1 || ::PtInRegion(clip, x, y);
+        ::DeleteObject(clip);
+        return in;
+    };
+    dlg.ClipChildren(&dc, FALSE);
+    const struct {
+        int x, y;
+        bool paintable;
+    } rows[] = {
+        {20, 20, false}, {5, 5, true},     {105, 15, false}, {130, 40, true},
+        {20, 110, true}, {110, 110, true}, {205, 15, false}, {230, 40, false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.paintable, paintable(r.x, r.y)) << r.x << "," << r.y;
+    dlg.ClipChildren(&dc, TRUE);
+    for (const auto& r : rows) EXPECT_TRUE(paintable(r.x, r.y)) << r.x << "," << r.y;
+    (void)plain;
+}
+
 // ---------------------------------------------------------------------------
 // Status bar
 

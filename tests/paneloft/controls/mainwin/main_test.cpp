@@ -12,6 +12,7 @@
 #include "classlib.h"
 #include <commctrl.h>
 
+#include "controls/bar/IBarCtrl.h"
 #include "controls/mainwin/IMainCtrl.h"
 #include "fixture.h"
 #include "mirelith/pixels.h"
@@ -320,6 +321,154 @@ TEST(MainWindow, AHiddenMaximisedWindowTakesNoFocus)
     EXPECT_TRUE(main.IsZoomed());
     main.DestroyWindow();
     other.DestroyWindow();
+}
+
+namespace {
+// The show and activation messages windows of this thread receive.
+struct ShowLog {
+    struct Msg {
+        HWND wnd;
+        UINT msg;
+        WPARAM w;
+    };
+    static std::vector<Msg>& Msgs()
+    {
+        static std::vector<Msg> msgs;
+        return msgs;
+    }
+    static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l)
+    {
+        const CWPSTRUCT* c = reinterpret_cast<const CWPSTRUCT*>(l);
+        if (code >= 0 && (c->message == WM_SHOWWINDOW || c->message == WM_ACTIVATE || c->message == WM_NCACTIVATE))
+            Msgs().push_back({c->hwnd, c->message, c->wParam});
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+    HHOOK hook;
+    ShowLog()
+    {
+        Msgs().clear();
+        hook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~ShowLog() { ::UnhookWindowsHookEx(hook); }
+    // Shows (WM_SHOWWINDOW TRUE) and activations the window received.
+    int ShowsAndActivations(HWND wnd) const
+    {
+        int n = 0;
+        for (const Msg& m : Msgs())
+            if (m.wnd == wnd && ((m.msg == WM_SHOWWINDOW && m.w) || (m.msg == WM_ACTIVATE && LOWORD(m.w) != WA_INACTIVE) ||
+                                 (m.msg == WM_NCACTIVATE && m.w)))
+                ++n;
+        return n;
+    }
+};
+}  // namespace
+
+// A hidden window is made without being shown, even for a moment, or
+// activated, at its place with its frame, client area and status bar.
+TEST(MainWindow, AHiddenWindowIsMadeWithoutShowingIt)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "STATIC", "other", WS_POPUP | WS_VISIBLE | WS_CAPTION, CRect(10, 10, 200, 120),
+                               nullptr, 0));
+    ::SetActiveWindow(other.GetSafeHwnd());
+    PumpMessages();
+    const CRect work = WorkArea();
+    const struct {
+        const char* name;
+        int x, y, w, h;
+        int titleBar, statusBar, canResize, canClose;
+        DWORD frame;     // the frame bits the window has
+        CPoint placed;   // where it ends (fitted to the work area)
+    } rows[] = {
+        {"plain", 100, 80, 400, 300, 1, 1, 1, 1, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, {100, 80}},
+        {"no title bar", 70, 90, 300, 200, 0, 1, 1, 1, WS_THICKFRAME | WS_SYSMENU, {70, 90}},
+        {"fixed size", 70, 90, 300, 200, 1, 1, 0, 1, WS_CAPTION | WS_SYSMENU, {70, 90}},
+        {"no status bar", 60, 50, 320, 240, 1, 0, 1, 0, WS_CAPTION | WS_THICKFRAME, {60, 50}},
+        {"bare", 60, 50, 320, 240, 0, 0, 0, 0, 0, {60, 50}},
+        {"far off", 5000, 5000, 300, 200, 1, 1, 1, 1, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU,
+         {work.right - 1, work.bottom - 1}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<IMainElem> elem(NewMain("main", r.x, r.y, r.w, r.h, false));
+        elem->titleBar = static_cast<uint8_t>(r.titleBar);
+        elem->statusBar = static_cast<uint8_t>(r.statusBar);
+        elem->canResize = static_cast<uint8_t>(r.canResize);
+        elem->canClose = static_cast<uint8_t>(r.canClose);
+        ShowLog log;
+        CIMainCtrl main(0, nullptr, elem.get());
+        EXPECT_EQ(0, log.ShowsAndActivations(main.GetSafeHwnd()));
+        EXPECT_FALSE(main.IsWindowVisible());
+        EXPECT_EQ(other.GetSafeHwnd(), ::GetActiveWindow());
+
+        const DWORD bits = WS_CAPTION | WS_THICKFRAME | WS_SYSMENU;
+        EXPECT_EQ(r.frame, main.GetStyle() & bits);
+        CRect pos;
+        main.GetPos(pos);
+        EXPECT_EQ(CRect(r.placed.x, r.placed.y, r.placed.x + r.w, r.placed.y + r.h), pos);
+        CRect inner;
+        main.GetTrueClientRect(inner);
+        EXPECT_EQ(CSize(r.w, r.h), inner.Size());
+        CRect outer, frame(0, 0, r.w, r.h);
+        main.GetWindowRect(&outer);
+        ::AdjustWindowRectEx(&frame, main.GetStyle(), FALSE, main.GetExStyle());
+        int bar = 0;
+        if (r.statusBar) {
+            ASSERT_NE(nullptr, main.GetStatusCtrl());
+            CRect b, client;
+            main.GetStatusCtrl()->GetWindowRect(&b);
+            main.ScreenToClient(&b);
+            main.GetClientRect(&client);
+            EXPECT_EQ(CRect(0, r.h, r.w, client.bottom), b) << "the bar lies below the client area";
+            EXPECT_EQ(r.canResize != 0, (main.GetStatusCtrl()->GetStyle() & SBARS_SIZEGRIP) != 0);
+            bar = b.Height();
+        } else {
+            EXPECT_EQ(nullptr, main.GetStatusCtrl());
+        }
+        EXPECT_EQ(frame.Width(), outer.Width());
+        EXPECT_EQ(frame.Height() + bar, outer.Height());
+        main.Sync();
+        EXPECT_EQ(IPosition(r.placed.x, r.placed.y), main.GetMainElem()->pos);
+        EXPECT_EQ(ISize(r.w, r.h), main.GetMainElem()->size);
+    }
+    other.DestroyWindow();
+}
+
+// The background is painted around shaped children: a bar's region and the
+// region of a window that is not the skin's are both honoured.
+TEST(MainWindow, BackgroundClipsToShapedChildren)
+{
+    std::unique_ptr<IMainElem> elem(NewMain("main", 60, 60, 320, 240, false));
+    CIMainCtrl main(0, nullptr, elem.get());
+    IBarElem be("bar");
+    be.pos = IPosition(10, 10);
+    be.size = ISize(100, 40);
+    CIBarCtrl bar(0, &main, &be);
+    ASSERT_TRUE(bar.GetSafeHwnd());
+    bar.SetWindowPos(nullptr, 10, 10, 100, 40, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::SetWindowRgn(bar.GetSafeHwnd(), ::CreateRectRgn(0, 0, 20, 20), FALSE);
+    HWND foreign = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 100, 100, 40, main.GetSafeHwnd(),
+                                     nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    ::SetWindowRgn(foreign, ::CreateRectRgn(0, 0, 20, 20), FALSE);
+    HWND plain = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 200, 10, 40, 40, main.GetSafeHwnd(),
+                                   nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    CClientDC dc(&main);
+    main.ClipChildren(&dc, FALSE);
+    HRGN clip = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(1, ::GetClipRgn(dc.GetSafeHdc(), clip));
+    const struct {
+        int x, y;
+        bool paintable;
+    } rows[] = {
+        {15, 15, false}, {80, 40, true},   // the bar: its region, around it
+        {15, 105, false}, {80, 130, true}, // the foreign window
+        {210, 20, false}, {300, 100, true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.paintable, ::PtInRegion(clip, r.x, r.y) != FALSE) << r.x << "," << r.y;
+    ::DeleteObject(clip);
+    main.ClipChildren(&dc, TRUE);
+    ::DestroyWindow(plain);
+    ::DestroyWindow(foreign);
 }
 
 TEST(MainWindow, PlacedOntoTheWorkAreaOfItsMonitor)
