@@ -598,8 +598,12 @@ void CIWindowCtrl::FinishBuild()
     if (m_buildShow == 1 || m_buildShow == SW_SHOW || m_buildShow == SW_SHOWNA) {
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
         // Shown inside a hidden window, it was not drawn: what it holds (its
-        // panes, pages) is to be drawn when the window shows.
-        if (::GetWindow(wnd, GW_CHILD))
+        // panes, pages) is to be drawn when the window shows. Text, bars,
+        // labels and buttons hold no windows.
+        const int kind = m_windowElem ? m_windowElem->type : 0;
+        const bool holdsNone = kind == CTRL_TYPE_INPUT || kind == CTRL_TYPE_OUTPUT || kind == CTRL_TYPE_BAR ||
+                               kind == CTRL_TYPE_LABEL || kind == CTRL_TYPE_BUTTON;
+        if (!holdsNone && ::GetWindow(wnd, GW_CHILD))
             ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     } else if (m_buildShow) {
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);
