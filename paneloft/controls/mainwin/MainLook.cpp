@@ -5,7 +5,7 @@ void MainLookSetImageMode(CDialogSK& dlg, IMainElem* elem, int mode)
     if (!elem) return;
     elem->imageMode.value = mode;
     dlg.SetStyle(mode == 0 ? CDialogSK::LO_CENTER : (mode == 2 ? CDialogSK::LO_TILE : CDialogSK::LO_STRETCH));
-    if (dlg.m_hWnd) dlg.Invalidate(TRUE);
+    if (dlg.m_hWnd && dlg.IsWindowVisible()) dlg.Invalidate(TRUE);  // a hidden one is drawn whole when it shows
 }
 
 void MainLookSetAspectFlag(CDialogSK& dlg, IMainElem* elem, int keep)
@@ -13,7 +13,7 @@ void MainLookSetAspectFlag(CDialogSK& dlg, IMainElem* elem, int keep)
     if (!elem) return;
     elem->keepAspect = keep ? 1 : 0;
     dlg.KeepAspect(keep ? 1 : 0);
-    if (dlg.m_hWnd) dlg.Invalidate(TRUE);
+    if (dlg.m_hWnd && dlg.IsWindowVisible()) dlg.Invalidate(TRUE);  // a hidden one is drawn whole when it shows
 }
 
 void MainLookSetTransparentCol(CDialogSK& dlg, IMainElem* elem, unsigned long colour, int isNone, int alpha)
