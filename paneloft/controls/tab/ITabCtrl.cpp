@@ -34,24 +34,79 @@ int CITabCtrl::PickWindowId(CWnd* parent)
     return candidate;
 }
 
-CITabCtrl::CITabCtrl(int, CWnd* parent, ITabElem* elem)
+namespace {
+
+// LOGPIXELSY of the screen, asked once: the system's resolution does not
+// change while the program runs. 0 when no screen device context was had.
+int ScreenPixelsY()
+{
+    static int dpi = -1;
+    if (dpi < 0) {
+        HDC screen = ::GetDC(nullptr);
+        dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+        if (screen) ::ReleaseDC(nullptr, screen);
+    }
+    return dpi;
+}
+
+// The font of a LOGFONT whose height is in tenths of a point on the screen
+// (what CFont::CreatePointFontIndirect makes, the screen in MM_TEXT).
+BOOL CreateScreenPointFont(CFont& font, const LOGFONTA& tenths)
+{
+    const int dpi = ScreenPixelsY();
+    if (dpi <= 0) return font.CreatePointFontIndirect(&tenths);
+    LOGFONTA lf = tenths;
+    lf.lfHeight = -std::abs(::MulDiv(dpi, tenths.lfHeight, 720));
+    return font.CreateFontIndirect(&lf);
+}
+
+}  // namespace
+
+CRect CITabCtrl::FirstRect(HWND parent, const ITabElem* e)
+{
+    CRect r(e->pos.x, e->pos.y, e->pos.x + e->size.cx, e->pos.y + e->size.cy);
+    CRect ref(0, 0, 0, 0);
+    if (m_fakeRect)
+        ref = *m_fakeRect;
+    else
+        ::GetClientRect(parent, &ref);
+    if (r.Width() < 1) r.right = ref.right;
+    if (r.Height() < 1) r.bottom = ref.bottom;
+    r.OffsetRect(-::GetScrollPos(parent, SB_HORZ), -::GetScrollPos(parent, SB_VERT));
+    if (m_fakeRect) Reproject(r, *m_fakeRect, RealParentRect(parent));
+    return r;
+}
+
+CITabCtrl::CITabCtrl(int id, CWnd* parent, ITabElem* elem)
     : m_elem(nullptr), m_message(0), m_target(nullptr), m_imagesMade(0)
 {
     m_elem = new ITabElem();
-    {
-        PaneloftResources resources;
-        CRect r(0, 0, 0, 0);
-        if (parent && parent->GetSafeHwnd()) parent->GetClientRect(&r);
-        Create(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r, parent, static_cast<UINT>(PickWindowId(parent)));
-        if (m_hWnd && parent && parent->GetSafeHwnd())
-            SendMessage(WM_SETFONT, parent->SendMessage(WM_GETFONT, 0, 0), TRUE);
-    }
-    if (m_hWnd) ModifyStyleEx(WS_EX_CONTROLPARENT, 0);
     SetWnd(this);
     SetWindowElem(m_elem);
     ITabElem defaults;
+    ITabElem* first = elem ? elem : &defaults;
+    {
+        // Made with its final styles, where the first Update puts it: each
+        // later style change, move or resize lays the tabs out again. Taken
+        // over once made: the tab class needs nothing of this object while
+        // it is created, and no creation hook is set.
+        PaneloftResources resources;
+        HWND p = parent ? parent->GetSafeHwnd() : nullptr;
+        CRect r(0, 0, 0, 0);
+        if (p) r = FirstRect(p, first);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_OWNERDRAWFIXED;
+        if (first->multiLine) style |= TCS_MULTILINE;
+        const UINT windowId = static_cast<UINT>(id >= 1000 ? id : PickWindowId(parent));
+        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES};
+        ::InitCommonControlsEx(&classes);
+        HWND made = ::CreateWindowExA(0, WC_TABCONTROLA, nullptr, style, r.left, r.top, r.Width(), r.Height(), p,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(windowId)),
+                                      AfxGetInstanceHandle(), nullptr);
+        if (made && !SubclassWindow(made)) ::DestroyWindow(made);
+    }
+    if (m_hWnd) ModifyStyleEx(WS_EX_CONTROLPARENT, 0);
     BeginBuild();
-    Update(elem ? elem : &defaults, 1);
+    Update(first, 1);
     EndBuild();
     EnableDraw(2);
     EnableCustomLook(1, TABLOOK_COLOR | TABLOOK_TABCOLOR | TABLOOK_TEXTCOLOR | TABLOOK_BACKTABS);
@@ -397,7 +452,7 @@ void CITabCtrl::SetActivePage(int index)
     if (m_elem) m_elem->currentTab = static_cast<const char*>(m_pages[index].name);
     if (!pane || !pane->GetSafeHwnd()) return;
     FitPage(pane);
-    pane->Invalidate(TRUE);
+    InvalidateShown(pane);
     pane->ShowWindow(SW_SHOWNA);
 }
 
@@ -429,7 +484,7 @@ LRESULT CITabCtrl::OnTitleNotice(WPARAM, LPARAM lParam)
     item.pszText = title.GetBuffer(title.GetLength() + 1);
     SetItem(i, &item);
     title.ReleaseBuffer();
-    Invalidate(TRUE);
+    InvalidateShown(this);
     return 0;
 }
 
@@ -506,13 +561,13 @@ void CITabCtrl::SetFont(CString family, int size, CString style)
     FindElemFont(this, family, face);
     LOGFONTA lf;
     CreateLogfont(&lf, size * 10, face, m_windowElem ? m_windowElem->fontStyle.Get() : "");
-    if (m_tabFont.CreatePointFontIndirect(&lf)) chosen = static_cast<HFONT>(m_tabFont.GetSafeHandle());
+    if (CreateScreenPointFont(m_tabFont, lf)) chosen = static_cast<HFONT>(m_tabFont.GetSafeHandle());
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
     const int held = HoldRedraw(this);
     FitPage(GetActivePage());
     ReleaseRedraw(this, held);
-    if (CIPaneCtrl* active = GetActivePage()) active->Invalidate(TRUE);
-    Invalidate(TRUE);
+    InvalidateShown(GetActivePage());
+    InvalidateShown(this);
 }
 
 void CITabCtrl::ChildIconChanged(CIWindowCtrl* child)
@@ -564,7 +619,7 @@ void CITabCtrl::ChildIconChanged(CIWindowCtrl* child)
         item.iImage = static_cast<int>(image);
         SetItem(index, &item);
         if (!GetImageList()) SetImageList(&m_images);
-        Invalidate(TRUE);
+        InvalidateShown(this);
         return;
     }
     if (!m_images.GetSafeHandle()) return;
@@ -613,8 +668,8 @@ void CITabCtrl::OnSize(UINT type, int, int)
     Default();
     FitPage(GetActivePage());
     ReleaseRedraw(this, held);
-    if (CIPaneCtrl* active = GetActivePage()) active->Invalidate(TRUE);
-    Invalidate(TRUE);
+    InvalidateShown(GetActivePage());
+    InvalidateShown(this);
 }
 
 BOOL CITabCtrl::OnEraseBkgnd(CDC* dc)

@@ -19,7 +19,8 @@ class PANELOFT_API CITabCtrl : public CEnTabCtrl, public CIPaneKeeper {
 public:
     enum { TITLE_MESSAGE = 2024 };
 
-    // The first argument is not used.
+    // id is the window id: the skin build gives each control its own command
+    // id (1000 and up); below 1000 (0) the control picks one (PickWindowId).
     CITabCtrl(int id, CWnd* parent, ITabElem* elem);
     ~CITabCtrl() override;
 
@@ -79,6 +80,9 @@ protected:
     CMapPtrToPtr m_paneImages;
     CMapStringToPtr m_iconImages;
 
+    // Where the first Update places the window (as CIWindowCtrl::SetPos does),
+    // so that it is made there.
+    CRect FirstRect(HWND parent, const ITabElem* elem);
     int PageOf(CIPaneCtrl* pane) const;
     CRect DisplayArea();
     // Moves the pane over the display area; SizeChanged when its size changed.
