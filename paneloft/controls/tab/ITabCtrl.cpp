@@ -95,7 +95,12 @@ CITabCtrl::CITabCtrl(int id, CWnd* parent, ITabElem* elem)
         CRect r(0, 0, 0, 0);
         if (p) r = FirstRect(p, first);
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_OWNERDRAWFIXED;
-        if (first->multiLine) style |= TCS_MULTILINE;
+        // Pages the first Update adds are laid out on one line until it sets
+        // the multi-line style last; with none to add, the style is set now.
+        CString current = first->currentTab.Get();
+        current.Trim();
+        const bool pages = m_handler && (!first->tabs.IsEmpty() || !current.IsEmpty());
+        if (first->multiLine && !pages) style |= TCS_MULTILINE;
         const UINT windowId = static_cast<UINT>(id >= 1000 ? id : PickWindowId(parent));
         INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES};
         ::InitCommonControlsEx(&classes);
