@@ -2,6 +2,8 @@
 // by winset, beside the same number of bare child windows and SetWindowText
 // calls, in one run.
 //   bench_skin_winset [ELEMENTS [PARAMETERS]]
+// The bare windows are made on a thread of their own, the first of them shown
+// as the skin's default window is.
 // Prints the seconds of each and both ratios (the goal is 2 at most), and
 // where the build's time went: each kind's maker (the control made and given
 // its settings), the main windows, and the rest of the skin load. Each phase
@@ -158,6 +160,48 @@ private:
     std::unique_ptr<TimedWindowKind> m_timedKind;
 };
 
+// The same windows bare: pop-ups of the same number of children of the
+// controls' classes, the first shown and drawn as the skin's default window
+// is, then SetWindowText on the children in the same turn.
+struct BareRun {
+    int windows = 0;
+    int params = 0;
+    double built = 0;
+    double text = 0;
+};
+
+DWORD WINAPI RunBare(void* arg)
+{
+    BareRun& run = *static_cast<BareRun*>(arg);
+    std::vector<HWND> tops, children;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int w = 0; w < run.windows; ++w) {
+        HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 820, 620, nullptr,
+                                   nullptr, nullptr, nullptr);
+        tops.push_back(top);
+        for (int c = 1; c < kPerWindow; ++c) {
+            int i = w * kPerWindow + c;
+            children.push_back(CreateWindowExA(0, kKinds[i % kKindCount].wndClass, "", WS_CHILD | WS_VISIBLE,
+                                               c % 7 * 110, c / 7 * 80, 100, 70, top, nullptr, nullptr, nullptr));
+        }
+        if (w == 0) ShowWindow(top, SW_SHOWNOACTIVATE);
+    }
+    Pump();
+    OutputDebugStringA("MARK-BARE-END\n");
+    run.built = Seconds(t0);
+    t0 = std::chrono::steady_clock::now();
+    for (int j = 0; j < run.params; ++j) {
+        std::string value;
+        Param(j / static_cast<int>(children.size()), j, value);
+        SetWindowTextA(children[j % children.size()], value.c_str());
+    }
+    Pump();
+    OutputDebugStringA("MARK-TEXT-END\n");
+    run.text = Seconds(t0);
+    for (HWND h : tops) DestroyWindow(h);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,33 +270,17 @@ int main(int argc, char** argv)
     const double winset = Seconds(t0);
     const int notTaken = dlg.StatusLines();
 
-    // The same windows bare: hidden pop-ups of the same number of children
-    // of the controls' classes, then SetWindowText on them in the same turn.
-    std::vector<HWND> tops, children;
-    t0 = std::chrono::steady_clock::now();
-    for (int w = 0; w < windows; ++w) {
-        HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 820, 620, nullptr,
-                                   nullptr, nullptr, nullptr);
-        tops.push_back(top);
-        for (int c = 1; c < kPerWindow; ++c) {
-            int i = w * kPerWindow + c;
-            children.push_back(CreateWindowExA(0, kKinds[i % kKindCount].wndClass, "", WS_CHILD | WS_VISIBLE,
-                                               c % 7 * 110, c / 7 * 80, 100, 70, top, nullptr, nullptr, nullptr));
-        }
-    }
-    Pump();
-    OutputDebugStringA("MARK-BARE-END\n");
-    const double bareBuilt = Seconds(t0);
-    t0 = std::chrono::steady_clock::now();
-    for (int j = 0; j < params; ++j) {
-        std::string value;
-        Param(j / static_cast<int>(children.size()), j, value);
-        SetWindowTextA(children[j % children.size()], value.c_str());
-    }
-    Pump();
-    OutputDebugStringA("MARK-TEXT-END\n");
-    const double bareText = Seconds(t0);
-    for (HWND h : tops) DestroyWindow(h);
+    // The same windows bare, on a thread of their own: the client's thread
+    // keeps its class library's creation hook, which a plain program has
+    // not.
+    BareRun bare;
+    bare.windows = windows;
+    bare.params = params;
+    HANDLE thread = CreateThread(nullptr, 0, RunBare, &bare, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    const double bareBuilt = bare.built;
+    const double bareText = bare.text;
 
     std::printf("%d elements (%d windows, %d registered): built in %.2f s; %d bare windows: %.2f s; ratio %.2f\n",
                 elements, windows, registered, built, elements, bareBuilt, built / bareBuilt);

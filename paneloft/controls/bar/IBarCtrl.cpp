@@ -354,7 +354,7 @@ CIBarCtrl::CIBarCtrl(int, CWnd* parent, IBarElem* elem)
     : m_elem(nullptr), m_dragging(0), m_dragOffset(0), m_lastSize(0, 0), m_channelKey(0), m_fillKey(0)
 {
     std::memset(&m_drawRect, 0, sizeof m_drawRect);
-    Create("", 0x44000100, CRect(0, 0, 0, 0), parent, 0xFFFF);
+    Create("", 0x44000100, CreationRect(parent, elem), parent, 0xFFFF);
     m_elem = new IBarElem();
     SetWnd(this);
     SetWindowElem(m_elem);
@@ -463,10 +463,10 @@ void CIBarCtrl::SetBorder(int border)
     CIWindowCtrl::SetBorder(border);
     if (!m_hWnd)
         return;
-    LONG_PTR style = ::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & ~(LONG_PTR)WS_BORDER;
-    LONG_PTR ex = ::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE) & ~(LONG_PTR)WS_EX_CLIENTEDGE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, style);
-    ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, ex);
+    const LONG_PTR style = ::GetWindowLongPtrA(m_hWnd, GWL_STYLE);
+    const LONG_PTR ex = ::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE);
+    if (style & WS_BORDER) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, style & ~(LONG_PTR)WS_BORDER);
+    if (ex & WS_EX_CLIENTEDGE) ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, ex & ~(LONG_PTR)WS_EX_CLIENTEDGE);
 }
 
 void CIBarCtrl::Update(IElem* elem, int force)
@@ -528,10 +528,14 @@ void CIBarCtrl::FitSlider()
     if (!m_hWnd || !::IsWindow(m_hWnd) || m_firstUpdate)
         return;
     DropBitmaps(1, 1);
-    ::SetWindowRgn(m_hWnd, nullptr, FALSE);
-    if (CWnd* c = GetContainer())
-        if (::IsWindow(c->GetSafeHwnd()))
-            ::SetWindowRgn(c->GetSafeHwnd(), nullptr, FALSE);
+    // The window and its container carry a region only once the channel's
+    // was applied.
+    if (m_channelRgn.GetSafeHandle()) {
+        ::SetWindowRgn(m_hWnd, nullptr, FALSE);
+        if (CWnd* c = GetContainer())
+            if (::IsWindow(c->GetSafeHwnd()))
+                ::SetWindowRgn(c->GetSafeHwnd(), nullptr, FALSE);
+    }
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     m_geo.client = client;

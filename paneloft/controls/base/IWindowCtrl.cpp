@@ -148,8 +148,12 @@ void CIWindowCtrl::Sync()
 
 void CIWindowCtrl::Reproject(CRect& r, const CRect& a, const CRect& b)
 {
-    if (!m_windowElem) return;
-    IPosition a1 = m_windowElem->anchor1, a2 = m_windowElem->anchor2;
+    if (m_windowElem) ReprojectBy(r, a, b, m_windowElem);
+}
+
+void CIWindowCtrl::ReprojectBy(CRect& r, const CRect& a, const CRect& b, const IWindowElem* anchors)
+{
+    IPosition a1 = anchors->anchor1, a2 = anchors->anchor2;
     if (a1.x < 0) a1 = a2;  // one anchor serves both edges
     if (a2.x < 0) a2 = a1;
     if (a1.x >= 0) {
@@ -174,6 +178,44 @@ CRect CIWindowCtrl::RealParentRect(HWND parent)
     return ClientRectOf(parent);
 }
 
+// A rectangle of the element's coordinates as the parent's: a zero width or
+// height fills the parent, the parent's scrolling shifts it. Laid out against
+// a design rectangle, it is reprojected by the anchors.
+void CIWindowCtrl::PlaceInParent(CRect& r, CRect& elemRect, HWND parent, const IWindowElem* anchors)
+{
+    CRect ref = m_fakeRect ? *m_fakeRect : ClientRectOf(parent);
+    if (r.Width() < 1) r.right = ref.right;
+    if (r.Height() < 1) r.bottom = ref.bottom;
+    r.OffsetRect(-::GetScrollPos(parent, SB_HORZ), -::GetScrollPos(parent, SB_VERT));
+    elemRect = r;
+    if (m_fakeRect && anchors) ReprojectBy(r, *m_fakeRect, RealParentRect(parent), anchors);
+}
+
+CRect CIWindowCtrl::CreationRect(CWnd* parent, const IWindowElem* elem)
+{
+    HWND p = Hwnd(parent);
+    if (!p || !elem) return CRect(0, 0, 0, 0);
+    CRect r(elem->pos.x, elem->pos.y, elem->pos.x + elem->size.cx, elem->pos.y + elem->size.cy);
+    CRect elemRect;
+    PlaceInParent(r, elemRect, p, elem);
+    return r;
+}
+
+namespace {
+
+// Moves a child window unless it is there already (a control made at its
+// place is not moved again).
+void MoveChild(HWND wnd, HWND parent, const CRect& r)
+{
+    CRect now;
+    ::GetWindowRect(wnd, &now);
+    if (parent) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&now), 2);
+    if (now == r) return;
+    ::MoveWindow(wnd, r.left, r.top, r.Width(), r.Height(), TRUE);
+}
+
+}  // namespace
+
 void CIWindowCtrl::SetPos(CRect r)
 {
     HWND wnd = Hwnd(m_wnd);
@@ -182,22 +224,19 @@ void CIWindowCtrl::SetPos(CRect r)
     HWND parent = frame ? ::GetParent(frame) : nullptr;
     if (!IsChild(wnd)) parent = nullptr;  // top-level windows are placed on the screen
 
-    if (parent) {
-        CRect ref = m_fakeRect ? *m_fakeRect : ClientRectOf(parent);
-        if (r.Width() < 1) r.right = ref.right;
-        if (r.Height() < 1) r.bottom = ref.bottom;
-        r.OffsetRect(-::GetScrollPos(parent, SB_HORZ), -::GetScrollPos(parent, SB_VERT));
-    }
+    CRect elemRect = r;
+    if (parent) PlaceInParent(r, elemRect, parent, m_windowElem);
     if (m_windowElem) {
-        m_windowElem->pos = IPosition(r.left, r.top);
-        m_windowElem->size = ISize(r.Width(), r.Height());
+        m_windowElem->pos = IPosition(elemRect.left, elemRect.top);
+        m_windowElem->size = ISize(elemRect.Width(), elemRect.Height());
     }
-    if (parent && m_fakeRect) Reproject(r, *m_fakeRect, RealParentRect(parent));
 
     if (m_container && frame) {
-        ::MoveWindow(frame, r.left, r.top, r.Width(), r.Height(), TRUE);
+        MoveChild(frame, parent, r);
         CRect inner = ClientRectOf(frame);
-        ::MoveWindow(wnd, inner.left, inner.top, inner.Width(), inner.Height(), TRUE);
+        MoveChild(wnd, frame, inner);
+    } else if (parent) {
+        MoveChild(wnd, parent, r);
     } else {
         ::MoveWindow(wnd, r.left, r.top, r.Width(), r.Height(), TRUE);
     }
@@ -350,6 +389,8 @@ void CIWindowCtrl::SetFocusFlag(int focus)
     m_windowElem->focus = 0;
     HWND wnd = Hwnd(m_wnd);
     if (!wnd) return;
+    // A window made hidden has no focus until it is given it.
+    if (!focus && m_building) return;
     if (focus) ::SetFocus(wnd);
     int now = 0;
     GetFocusFlag(now);
@@ -557,8 +598,12 @@ void CIWindowCtrl::FinishBuild()
     if (m_buildShow == 1 || m_buildShow == SW_SHOW || m_buildShow == SW_SHOWNA) {
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
         // Shown inside a hidden window, it was not drawn: what it holds (its
-        // panes, pages) is to be drawn when the window shows.
-        if (::GetWindow(wnd, GW_CHILD))
+        // panes, pages) is to be drawn when the window shows. Text, bars,
+        // labels and buttons hold no windows.
+        const int kind = m_windowElem ? m_windowElem->type : 0;
+        const bool holdsNone = kind == CTRL_TYPE_INPUT || kind == CTRL_TYPE_OUTPUT || kind == CTRL_TYPE_BAR ||
+                               kind == CTRL_TYPE_LABEL || kind == CTRL_TYPE_BUTTON;
+        if (!holdsNone && ::GetWindow(wnd, GW_CHILD))
             ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     } else if (m_buildShow) {
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);

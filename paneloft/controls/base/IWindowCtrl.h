@@ -161,6 +161,11 @@ protected:
 
     // Re-projects r, placed with the element's anchors, from rectangle a to b.
     void Reproject(CRect& r, const CRect& a, const CRect& b);
+    static void ReprojectBy(CRect& r, const CRect& a, const CRect& b, const IWindowElem* anchors);
+    void PlaceInParent(CRect& r, CRect& elemRect, HWND parent, const IWindowElem* anchors);
+    // Where the first update places a child control of the element: a
+    // control made there is not moved again.
+    CRect CreationRect(CWnd* parent, const IWindowElem* elem);
     // The real rectangle of a parent laid out against the fake rectangle.
     CRect RealParentRect(HWND parent);
 };

@@ -223,6 +223,8 @@ void CIChildCtrl::ResetSplitter()
     MoveTo(m_left, a);
     MoveTo(m_right, b);
     MoveTo(m_bar, bar);
+    // A hidden control is drawn whole, panes and all, when it shows.
+    if (!(GetStyle() & WS_VISIBLE)) return;
     if (c.t > 0 && m_bar->GetSafeHwnd()) m_bar->Invalidate(TRUE);
     if (m_left && m_left->GetSafeHwnd()) m_left->Invalidate(TRUE);
     if (m_right && m_right->GetSafeHwnd()) m_right->Invalidate(TRUE);

@@ -40,7 +40,7 @@ CIInputCtrl::CIInputCtrl(int id, CWnd* parent, IInputElem* elem)
     : m_sync(1), m_historyPos(-1), m_inputElem(nullptr)
 {
     DWORD style = (elem && elem->multiLine) ? kMultiLineStyle : kSingleLineStyle;
-    Create(style, CRect(0, 0, 0, 0), parent, static_cast<UINT>(id));
+    Create(style, CreationRect(parent, elem), parent, static_cast<UINT>(id));
     m_inputElem = new IInputElem();
     SetWnd(this);
     SetWindowElem(m_inputElem);
@@ -171,9 +171,10 @@ void CIInputCtrl::SetPassword(int password)
 {
     if (!m_inputElem) return;
     m_inputElem->password = password ? 1 : 0;
-    if (m_hWnd) {
-        SetPasswordChar(password ? '*' : 0);
-        Invalidate(TRUE);
+    const TCHAR mask = password ? '*' : 0;
+    if (m_hWnd && GetPasswordChar() != mask) {
+        SetPasswordChar(mask);
+        if (GetStyle() & WS_VISIBLE) Invalidate(TRUE);
     }
     ApplySavedParams();
 }
@@ -214,7 +215,7 @@ void CIInputCtrl::SetFont(CString family, int size, CString style)
     LOGFONTA lf;
     CreateLogfont(&lf, size * 10, face, m_windowElem ? m_windowElem->fontStyle.Get() : "");
     if (m_font.CreatePointFontIndirect(&lf)) chosen = &m_font;
-    if (m_hWnd) CWnd::SetFont(chosen, TRUE);
+    if (m_hWnd) CWnd::SetFont(chosen, (GetStyle() & WS_VISIBLE) != 0);
 }
 
 void CIInputCtrl::SetFgCol(unsigned long colour, int isDefault)

@@ -151,13 +151,6 @@ void CVTQTCtrl::PreSubclassWindow()
 
 void CVTQTCtrl::InitControl()
 {
-    // The menu comes from this library's resources; the resource handle is
-    // left at the program's instance afterwards.
-    if (!m_menu.GetSafeHmenu()) {
-        AfxSetResourceHandle(LibraryInstance());
-        m_menu.LoadMenu(IDR_TEXTVIEW_MENU);
-        AfxSetResourceHandle(AfxGetInstanceHandle());
-    }
     // The control's own limit (32,767 characters) would stop the text long
     // before the line cap; the cap bounds the text instead.
     LimitText(0x7FFFFFFE);
@@ -1174,10 +1167,23 @@ void CVTQTCtrl::OnMouseLeave()
     Default();
 }
 
+CMenu& CVTQTCtrl::LoadedMenu()
+{
+    // The menu comes from this library's resources, loaded when first
+    // wanted; the resource handle is left at the program's instance.
+    if (!m_menu.GetSafeHmenu()) {
+        AfxSetResourceHandle(LibraryInstance());
+        m_menu.LoadMenu(IDR_TEXTVIEW_MENU);
+        AfxSetResourceHandle(AfxGetInstanceHandle());
+    }
+    return m_menu;
+}
+
 void CVTQTCtrl::OnRButtonUp(UINT flags, CPoint point)
 {
     CRichEditCtrl::OnRButtonUp(flags, point);
-    CMenu* popup = m_menu.GetSafeHmenu() ? m_menu.GetSubMenu(0) : nullptr;
+    CMenu& menu = LoadedMenu();
+    CMenu* popup = menu.GetSafeHmenu() ? menu.GetSubMenu(0) : nullptr;
     if (!popup) return;
     POINT p;
     ::GetCursorPos(&p);
@@ -1212,6 +1218,8 @@ void CVTQTCtrl::OnSize(UINT type, int cx, int cy)
 {
     m_resized = 1;
     CRichEditCtrl::OnSize(type, cx, cy);
+    // Without text there is no end to keep at the bottom.
+    if (m_committedChars - m_cutChars <= 0 && m_batch->Size() == 0) return;
     HDC dc = ::GetDC(GetSafeHwnd());
     TEXTMETRICA tm;
     int ascent = 0;

@@ -304,7 +304,8 @@ protected:
     PARAFORMAT m_pf;
     int m_skipLeadingNewline;
     int m_alignment;
-    CMenu m_menu;
+    CMenu m_menu;  // the context menu, loaded by LoadedMenu
+    CMenu& LoadedMenu();
     int m_created;
     // HTML log.
     CStringArray m_pendingLog;

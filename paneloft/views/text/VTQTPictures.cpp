@@ -288,7 +288,7 @@ void CVTQTCtrl::SetBackgroundImage(HBITMAP bitmap)
         ModifyStyleEx(0, WS_EX_TRANSPARENT);
     else
         ModifyStyleEx(WS_EX_TRANSPARENT, 0);
-    ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    if (GetStyle() & WS_VISIBLE) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
 }
 
 void CVTQTCtrl::OnPaint()

@@ -228,18 +228,29 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTA* logFont, CDC* dc)
 {
     if (!logFont)
         return FALSE;
-    HDC hdc = dc ? dc->m_hAttribDC : ::GetDC(nullptr);
+    LOGFONTA lf = *logFont;
+    if (!dc) {
+        // The screen: tenths of a point to pixels (720 per inch) at its
+        // resolution, read once.
+        static const int screenDpi = [] {
+            HDC screen = ::GetDC(nullptr);
+            const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+            if (screen)
+                ::ReleaseDC(nullptr, screen);
+            return dpi > 0 ? dpi : 96;
+        }();
+        lf.lfHeight = -std::abs(MulDiv(screenDpi, lf.lfHeight, 720));
+        return CreateFontIndirect(&lf);
+    }
+    HDC hdc = dc->m_hAttribDC;
     if (!hdc)
         return FALSE;
     // Tenths of a point to device pixels (720 per inch), then to logical units.
-    LOGFONTA lf = *logFont;
     POINT pt = {0, MulDiv(::GetDeviceCaps(hdc, LOGPIXELSY), lf.lfHeight, 720)};
     POINT org = {0, 0};
     ::DPtoLP(hdc, &pt, 1);
     ::DPtoLP(hdc, &org, 1);
     lf.lfHeight = -std::abs(pt.y - org.y);
-    if (!dc)
-        ::ReleaseDC(nullptr, hdc);
     return CreateFontIndirect(&lf);
 }
 

@@ -234,13 +234,12 @@ void CWnd::PrepareCreate()
         t_hCbtHook = SetWindowsHookExA(WH_CBT, ClCbtHook, nullptr, GetCurrentThreadId());
 }
 
+// The hook stays set for the thread's next creation (setting and removing
+// it for each window cost two trips to the window system); while no
+// creation is pending it passes every event on.
 void ClEndCreate()
 {
     t_pWndInit = nullptr;
-    if (t_hCbtHook) {
-        UnhookWindowsHookEx(t_hCbtHook);
-        t_hCbtHook = nullptr;
-    }
 }
 
 static void RegisterDefaultClass()

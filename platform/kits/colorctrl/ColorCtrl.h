@@ -102,7 +102,9 @@ private:
 
     void Repaint()
     {
-        if (this->m_hWnd) ::InvalidateRect(this->m_hWnd, nullptr, TRUE);
+        // A hidden control is drawn whole when it shows.
+        if (this->m_hWnd && (::GetWindowLongPtrA(this->m_hWnd, GWL_STYLE) & WS_VISIBLE))
+            ::InvalidateRect(this->m_hWnd, nullptr, TRUE);
     }
     void Schedule(UINT rate)
     {

@@ -29,7 +29,7 @@ public:
     using CVTQTCtrl::PutMargins;
     using CVTQTCtrl::PutText;
     using CVTQTCtrl::TextLength;
-    CMenu& Menu() { return m_menu; }
+    CMenu& Menu() { return LoadedMenu(); }
 
     explicit TestView(CWnd* parent, int width = 600, int height = 300)
     {
