@@ -34,49 +34,6 @@ int CITabCtrl::PickWindowId(CWnd* parent)
     return candidate;
 }
 
-namespace {
-
-// LOGPIXELSY of the screen, asked once: the system's resolution does not
-// change while the program runs. 0 when no screen device context was had.
-int ScreenPixelsY()
-{
-    static int dpi = -1;
-    if (dpi < 0) {
-        HDC screen = ::GetDC(nullptr);
-        dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
-        if (screen) ::ReleaseDC(nullptr, screen);
-    }
-    return dpi;
-}
-
-// The font of a LOGFONT whose height is in tenths of a point on the screen
-// (what CFont::CreatePointFontIndirect makes, the screen in MM_TEXT).
-BOOL CreateScreenPointFont(CFont& font, const LOGFONTA& tenths)
-{
-    const int dpi = ScreenPixelsY();
-    if (dpi <= 0) return font.CreatePointFontIndirect(&tenths);
-    LOGFONTA lf = tenths;
-    lf.lfHeight = -std::abs(::MulDiv(dpi, tenths.lfHeight, 720));
-    return font.CreateFontIndirect(&lf);
-}
-
-}  // namespace
-
-CRect CITabCtrl::FirstRect(HWND parent, const ITabElem* e)
-{
-    CRect r(e->pos.x, e->pos.y, e->pos.x + e->size.cx, e->pos.y + e->size.cy);
-    CRect ref(0, 0, 0, 0);
-    if (m_fakeRect)
-        ref = *m_fakeRect;
-    else
-        ::GetClientRect(parent, &ref);
-    if (r.Width() < 1) r.right = ref.right;
-    if (r.Height() < 1) r.bottom = ref.bottom;
-    r.OffsetRect(-::GetScrollPos(parent, SB_HORZ), -::GetScrollPos(parent, SB_VERT));
-    if (m_fakeRect) Reproject(r, *m_fakeRect, RealParentRect(parent));
-    return r;
-}
-
 CITabCtrl::CITabCtrl(int id, CWnd* parent, ITabElem* elem)
     : m_elem(nullptr), m_message(0), m_target(nullptr), m_imagesMade(0)
 {
@@ -86,14 +43,17 @@ CITabCtrl::CITabCtrl(int id, CWnd* parent, ITabElem* elem)
     ITabElem defaults;
     ITabElem* first = elem ? elem : &defaults;
     {
-        // Made with its final styles, where the first Update puts it: each
-        // later style change, move or resize lays the tabs out again. Taken
-        // over once made: the tab class needs nothing of this object while
-        // it is created, and no creation hook is set.
+        // Made with its final styles where the first Update's SetPos puts it
+        // (by this control's element's anchors: the caller's come later), as
+        // each later style change, move or resize lays the tabs out again.
         PaneloftResources resources;
         HWND p = parent ? parent->GetSafeHwnd() : nullptr;
-        CRect r(0, 0, 0, 0);
-        if (p) r = FirstRect(p, first);
+        CRect r(first->pos.x, first->pos.y, first->pos.x + first->size.cx, first->pos.y + first->size.cy);
+        CRect elemRect;
+        if (p)
+            PlaceInParent(r, elemRect, p, m_windowElem);
+        else
+            r.SetRect(0, 0, 0, 0);
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_OWNERDRAWFIXED;
         // Pages the first Update adds are laid out on one line until it sets
         // the multi-line style last; with none to add, the style is set now.
@@ -101,13 +61,7 @@ CITabCtrl::CITabCtrl(int id, CWnd* parent, ITabElem* elem)
         current.Trim();
         const bool pages = m_handler && (!first->tabs.IsEmpty() || !current.IsEmpty());
         if (first->multiLine && !pages) style |= TCS_MULTILINE;
-        const UINT windowId = static_cast<UINT>(id >= 1000 ? id : PickWindowId(parent));
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TAB_CLASSES};
-        ::InitCommonControlsEx(&classes);
-        HWND made = ::CreateWindowExA(0, WC_TABCONTROLA, nullptr, style, r.left, r.top, r.Width(), r.Height(), p,
-                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(windowId)),
-                                      AfxGetInstanceHandle(), nullptr);
-        if (made && !SubclassWindow(made)) ::DestroyWindow(made);
+        Create(style, r, parent, static_cast<UINT>(id >= 1000 ? id : PickWindowId(parent)));
     }
     if (m_hWnd) ModifyStyleEx(WS_EX_CONTROLPARENT, 0);
     BeginBuild();
@@ -566,7 +520,7 @@ void CITabCtrl::SetFont(CString family, int size, CString style)
     FindElemFont(this, family, face);
     LOGFONTA lf;
     CreateLogfont(&lf, size * 10, face, m_windowElem ? m_windowElem->fontStyle.Get() : "");
-    if (CreateScreenPointFont(m_tabFont, lf)) chosen = static_cast<HFONT>(m_tabFont.GetSafeHandle());
+    if (m_tabFont.CreatePointFontIndirect(&lf)) chosen = static_cast<HFONT>(m_tabFont.GetSafeHandle());
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
     const int held = HoldRedraw(this);
     FitPage(GetActivePage());

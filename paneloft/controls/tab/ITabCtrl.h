@@ -80,9 +80,6 @@ protected:
     CMapPtrToPtr m_paneImages;
     CMapStringToPtr m_iconImages;
 
-    // Where the first Update places the window (as CIWindowCtrl::SetPos does),
-    // so that it is made there.
-    CRect FirstRect(HWND parent, const ITabElem* elem);
     int PageOf(CIPaneCtrl* pane) const;
     CRect DisplayArea();
     // Moves the pane over the display area; SizeChanged when its size changed.
