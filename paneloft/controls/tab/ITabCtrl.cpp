@@ -61,7 +61,9 @@ CITabCtrl::CITabCtrl(int id, CWnd* parent, ITabElem* elem)
         current.Trim();
         const bool pages = m_handler && (!first->tabs.IsEmpty() || !current.IsEmpty());
         if (first->multiLine && !pages) style |= TCS_MULTILINE;
+        m_making = 1;
         Create(style, r, parent, static_cast<UINT>(id >= 1000 ? id : PickWindowId(parent)));
+        m_making = 0;
     }
     if (m_hWnd) ModifyStyleEx(WS_EX_CONTROLPARENT, 0);
     BeginBuild();
@@ -623,6 +625,9 @@ void CITabCtrl::SizeChanged()
 void CITabCtrl::OnSize(UINT type, int, int)
 {
     if (type == SIZE_MINIMIZED) return;
+    // Made empty and hidden, the window is laid out by the font the first
+    // Update sets, at the size it was made at.
+    if (m_making) return;
     const int held = HoldRedraw(this);
     Default();
     FitPage(GetActivePage());

@@ -79,6 +79,7 @@ protected:
     int m_imagesMade;
     CMapPtrToPtr m_paneImages;
     CMapStringToPtr m_iconImages;
+    int m_making = 0;  // the window is being made
 
     int PageOf(CIPaneCtrl* pane) const;
     CRect DisplayArea();
