@@ -323,7 +323,10 @@ void CITabCtrl::FitPage(CIPaneCtrl* pane)
     CRect before;
     pane->GetWindowRect(&before);
     CRect area = DisplayArea();
-    pane->MoveWindow(&area, TRUE);
+    // A page already there is not moved again (the move would change nothing).
+    CRect now = before;
+    ::MapWindowPoints(nullptr, ::GetAncestor(pane->GetSafeHwnd(), GA_PARENT), reinterpret_cast<POINT*>(&now), 2);
+    if (now != area) pane->MoveWindow(&area, TRUE);
     if (before.Width() != area.Width() || before.Height() != area.Height()) pane->SizeChanged();
 }
 
