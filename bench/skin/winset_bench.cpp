@@ -45,14 +45,15 @@ void Pump()
 
 const int kPerWindow = 50;   // the window's own element and 49 controls
 
-// The control kinds in turn, and the bare window class of each.
+// The control kinds in turn, and the window class of each (a child control
+// and a main window are dialog windows).
 struct Kind {
     const char* type;
     const char* wndClass;
 };
 const Kind kKinds[] = {
     {"input", "EDIT"}, {"bar", "STATIC"}, {"output", "RichEdit20A"}, {"bar", "STATIC"},
-    {"input", "EDIT"}, {"tab", "SysTabControl32"}, {"child", "STATIC"},
+    {"input", "EDIT"}, {"tab", "SysTabControl32"}, {"child", "#32770"},
 };
 const int kKindCount = sizeof kKinds / sizeof kKinds[0];
 
@@ -176,7 +177,7 @@ DWORD WINAPI RunBare(void* arg)
     std::vector<HWND> tops, children;
     auto t0 = std::chrono::steady_clock::now();
     for (int w = 0; w < run.windows; ++w) {
-        HWND top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 820, 620, nullptr,
+        HWND top = CreateWindowExA(0, "#32770", "", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 820, 620, nullptr,
                                    nullptr, nullptr, nullptr);
         tops.push_back(top);
         for (int c = 1; c < kPerWindow; ++c) {

@@ -196,8 +196,10 @@ CRect CIWindowCtrl::CreationRect(CWnd* parent, const IWindowElem* elem)
     HWND p = Hwnd(parent);
     if (!p || !elem) return CRect(0, 0, 0, 0);
     CRect r(elem->pos.x, elem->pos.y, elem->pos.x + elem->size.cx, elem->pos.y + elem->size.cy);
+    // The first update places the control before it takes the element's
+    // anchors: a fresh element's anchors (none) reproject nothing.
     CRect elemRect;
-    PlaceInParent(r, elemRect, p, elem);
+    PlaceInParent(r, elemRect, p, nullptr);
     return r;
 }
 

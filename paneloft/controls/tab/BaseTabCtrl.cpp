@@ -43,19 +43,19 @@ COLORREF CBaseTabCtrl::GetTabTextColor(int) { return ::GetSysColor(COLOR_WINDOWT
 void CBaseTabCtrl::SetTextColor(unsigned long colour)
 {
     m_textColour = static_cast<COLORREF>(colour);
-    if (m_hWnd) Invalidate(TRUE);
+    InvalidateShown(this);
 }
 
 void CBaseTabCtrl::SetTabColor(unsigned long colour)
 {
     m_tabColour = static_cast<COLORREF>(colour);
-    if (m_hWnd) Invalidate(TRUE);
+    InvalidateShown(this);
 }
 
 void CBaseTabCtrl::SetBkgndColor(unsigned long colour)
 {
     m_backColour = static_cast<COLORREF>(colour);
-    if (m_hWnd) Invalidate(TRUE);
+    InvalidateShown(this);
 }
 
 int CBaseTabCtrl::EnableDraw(int mode)
@@ -67,9 +67,15 @@ int CBaseTabCtrl::EnableDraw(int mode)
             ModifyStyle(TCS_OWNERDRAWFIXED, 0);
         else
             ModifyStyle(0, TCS_OWNERDRAWFIXED);
-        Invalidate(TRUE);
+        InvalidateShown(this);
     }
     return 1;
+}
+
+void CBaseTabCtrl::InvalidateShown(CWnd* wnd)
+{
+    HWND h = wnd ? wnd->GetSafeHwnd() : nullptr;
+    if (h && ::IsWindowVisible(h)) ::InvalidateRect(h, nullptr, TRUE);
 }
 
 void CBaseTabCtrl::PreSubclassWindow()

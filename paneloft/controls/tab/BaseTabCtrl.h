@@ -28,6 +28,10 @@ public:
     int GetDrawMode() const { return m_mode; }
 
 protected:
+    // Invalidates the whole window when it is shown (it and its parents): a
+    // hidden window has nothing to redraw, and showing it repaints it all.
+    static void InvalidateShown(CWnd* wnd);
+
     COLORREF m_textColour;
     COLORREF m_tabColour;   // CLR_NONE-like all bits: none
     COLORREF m_backColour;  // all bits: none, the button face is used

@@ -34,24 +34,40 @@ int CITabCtrl::PickWindowId(CWnd* parent)
     return candidate;
 }
 
-CITabCtrl::CITabCtrl(int, CWnd* parent, ITabElem* elem)
+CITabCtrl::CITabCtrl(int id, CWnd* parent, ITabElem* elem)
     : m_elem(nullptr), m_message(0), m_target(nullptr), m_imagesMade(0)
 {
     m_elem = new ITabElem();
-    {
-        PaneloftResources resources;
-        CRect r(0, 0, 0, 0);
-        if (parent && parent->GetSafeHwnd()) parent->GetClientRect(&r);
-        Create(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r, parent, static_cast<UINT>(PickWindowId(parent)));
-        if (m_hWnd && parent && parent->GetSafeHwnd())
-            SendMessage(WM_SETFONT, parent->SendMessage(WM_GETFONT, 0, 0), TRUE);
-    }
-    if (m_hWnd) ModifyStyleEx(WS_EX_CONTROLPARENT, 0);
     SetWnd(this);
     SetWindowElem(m_elem);
     ITabElem defaults;
+    ITabElem* first = elem ? elem : &defaults;
+    {
+        // Made with its final styles where the first Update's SetPos puts it
+        // (by this control's element's anchors: the caller's come later), as
+        // each later style change, move or resize lays the tabs out again.
+        PaneloftResources resources;
+        HWND p = parent ? parent->GetSafeHwnd() : nullptr;
+        CRect r(first->pos.x, first->pos.y, first->pos.x + first->size.cx, first->pos.y + first->size.cy);
+        CRect elemRect;
+        if (p)
+            PlaceInParent(r, elemRect, p, m_windowElem);
+        else
+            r.SetRect(0, 0, 0, 0);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TCS_OWNERDRAWFIXED;
+        // Pages the first Update adds are laid out on one line until it sets
+        // the multi-line style last; with none to add, the style is set now.
+        CString current = first->currentTab.Get();
+        current.Trim();
+        const bool pages = m_handler && (!first->tabs.IsEmpty() || !current.IsEmpty());
+        if (first->multiLine && !pages) style |= TCS_MULTILINE;
+        m_making = 1;
+        Create(style, r, parent, static_cast<UINT>(id >= 1000 ? id : PickWindowId(parent)));
+        m_making = 0;
+    }
+    if (m_hWnd) ModifyStyleEx(WS_EX_CONTROLPARENT, 0);
     BeginBuild();
-    Update(elem ? elem : &defaults, 1);
+    Update(first, 1);
     EndBuild();
     EnableDraw(2);
     EnableCustomLook(1, TABLOOK_COLOR | TABLOOK_TABCOLOR | TABLOOK_TEXTCOLOR | TABLOOK_BACKTABS);
@@ -307,7 +323,10 @@ void CITabCtrl::FitPage(CIPaneCtrl* pane)
     CRect before;
     pane->GetWindowRect(&before);
     CRect area = DisplayArea();
-    pane->MoveWindow(&area, TRUE);
+    // A page already there is not moved again (the move would change nothing).
+    CRect now = before;
+    ::MapWindowPoints(nullptr, ::GetAncestor(pane->GetSafeHwnd(), GA_PARENT), reinterpret_cast<POINT*>(&now), 2);
+    if (now != area) pane->MoveWindow(&area, TRUE);
     if (before.Width() != area.Width() || before.Height() != area.Height()) pane->SizeChanged();
 }
 
@@ -397,7 +416,7 @@ void CITabCtrl::SetActivePage(int index)
     if (m_elem) m_elem->currentTab = static_cast<const char*>(m_pages[index].name);
     if (!pane || !pane->GetSafeHwnd()) return;
     FitPage(pane);
-    pane->Invalidate(TRUE);
+    InvalidateShown(pane);
     pane->ShowWindow(SW_SHOWNA);
 }
 
@@ -429,7 +448,7 @@ LRESULT CITabCtrl::OnTitleNotice(WPARAM, LPARAM lParam)
     item.pszText = title.GetBuffer(title.GetLength() + 1);
     SetItem(i, &item);
     title.ReleaseBuffer();
-    Invalidate(TRUE);
+    InvalidateShown(this);
     return 0;
 }
 
@@ -511,8 +530,8 @@ void CITabCtrl::SetFont(CString family, int size, CString style)
     const int held = HoldRedraw(this);
     FitPage(GetActivePage());
     ReleaseRedraw(this, held);
-    if (CIPaneCtrl* active = GetActivePage()) active->Invalidate(TRUE);
-    Invalidate(TRUE);
+    InvalidateShown(GetActivePage());
+    InvalidateShown(this);
 }
 
 void CITabCtrl::ChildIconChanged(CIWindowCtrl* child)
@@ -564,7 +583,7 @@ void CITabCtrl::ChildIconChanged(CIWindowCtrl* child)
         item.iImage = static_cast<int>(image);
         SetItem(index, &item);
         if (!GetImageList()) SetImageList(&m_images);
-        Invalidate(TRUE);
+        InvalidateShown(this);
         return;
     }
     if (!m_images.GetSafeHandle()) return;
@@ -609,12 +628,15 @@ void CITabCtrl::SizeChanged()
 void CITabCtrl::OnSize(UINT type, int, int)
 {
     if (type == SIZE_MINIMIZED) return;
+    // Made empty and hidden, the window is laid out by the font the first
+    // Update sets, at the size it was made at.
+    if (m_making) return;
     const int held = HoldRedraw(this);
     Default();
     FitPage(GetActivePage());
     ReleaseRedraw(this, held);
-    if (CIPaneCtrl* active = GetActivePage()) active->Invalidate(TRUE);
-    Invalidate(TRUE);
+    InvalidateShown(GetActivePage());
+    InvalidateShown(this);
 }
 
 BOOL CITabCtrl::OnEraseBkgnd(CDC* dc)

@@ -19,7 +19,8 @@ class PANELOFT_API CITabCtrl : public CEnTabCtrl, public CIPaneKeeper {
 public:
     enum { TITLE_MESSAGE = 2024 };
 
-    // The first argument is not used.
+    // id is the window id: the skin build gives each control its own command
+    // id (1000 and up); below 1000 (0) the control picks one (PickWindowId).
     CITabCtrl(int id, CWnd* parent, ITabElem* elem);
     ~CITabCtrl() override;
 
@@ -78,6 +79,7 @@ protected:
     int m_imagesMade;
     CMapPtrToPtr m_paneImages;
     CMapStringToPtr m_iconImages;
+    int m_making = 0;  // the window is being made
 
     int PageOf(CIPaneCtrl* pane) const;
     CRect DisplayArea();
