@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "resizable/ResizableLayout.h"
 #include "views/picture/Shades.h"
 
 namespace {
@@ -342,6 +343,7 @@ double BarGeometry::ValueAt(int x, int y, double offset) const
 // ---- the control ----
 
 BEGIN_MESSAGE_MAP(CIBarCtrl, CStatic)
+    ON_REGISTERED_MESSAGE(CResizableLayout::ShapeMessage(), OnPrepareShape)
     ON_WM_ERASEBKGND()
     ON_WM_PAINT()
     ON_WM_SIZE()
@@ -702,6 +704,78 @@ void CIBarCtrl::OnPaint()
     }
 }
 
+// Renders the channel for the current size, and the region it covers.
+bool CIBarCtrl::MakeChannel(unsigned long bg)
+{
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    const int T = m_geo.T;
+    m_drawRect = client;
+    Pixels px;
+    m_channelKey = KeyColour(bg);
+    if (!px.Make(client.right - client.left, client.bottom - client.top, m_channelKey))
+        return false;
+    const int d = LayoutDir(m_geo.dir);
+    if (!IsArc(d)) {
+        bool vert = IsVertical(d);
+        int c = vert ? m_geo.centre.x : m_geo.centre.y;
+        int a = c - T / 2 + 1, b = c + T / 2 - 1;
+        int s = vert ? m_geo.start.y : m_geo.start.x, e = vert ? m_geo.end.y : m_geo.end.x;
+        int lo = s < e ? s : e, hi = s < e ? e : s;
+        if (vert)
+            px.Fill(a - 1, lo - 1, b - a + 2, hi - lo + 3, bg);
+        else
+            px.Fill(lo - 1, a - 1, hi - lo + 3, b - a + 2, bg);
+        for (int i = a; i < b; ++i) {
+            double t = (2.0 * i - a - b) / (2.0 * (b - a));
+            double t2 = t * t > 1 ? 1 : t * t;
+            unsigned long colour = HighlightOrShadow(bg, (float)(t * kQ + std::sqrt(1 - t2) / 2));
+            if (vert)
+                px.Fill(i, lo, 1, hi - lo + 1, colour);
+            else
+                px.Fill(lo, i, hi - lo + 1, 1, colour);
+        }
+    } else {
+        double a1 = m_elem->angle1.ToDouble(), a2 = m_elem->angle2.ToDouble();
+        double from = d == 16 ? a1 : a2, to = d == 16 ? a2 : a1;
+        if (to < from)
+            to += 360;
+        RECT ring = m_drawRect;
+        if (m_elem->isSlider)
+            ::InflateRect(&ring, -(T / 2), -(T / 2));
+        WalkRing(ring, T, from, to, [&](int x, int y, int, int, int, double, int, int, int, int) {
+            px.Set(x - 1, y, bg);
+            px.Set(x + 1, y, bg);
+            px.Set(x, y - 1, bg);
+            px.Set(x, y + 1, bg);
+        });
+        WalkRing(ring, T, from, to, [&](int x, int y, int X, int Y, int image, double, int Wd, int Hd, int Wi, int Hi) {
+            double c, dO, dI;
+            RingShape(X, Y, Wd, Hd, Wi, Hi, c, dO, dI);
+            double t = dI + dO > 0 ? (dO - dI) / (2 * (dI + dO)) : 0;
+            double f = RingShade(X, Y, image, Wd, Hd, t);
+            px.Set(x, y, AlphaShade(HighlightOrShadow(bg, (float)f), bg, (float)c));
+        });
+    }
+    m_channelRgn.DeleteObject();
+    m_channelRgn.Attach(RegionFromPixels(px, m_channelKey));
+    m_channelBmp.Attach(px.bitmap);
+    return true;
+}
+
+// Asked before the parent draws around the bar: the channel and its region
+// are made now, so the parent clips the bar's shape at once and the first
+// paint needs no second pass below it.
+LRESULT CIBarCtrl::OnPrepareShape(WPARAM, LPARAM)
+{
+    if (!m_hWnd || m_geo.T == 0 || m_channelBmp.GetSafeHandle()) return 0;
+    unsigned long bg;
+    int isDefault;
+    GetBgCol(bg, isDefault);
+    if (MakeChannel(bg)) ApplyRegion();
+    return 1;
+}
+
 void CIBarCtrl::DrawChannel(CDC* target, CDC*)
 {
     unsigned long bg;
@@ -714,56 +788,8 @@ void CIBarCtrl::DrawChannel(CDC* target, CDC*)
     if (T == 0)
         return;
     if (!m_channelBmp.GetSafeHandle()) {
-        m_drawRect = client;
-        Pixels px;
-        m_channelKey = KeyColour(bg);
-        if (!px.Make(client.right - client.left, client.bottom - client.top, m_channelKey))
+        if (!MakeChannel(bg))
             return;
-        const int d = LayoutDir(m_geo.dir);
-        if (!IsArc(d)) {
-            bool vert = IsVertical(d);
-            int c = vert ? m_geo.centre.x : m_geo.centre.y;
-            int a = c - T / 2 + 1, b = c + T / 2 - 1;
-            int s = vert ? m_geo.start.y : m_geo.start.x, e = vert ? m_geo.end.y : m_geo.end.x;
-            int lo = s < e ? s : e, hi = s < e ? e : s;
-            if (vert)
-                px.Fill(a - 1, lo - 1, b - a + 2, hi - lo + 3, bg);
-            else
-                px.Fill(lo - 1, a - 1, hi - lo + 3, b - a + 2, bg);
-            for (int i = a; i < b; ++i) {
-                double t = (2.0 * i - a - b) / (2.0 * (b - a));
-                double t2 = t * t > 1 ? 1 : t * t;
-                unsigned long colour = HighlightOrShadow(bg, (float)(t * kQ + std::sqrt(1 - t2) / 2));
-                if (vert)
-                    px.Fill(i, lo, 1, hi - lo + 1, colour);
-                else
-                    px.Fill(lo, i, hi - lo + 1, 1, colour);
-            }
-        } else {
-            double a1 = m_elem->angle1.ToDouble(), a2 = m_elem->angle2.ToDouble();
-            double from = d == 16 ? a1 : a2, to = d == 16 ? a2 : a1;
-            if (to < from)
-                to += 360;
-            RECT ring = m_drawRect;
-            if (m_elem->isSlider)
-                ::InflateRect(&ring, -(T / 2), -(T / 2));
-            WalkRing(ring, T, from, to, [&](int x, int y, int, int, int, double, int, int, int, int) {
-                px.Set(x - 1, y, bg);
-                px.Set(x + 1, y, bg);
-                px.Set(x, y - 1, bg);
-                px.Set(x, y + 1, bg);
-            });
-            WalkRing(ring, T, from, to, [&](int x, int y, int X, int Y, int image, double, int Wd, int Hd, int Wi, int Hi) {
-                double c, dO, dI;
-                RingShape(X, Y, Wd, Hd, Wi, Hi, c, dO, dI);
-                double t = dI + dO > 0 ? (dO - dI) / (2 * (dI + dO)) : 0;
-                double f = RingShade(X, Y, image, Wd, Hd, t);
-                px.Set(x, y, AlphaShade(HighlightOrShadow(bg, (float)f), bg, (float)c));
-            });
-        }
-        m_channelRgn.DeleteObject();
-        m_channelRgn.Attach(RegionFromPixels(px, m_channelKey));
-        m_channelBmp.Attach(px.bitmap);
         ApplyRegion();
         InvalidateBelow();
     }

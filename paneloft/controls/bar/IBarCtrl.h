@@ -77,6 +77,8 @@ protected:
     void DropBitmaps(int channel, int fill);
     void ApplyRegion();
     void DrawChannel(CDC* target, CDC* paint);
+    bool MakeChannel(unsigned long bg);
+    LRESULT OnPrepareShape(WPARAM, LPARAM);
     void DrawProgress(CDC* target, CDC* paint);
     void DrawSlider(CDC* target, CDC* paint);
 

@@ -37,6 +37,8 @@ CIChildCtrl::CIChildCtrl(int, CWnd* parent, IChildElem* elem)
       m_bar(nullptr)
 {
     m_elem = new IChildElem();
+    // The (hidden) grip is made once the control has its place.
+    DeferSizeGrip(TRUE);
     {
         PaneloftResources resources;
         Create(static_cast<UINT>(IDD_SKIN_CHILD), parent);
@@ -48,6 +50,7 @@ CIChildCtrl::CIChildCtrl(int, CWnd* parent, IChildElem* elem)
     BeginBuild();
     Update(elem ? elem : &defaults, 1);
     EndBuild();
+    DeferSizeGrip(FALSE);
 }
 
 CIChildCtrl::~CIChildCtrl()

@@ -183,7 +183,11 @@ void CResizableLayout::ClipChildren(CDC* dc, BOOL undo)
         ::MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&r), 2);
         const int x = r.left - org.x + worg.x, y = r.top - org.y + worg.y;
         // A shaped child covers only its region: the background shows around it.
-        HRGN shape = MayHaveWindowRgn(c) ? ::CreateRectRgn(0, 0, 0, 0) : nullptr;
+        HRGN shape = nullptr;
+        if (MayHaveWindowRgn(c)) {
+            ::SendMessageA(c, ShapeMessage(), 0, 0);
+            shape = ::CreateRectRgn(0, 0, 0, 0);
+        }
         if (shape && ::GetWindowRgn(c, shape) != ERROR) {
             ::OffsetRgn(shape, x, y);
             ::ExtSelectClipRgn(hdc, shape, RGN_DIFF);
@@ -195,3 +199,9 @@ void CResizableLayout::ClipChildren(CDC* dc, BOOL undo)
 }
 
 BOOL CResizableLayout::MayHaveWindowRgn(HWND) const { return TRUE; }
+
+UINT CResizableLayout::ShapeMessage()
+{
+    static const UINT message = ::RegisterWindowMessageA("ResizableLayout.MakeShape");
+    return message;
+}

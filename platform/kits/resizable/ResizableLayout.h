@@ -49,6 +49,10 @@ public:
     // Whether a child may have a window region (ClipChildren asks only
     // those); by default every child may.
     virtual BOOL MayHaveWindowRgn(HWND child) const;
+    // Sent to such a child before its region is asked: a child whose shape
+    // is still to be made makes it then, so the background is clipped to it
+    // on the first paint.
+    static UINT ShapeMessage();
 
     // The rectangle the anchors refer to: by default the window's client area.
     virtual void GetTotalClientRect(LPRECT rect) const;

@@ -446,7 +446,9 @@ TEST(MainWindow, BackgroundClipsToShapedChildren)
     CIBarCtrl bar(0, &main, &be);
     ASSERT_TRUE(bar.GetSafeHwnd());
     bar.SetWindowPos(nullptr, 10, 10, 100, 40, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    ::SetWindowRgn(bar.GetSafeHwnd(), ::CreateRectRgn(0, 0, 20, 20), FALSE);
+    // The bar makes its shape only when first drawn or asked by the clipping.
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(ERROR, ::GetWindowRgn(bar.GetSafeHwnd(), shape));
     HWND foreign = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 100, 100, 40, main.GetSafeHwnd(),
                                      nullptr, ::GetModuleHandleA(nullptr), nullptr);
     ::SetWindowRgn(foreign, ::CreateRectRgn(0, 0, 20, 20), FALSE);
@@ -460,15 +462,67 @@ TEST(MainWindow, BackgroundClipsToShapedChildren)
         int x, y;
         bool paintable;
     } rows[] = {
-        {15, 15, false}, {80, 40, true},   // the bar: its region, around it
-        {15, 105, false}, {80, 130, true}, // the foreign window
+        {15, 105, false}, {80, 130, true}, // the foreign window: its region, around it
         {210, 20, false}, {300, 100, true},
     };
     for (const auto& r : rows) EXPECT_EQ(r.paintable, ::PtInRegion(clip, r.x, r.y) != FALSE) << r.x << "," << r.y;
+    // The bar was asked for its shape: the background is painted exactly
+    // around it.
+    ASSERT_NE(ERROR, ::GetWindowRgn(bar.GetSafeHwnd(), shape));
+    int covered = 0, around = 0;
+    for (int y = 0; y < 40; y += 2)
+        for (int x = 0; x < 100; x += 2) {
+            const bool in = ::PtInRegion(shape, x, y) != FALSE;
+            EXPECT_EQ(!in, ::PtInRegion(clip, 10 + x, 10 + y) != FALSE) << x << "," << y;
+            ++(in ? covered : around);
+        }
+    EXPECT_GT(covered, 0);
+    EXPECT_GT(around, 0);
+    ::DeleteObject(shape);
     ::DeleteObject(clip);
     main.ClipChildren(&dc, TRUE);
     ::DestroyWindow(plain);
     ::DestroyWindow(foreign);
+}
+
+// Bars make their shapes as the window's background is first painted, so
+// the window is erased once when it shows, not once more for every bar.
+HWND g_erased = nullptr;
+int g_erases = 0;
+LRESULT CALLBACK CountErases(int code, WPARAM w, LPARAM l)
+{
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
+    if (code == HC_ACTION && m->hwnd == g_erased && m->message == WM_ERASEBKGND) ++g_erases;
+    return ::CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST(MainWindow, BarsTakeTheirShapesOnTheFirstPaint)
+{
+    std::unique_ptr<IMainElem> elem(NewMain("main", 60, 60, 320, 240, false));
+    CIMainCtrl main(0, nullptr, elem.get());
+    std::vector<std::unique_ptr<CIBarCtrl>> bars;
+    for (int i = 0; i < 4; ++i) {
+        IBarElem be(("bar" + std::to_string(i)).c_str());
+        be.pos = IPosition(10, 10 + i * 50);
+        be.size = ISize(100, 40);
+        bars.emplace_back(new CIBarCtrl(0, &main, &be));
+        bars.back()->ShowWindow(SW_SHOWNA);
+    }
+    PumpMessages();
+    g_erased = main.GetSafeHwnd();
+    g_erases = 0;
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountErases, nullptr, ::GetCurrentThreadId());
+    main.SetVisibleFlag(1);
+    main.UpdateWindow();
+    PumpMessages();
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(1, g_erases);
+    for (auto& bar : bars) {
+        HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(ERROR, ::GetWindowRgn(bar->GetSafeHwnd(), shape));
+        ::DeleteObject(shape);
+    }
+    main.SetVisibleFlag(0);
 }
 
 TEST(MainWindow, PlacedOntoTheWorkAreaOfItsMonitor)
