@@ -242,19 +242,24 @@ CIMainCtrl::CIMainCtrl(int, CWnd* parent, IMainElem* elem)
     if (m_hWnd && CWnd::GetIcon(TRUE) != (m_ownIcon ? m_ownIcon : m_masterIcon)) ShowBigIcon();
 }
 
+// The status bar of one stretching pane; without can-resize it gets no size
+// grip.
+void CIMainCtrl::MakeStatusBar()
+{
+    const bool dropFrame = !m_mainElem->canResize && (GetStyle() & WS_THICKFRAME);
+    if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() & ~static_cast<DWORD>(WS_THICKFRAME));
+    m_statusBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_STATUS_BAR);
+    if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() | WS_THICKFRAME);
+    UINT indicator = 0;
+    m_statusBar.SetIndicators(&indicator, 1);
+    m_statusBar.SetPaneInfo(0, 0, KIT_PANE_STRETCH, 200);
+}
+
 void CIMainCtrl::FinishRecording()
 {
     m_recording = 0;
     // The status bar first: its height is part of the outer window.
-    if (m_mainElem->statusBar) {
-        const bool dropFrame = !m_mainElem->canResize && (GetStyle() & WS_THICKFRAME);
-        if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() & ~static_cast<DWORD>(WS_THICKFRAME));
-        m_statusBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_STATUS_BAR);
-        if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() | WS_THICKFRAME);
-        UINT indicator = 0;
-        m_statusBar.SetIndicators(&indicator, 1);
-        m_statusBar.SetPaneInfo(0, 0, KIT_PANE_STRETCH, 200);
-    }
+    if (m_mainElem->statusBar) MakeStatusBar();
     // One move, size and frame change, at the place SetPos recorded.
     const CRect r(m_mainElem->pos.x, m_mainElem->pos.y, m_mainElem->pos.x + m_mainElem->size.cx,
                   m_mainElem->pos.y + m_mainElem->size.cy);
@@ -664,14 +669,7 @@ void CIMainCtrl::SetStatusbar(int on)
         SuppressLayout(1);
         CRect place;
         GetPos(place);
-        // Without can-resize the bar must get no size grip.
-        const bool dropFrame = !m_mainElem->canResize && (GetStyle() & WS_THICKFRAME);
-        if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() & ~static_cast<DWORD>(WS_THICKFRAME));
-        m_statusBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_STATUS_BAR);
-        if (dropFrame) ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, GetStyle() | WS_THICKFRAME);
-        UINT indicator = 0;
-        m_statusBar.SetIndicators(&indicator, 1);
-        m_statusBar.SetPaneInfo(0, 0, KIT_PANE_STRETCH, 200);
+        MakeStatusBar();
         ShowSizeGrip(m_mainElem->canResize ? TRUE : FALSE);
         RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
         AddAnchor(m_statusBar.GetSafeHwnd(), ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_RIGHT);

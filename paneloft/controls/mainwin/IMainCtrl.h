@@ -179,6 +179,7 @@ protected:
     // the status bar and places and frames the window once.
     int m_recording = 0;
     void FinishRecording();
+    void MakeStatusBar();
 
     void OnClose();
     void OnWindowPosChanging(WINDOWPOS* pos);
