@@ -572,6 +572,10 @@ CMenu* CWclientDlg::BuildMenu(const char* name, const char* id)
 // built for later use. The window keeps its place and size.
 void CWclientDlg::MenuChanged(CWnd* wnd, int which)
 {
+    // Only a main window has menus here: a control's own change (each one
+    // made) needs no look through the registry.
+    if (!wnd || !dynamic_cast<CIMainCtrl*>(CWnd::FromHandlePermanent(wnd->GetSafeHwnd())))
+        return;
     ElemEntry* entry = m_registry.FindElementByWnd(wnd, CTRL_TYPE_MAIN);
     CIMainCtrl* main = entry ? dynamic_cast<CIMainCtrl*>(entry->control) : nullptr;
     if (!main || !main->GetSafeHwnd())

@@ -97,7 +97,15 @@ ElemEntry* ElemRegistry::Add(CIWindowCtrl* control, const char* id, int type, in
     e->type = type;
     e->commandId = commandId;
     m_elements.push_back(std::move(e));
+    if (m_byHwndValid)
+        IndexByHwnd(m_elements.back().get());
     return m_elements.back().get();
+}
+
+void ElemRegistry::IndexByHwnd(ElemEntry* e)
+{
+    if (HWND h = HwndOf(e->control))
+        m_byHwnd[h].push_back(e);
 }
 
 void ElemRegistry::AddMainWindow(CIWindowCtrl* window, const char* id)
@@ -145,6 +153,7 @@ int ElemRegistry::DropDeadPanes()
             continue;
         CIWindowCtrl* dead = e.control;
         m_elements.erase(m_elements.begin() + i);
+        m_byHwndValid = false;
         delete dead;
         ++removed;
     }
@@ -223,8 +232,28 @@ ElemEntry* ElemRegistry::FindElementByWnd(CWnd* wnd, int kind)
 {
     if (IsGuarded() || !wnd)
         return nullptr;
+    auto matches = [&](ElemEntry* e) {
+        return (kind == -1 || e->type == kind) && IsWindowOf(e->control, wnd) && IsAlive(e->control);
+    };
+    // The elements indexed under the window; a window none was indexed under
+    // (one made again for its control since) is looked for in the whole list.
+    if (HWND h = wnd->GetSafeHwnd()) {
+        if (!m_byHwndValid) {
+            m_byHwnd.clear();
+            for (auto& e : m_elements)
+                IndexByHwnd(e.get());
+            m_byHwndValid = true;
+        }
+        auto found = m_byHwnd.find(h);
+        if (found != m_byHwnd.end()) {
+            for (ElemEntry* e : found->second)
+                if (matches(e))
+                    return e;
+            return nullptr;
+        }
+    }
     for (auto& e : m_elements)
-        if ((kind == -1 || e->type == kind) && IsWindowOf(e->control, wnd) && IsAlive(e->control))
+        if (matches(e.get()))
             return e.get();
     return nullptr;
 }
@@ -549,6 +578,7 @@ int ElemRegistry::DestroyElement(CWnd* wnd)
     for (size_t i = m_elements.size(); i-- > 0;)
         if (m_elements[i]->control == control) {
             m_elements.erase(m_elements.begin() + i);
+            m_byHwndValid = false;
             break;
         }
     if (IsAlive(control)) {
@@ -594,6 +624,7 @@ void ElemRegistry::Reset(void (*deleteSet)(IMacroInfo*))
     m_mainWindows.clear();
     m_abandonedPanes.clear();
     m_elements.clear();
+    m_byHwndValid = false;
 }
 
 // ---- the ClientEvents operations of the registry ----

@@ -17,6 +17,7 @@
 #include "controls/base/IWindowCtrl.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CMenu;
@@ -144,6 +145,11 @@ private:
     void RescuePanesInside(CWnd* wnd, const CString& prefix);
 
     std::vector<std::unique_ptr<ElemEntry>> m_elements;
+    // The elements under their windows' handles, in registry order: built
+    // when first asked after a removal, kept up by Add.
+    std::unordered_map<HWND, std::vector<ElemEntry*>> m_byHwnd;
+    bool m_byHwndValid = false;
+    void IndexByHwnd(ElemEntry* e);
     std::vector<MainWindowEntry> m_mainWindows;
     std::vector<ElemEntry> m_abandonedPanes;
     std::vector<MenuEntry> m_menus;

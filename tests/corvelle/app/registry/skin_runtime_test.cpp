@@ -371,11 +371,23 @@ TEST_F(SkinRuntimeTest, LookupRulesAsATable)
     DestroyWindow(plainOut->control->GetWnd()->GetSafeHwnd());
     EXPECT_EQ(dlg->FindElement("output", CTRL_TYPE_OUTPUT), mainOut);
 
-    // Window look-ups.
+    // Window look-ups: by the control's window or a temporary object of the
+    // same handle; a gone window finds nothing; an element added after a
+    // look-up is found, and one removed is no longer.
     EXPECT_EQ(dlg->FindElementByWnd(input->control->GetWnd(), -1), input);
     EXPECT_EQ(dlg->FindElementByWnd(input->control->GetWnd(), CTRL_TYPE_OUTPUT), nullptr);
+    CWnd temporary;
+    temporary.m_hWnd = sideOut->control->GetWnd()->GetSafeHwnd();
+    EXPECT_EQ(dlg->FindElementByWnd(&temporary, CTRL_TYPE_OUTPUT), sideOut);
+    temporary.m_hWnd = nullptr;
+    EXPECT_EQ(dlg->FindElementByWnd(plainOut->control->GetWnd(), -1), nullptr);
     EXPECT_EQ(dlg->LookupCtrl(sideOut->control->GetWnd()), sideOut->control);
     EXPECT_EQ(dlg->FindOwningElement(dlg.get()), nullptr);
+    ElemEntry* late = add("late.input", &in, CTRL_TYPE_INPUT, 0);
+    CWnd* lateWnd = late->control->GetWnd();
+    EXPECT_EQ(dlg->FindElementByWnd(lateWnd, CTRL_TYPE_INPUT), late);
+    EXPECT_EQ(1, reg.DestroyElement(lateWnd));
+    EXPECT_EQ(dlg->FindElementByWnd(input->control->GetWnd(), -1), input);
 
     // Command ids: the index of the command list.
     EXPECT_EQ(dlg->FindElementByIndex(mainOut->commandId - 1000), mainOut);
