@@ -1,9 +1,12 @@
 // A skin of many mixed elements built by the client's main dialog and driven
 // by winset, beside the same number of bare child windows and SetWindowText
 // calls, in one run.
-//   bench_skin_winset [ELEMENTS [PARAMETERS]]
+//   bench_skin_winset [ELEMENTS [PARAMETERS [ROUNDS]]]
 // The bare windows are made on a thread of their own, the first of them shown
 // as the skin's default window is.
+// The build and the bare windows take turns ROUNDS times (3 by default; the
+// skin is reset between rounds, untimed), so a passing load on the machine
+// shows in one round's ratio and not in the median.
 // Prints the seconds of each and both ratios (the goal is 2 at most), and
 // where the build's time went: each kind's maker (the control made and given
 // its settings), the main windows, and the rest of the skin load. Each phase
@@ -11,6 +14,7 @@
 // WINEDEBUG=+server,+debugstr counts the window system's requests per phase.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +179,7 @@ DWORD WINAPI RunBare(void* arg)
 {
     BareRun& run = *static_cast<BareRun*>(arg);
     std::vector<HWND> tops, children;
+    OutputDebugStringA("MARK-BARE-START\n");
     auto t0 = std::chrono::steady_clock::now();
     for (int w = 0; w < run.windows; ++w) {
         HWND top = CreateWindowExA(0, "#32770", "", WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 0, 0, 820, 620, nullptr,
@@ -190,6 +195,7 @@ DWORD WINAPI RunBare(void* arg)
     Pump();
     OutputDebugStringA("MARK-BARE-END\n");
     run.built = Seconds(t0);
+    OutputDebugStringA("MARK-TEXT-START\n");
     t0 = std::chrono::steady_clock::now();
     for (int j = 0; j < run.params; ++j) {
         std::string value;
@@ -209,6 +215,8 @@ int main(int argc, char** argv)
 {
     int elements = argc > 1 ? std::atoi(argv[1]) : 2000;
     int params = argc > 2 ? std::atoi(argv[2]) : 10000;
+    int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (rounds < 1) rounds = 1;
     if (elements < kPerWindow) elements = kPerWindow;
     if (params < 1) params = 1;
     const int windows = elements / kPerWindow;
@@ -251,15 +259,45 @@ int main(int argc, char** argv)
     }
     Pump();
 
-    auto t0 = std::chrono::steady_clock::now();
-    OutputDebugStringA("MARK-BUILD-START\n");
-    dlg.LoadSkin_CIO(skin.c_str(), "bench", 0);
-    Pump();
-    OutputDebugStringA("MARK-BUILD-END\n");
-    const double built = Seconds(t0);
-    const int registered = dlg.GetRegistry().GetCount();
+    // The build and the bare windows in turn; each round's skin differs by
+    // its default window's title, so it is built anew.
+    std::vector<double> builtTimes, bareTimes, ratios;
+    double built = 0, bareBuilt = 0, bareText = 0;
+    int registered = 0;
+    for (int r = 0; r < rounds; ++r) {
+        if (r > 0) {
+            dlg.ResetSkin(1, 0, 0);
+            Pump();
+            for (double& k : g_kindSeconds) k = 0;
+            for (int& k : g_kindCount) k = 0;
+        }
+        std::string text = skin;
+        text.insert(text.find("        is-default = true\n"), "        title = \"round " + std::to_string(r) + "\"\n");
+        auto t0 = std::chrono::steady_clock::now();
+        OutputDebugStringA("MARK-BUILD-START\n");
+        dlg.LoadSkin_CIO(text.c_str(), "bench", 0);
+        Pump();
+        OutputDebugStringA("MARK-BUILD-END\n");
+        built = Seconds(t0);
+        registered = dlg.GetRegistry().GetCount();
+        // The same windows bare, on a thread of their own: the client's
+        // thread keeps its class library's creation hook, which a plain
+        // program has not. The last round also times their SetWindowText.
+        BareRun bare;
+        bare.windows = windows;
+        bare.params = r == rounds - 1 ? params : 0;
+        HANDLE thread = CreateThread(nullptr, 0, RunBare, &bare, 0, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        bareBuilt = bare.built;
+        bareText = bare.text;
+        builtTimes.push_back(built);
+        bareTimes.push_back(bareBuilt);
+        ratios.push_back(built / bareBuilt);
+    }
 
-    t0 = std::chrono::steady_clock::now();
+    OutputDebugStringA("MARK-WINSET-START\n");
+    auto t0 = std::chrono::steady_clock::now();
     for (int j = 0; j < params; ++j) {
         std::string value;
         std::string name = Param(j / static_cast<int>(ids.size()), j, value);
@@ -271,22 +309,15 @@ int main(int argc, char** argv)
     const double winset = Seconds(t0);
     const int notTaken = dlg.StatusLines();
 
-    // The same windows bare, on a thread of their own: the client's thread
-    // keeps its class library's creation hook, which a plain program has
-    // not.
-    BareRun bare;
-    bare.windows = windows;
-    bare.params = params;
-    HANDLE thread = CreateThread(nullptr, 0, RunBare, &bare, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    const double bareBuilt = bare.built;
-    const double bareText = bare.text;
-
-    std::printf("%d elements (%d windows, %d registered): built in %.2f s; %d bare windows: %.2f s; ratio %.2f\n",
-                elements, windows, registered, built, elements, bareBuilt, built / bareBuilt);
+    for (int r = 0; r < rounds; ++r)
+        std::printf("round %d: %d elements (%d windows, %d registered): built in %.2f s; %d bare windows: %.2f s; "
+                    "ratio %.2f\n",
+                    r + 1, elements, windows, registered, builtTimes[r], elements, bareTimes[r], ratios[r]);
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("median ratio of %d rounds: %.2f\n", rounds, sorted[sorted.size() / 2]);
     double made = 0;
-    std::printf("where the build went:");
+    std::printf("where the last build went:");
     for (int k = CTRL_TYPE_MAIN; k <= CTRL_TYPE_BAR; ++k) {
         if (!g_kindCount[k]) continue;
         made += g_kindSeconds[k];
