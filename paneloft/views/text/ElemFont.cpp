@@ -90,14 +90,8 @@ void GetDefaultElemFontSize(CWnd* window, int& points, int metricsFlag)
 {
     HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
     // The size alone needs only the resolution, the same for every window.
-    static const int screenDpi = [] {
-        HDC screen = ::GetDC(nullptr);
-        const int d = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-        if (screen) ::ReleaseDC(nullptr, screen);
-        return d > 0 ? d : 96;
-    }();
     HDC dc = metricsFlag ? ::GetDC(hwnd) : nullptr;
-    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : screenDpi;
+    int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : CFont::ScreenPixelsPerInch();
     if (dpi <= 0) dpi = 96;
     LOGFONTA lf = GetDefaultElemFont();
     points = -::MulDiv(lf.lfHeight, 72, dpi);

@@ -106,6 +106,8 @@ public:
     BOOL CreatePointFont(int pointSize, LPCSTR faceName, CDC* dc = nullptr);
     // As CreateFontIndirect, but lfHeight is in tenths of a point.
     BOOL CreatePointFontIndirect(const LOGFONTA* logFont, CDC* dc = nullptr);
+    // The screen's vertical pixels per inch, read once.
+    static int ScreenPixelsPerInch();
     int GetLogFont(LOGFONTA* logFont) const { return GetObject(sizeof(LOGFONTA), logFont); }
 };
 

@@ -224,22 +224,26 @@ BOOL CFont::CreatePointFont(int pointSize, LPCSTR faceName, CDC* dc)
     return CreatePointFontIndirect(&lf, dc);
 }
 
+int CFont::ScreenPixelsPerInch()
+{
+    static const int dpi = [] {
+        HDC screen = ::GetDC(nullptr);
+        const int d = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        if (screen)
+            ::ReleaseDC(nullptr, screen);
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
+}
+
 BOOL CFont::CreatePointFontIndirect(const LOGFONTA* logFont, CDC* dc)
 {
     if (!logFont)
         return FALSE;
     LOGFONTA lf = *logFont;
     if (!dc) {
-        // The screen: tenths of a point to pixels (720 per inch) at its
-        // resolution, read once.
-        static const int screenDpi = [] {
-            HDC screen = ::GetDC(nullptr);
-            const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-            if (screen)
-                ::ReleaseDC(nullptr, screen);
-            return dpi > 0 ? dpi : 96;
-        }();
-        lf.lfHeight = -std::abs(MulDiv(screenDpi, lf.lfHeight, 720));
+        // The screen: tenths of a point to pixels (720 per inch).
+        lf.lfHeight = -std::abs(MulDiv(ScreenPixelsPerInch(), lf.lfHeight, 720));
         return CreateFontIndirect(&lf);
     }
     HDC hdc = dc->m_hAttribDC;
