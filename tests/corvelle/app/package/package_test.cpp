@@ -94,6 +94,20 @@ HWND WaitForWindow(DWORD pid, const char* title, bool visible)
     return found;
 }
 
+// The options window once the skin's main window shows: it is made again
+// then, owned by that window, so one found earlier may be gone.
+HWND WaitForOptionsOf(DWORD pid, HWND main)
+{
+    HWND found = nullptr;
+    demoplay::WaitFor([&] {
+        found = demoplay::TopWindow(pid, [&](HWND h) {
+            return GetWindow(h, GW_OWNER) == main && demoplay::WindowText(h) == "Options and Messages";
+        });
+        return found != nullptr;
+    }, 30000);
+    return found;
+}
+
 // The packaged demo game's hub splash (its caption is the hub page's title).
 const char kSplashTitle[] = "Demo World: log in";
 
@@ -313,7 +327,7 @@ TEST(PackagedDemo, RunsAgainstTheDemoWorld)
     EXPECT_EQ(NamesIn(skin), (std::set<std::string>{"hub.html", "hub.css", "hubstub.html", "hubstub-out.html", "notes"}));
     EXPECT_EQ(ReadFileText(skin + "hub.css"), ReadFileText(SourceDir() + "demo\\package\\hub.css"));
 
-    HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
+    HWND options = WaitForOptionsOf(DWORD(client.Pid()), main);
     ASSERT_NE(options, nullptr);
     PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
     unsigned long code = 1;
@@ -344,10 +358,9 @@ TEST(PackagedDemo, LogsInWithTheDemoAccount)
     ASSERT_TRUE(world.Start("pkg-account-world", std::string(), DemoWorld()));
     const std::string joined = "logged in as explorer", refused = "gave a wrong password for explorer";
     auto quit = [&](BackgroundProcess& client) {
-        // A ".quit" given in the first moments after the skin shows is lost
-        // (seen after a keyed login): let the world's first messages settle.
-        Sleep(1500);
-        HWND options = WaitForWindow(DWORD(client.Pid()), "Options and Messages", false);
+        HWND main = WaitForWindow(DWORD(client.Pid()), "Demo World", true);
+        ASSERT_NE(main, nullptr);
+        HWND options = WaitForOptionsOf(DWORD(client.Pid()), main);
         ASSERT_NE(options, nullptr);
         PostMessageA(options, WM_COMMAND, 32774, 0);   // "&Quit"
         unsigned long code = 1;
