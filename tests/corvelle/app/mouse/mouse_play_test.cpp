@@ -148,8 +148,14 @@ TEST_F(MousePlay, AClickADoubleClickAndADragReachTheWorld)
     Button(MOUSEEVENTF_LEFTUP);
     Button(MOUSEEVENTF_LEFTDOWN);
     Button(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(WaitFor([&] { return LogLines(Log(), {"recv MOUSE kind=4 "}) == 1; }, 15000)) << Log();
+    // The second release's click goes out after the double click: wait for it
+    // too, or the log may be read before it arrives.
+    ASSERT_TRUE(WaitFor([&] {
+        std::string now = Log();
+        return LogLines(now, {"recv MOUSE kind=4 "}) >= 1 && LogLines(now, {"recv MOUSE kind=3 "}) >= 3;
+    }, 15000)) << Log();
     log = Log();
+    EXPECT_EQ(LogLines(log, {"recv MOUSE kind=4 "}), 1) << log;
     EXPECT_EQ(LogLines(log, {"recv MOUSE kind=4 ", "location=\"1,2\"", ";left=1;drag-cell=1,2\""}), 1) << log;
     EXPECT_EQ(LogLines(log, {"recv MOUSE kind=1 "}), 3) << log;
     EXPECT_EQ(LogLines(log, {"recv MOUSE kind=3 "}), 3) << "the double click's release is a click too";
