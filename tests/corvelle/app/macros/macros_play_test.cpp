@@ -22,11 +22,18 @@ using testsupport::PostButtonClick;
 
 namespace {
 
-// A real key press, as the keyboard gives it, into the foreground window.
-void PressKey(HWND target, WORD vk)
+// A real key press, as the keyboard gives it, once the target is the
+// foreground window: the keyboard goes to the foreground window, and another
+// program on the display may hold it for a while. False when it never is.
+bool PressKey(HWND target, WORD vk)
 {
-    SetForegroundWindow(target);
-    Sleep(200);
+    if (!WaitFor([&] {
+            if (GetForegroundWindow() == target)
+                return true;
+            SetForegroundWindow(target);
+            return false;
+        }, 15000))
+        return false;
     INPUT in[2] = {};
     for (int i = 0; i < 2; ++i) {
         in[i].type = INPUT_KEYBOARD;
@@ -34,7 +41,7 @@ void PressKey(HWND target, WORD vk)
         in[i].ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
     }
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof in[0]);
+    return SendInput(2, in, sizeof in[0]) == 2;
 }
 
 struct Client : DemoClient {
@@ -80,7 +87,7 @@ TEST(MacrosPlay, AMacroMadeWithTheKeyDialogsWorksAfterARestart)
         PostButtonClick(editor, 1086);
         HWND find = WaitForTitled(c.Pid(), "Find Key", 15000);
         ASSERT_NE(find, nullptr);
-        PressKey(find, VK_F5);
+        ASSERT_TRUE(PressKey(find, VK_F5)) << "Find Key never became the foreground window";
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(find); }, 10000));
         EXPECT_EQ(WindowText(GetDlgItem(editor, 1009)), "F5");
         SendMessageA(GetDlgItem(editor, 1123), WM_SETTEXT, 0, (LPARAM) "say made with keys");
