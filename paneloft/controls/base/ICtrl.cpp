@@ -1,5 +1,7 @@
 #include "controls/base/ICtrl.h"
 
+#include <cstring>
+
 CICtrl::CICtrl() : m_elem(nullptr), m_detached(0), m_runtime(0) {}
 
 CICtrl::~CICtrl()
@@ -56,7 +58,12 @@ void CICtrl::SetRuntimeFlag(int flag) { m_runtime = flag; }
 
 void CICtrl::GetParams(IParam* params, int count)
 {
-    Sync();
+    // Only the element's list of saved parameters asked (as the saved
+    // parameters are loaded): nothing to read back from the window.
+    bool live = false;
+    for (int i = 0; i < count && !live; ++i)
+        live = !params[i].name.Get() || std::strcmp(params[i].name.Get(), "saved-params") != 0;
+    if (live) Sync();
     if (m_elem && params && count > 0) m_elem->GetParams(params, count);
 }
 

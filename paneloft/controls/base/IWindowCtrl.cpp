@@ -601,11 +601,13 @@ void CIWindowCtrl::FinishBuild()
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
         // Shown inside a hidden window, it was not drawn: what it holds (its
         // panes, pages) is to be drawn when the window shows. Text, bars,
-        // labels and buttons hold no windows.
+        // labels and buttons hold no windows; a parent still hidden draws
+        // everything when it shows.
         const int kind = m_windowElem ? m_windowElem->type : 0;
         const bool holdsNone = kind == CTRL_TYPE_INPUT || kind == CTRL_TYPE_OUTPUT || kind == CTRL_TYPE_BAR ||
                                kind == CTRL_TYPE_LABEL || kind == CTRL_TYPE_BUTTON;
-        if (!holdsNone && ::GetWindow(wnd, GW_CHILD))
+        HWND parent = ::GetParent(wnd);
+        if (!holdsNone && (!parent || ::IsWindowVisible(parent)) && ::GetWindow(wnd, GW_CHILD))
             ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     } else if (m_buildShow) {
         ::SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);

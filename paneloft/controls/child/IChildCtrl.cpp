@@ -411,7 +411,8 @@ void CIChildCtrl::OnSize(UINT type, int cx, int cy)
         MoveTo(only, client);
         only->InvalidateAll();
     }
-    Invalidate(TRUE);
+    // A hidden window is drawn whole when it shows.
+    if (::IsWindowVisible(m_hWnd)) Invalidate(TRUE);
 }
 
 BOOL CIChildCtrl::OnEraseBkgnd(CDC* dc)

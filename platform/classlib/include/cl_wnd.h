@@ -324,6 +324,7 @@ protected:
     friend class CDialog;
     friend class CWinThread;
     friend LRESULT CALLBACK ClCbtHook(int, WPARAM, LPARAM);
+    friend void ClAttachCreated(CWnd*, HWND, WNDPROC);
     friend INT_PTR CALLBACK ClDlgProc(HWND, UINT, WPARAM, LPARAM);
 };
 

@@ -3,6 +3,7 @@
 #include "cl_helpers.h"
 
 #include <mutex>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,8 @@ thread_local HHOOK t_hCbtHook = nullptr;
 thread_local MSG t_currentMsg = {};
 
 } // namespace
+
+void ClAttachCreated(CWnd* pWnd, HWND hWnd, WNDPROC super);
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -217,14 +220,23 @@ LRESULT CALLBACK ClCbtHook(int code, WPARAM wParam, LPARAM lParam)
             return CallNextHookEx(t_hCbtHook, code, wParam, lParam);
         CWnd* pWnd = t_pWndInit;
         t_pWndInit = nullptr;
-        if (pWnd->Attach(hWnd)) {
-            pWnd->PreSubclassWindow();
-            WNDPROC old = (WNDPROC)SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)CWnd::AfxWndProc);
-            if (old != CWnd::AfxWndProc)
-                *pWnd->GetSuperWndProcAddr() = old;
-        }
+        ClAttachCreated(pWnd, hWnd, nullptr);
     }
     return CallNextHookEx(t_hCbtHook, code, wParam, lParam);
+}
+
+// Attaches a window being made to its object and subclasses it; super, when
+// given, is the procedure its messages go on to (else the one replaced).
+void ClAttachCreated(CWnd* pWnd, HWND hWnd, WNDPROC super)
+{
+    if (!pWnd->Attach(hWnd))
+        return;
+    pWnd->PreSubclassWindow();
+    WNDPROC old = (WNDPROC)SetWindowLongPtrA(hWnd, GWLP_WNDPROC, (LONG_PTR)CWnd::AfxWndProc);
+    if (super)
+        *pWnd->GetSuperWndProcAddr() = super;
+    else if (old != CWnd::AfxWndProc)
+        *pWnd->GetSuperWndProcAddr() = old;
 }
 
 void CWnd::PrepareCreate()
@@ -234,12 +246,87 @@ void CWnd::PrepareCreate()
         t_hCbtHook = SetWindowsHookExA(WH_CBT, ClCbtHook, nullptr, GetCurrentThreadId());
 }
 
-// The hook stays set for the thread's next creation (setting and removing
-// it for each window cost two trips to the window system); while no
+// ---- the system's control classes, attached without the hook ----
+//
+// A window of one of these classes made by CreateEx is of the class's local
+// copy in the creating module (same name, window data and look, registered
+// once per module): the copy's procedure attaches the window to the pending
+// object at its first message, as the hook would, and hands the messages of
+// every other window of the copy to the system's procedure. The hook costs
+// the window system three trips for every window made while it is set; the
+// copy none.
+
+namespace {
+
+const char* const kLocalClassNames[] = {"Edit", "Static", "Button", "RichEdit20A", "SysTabControl32"};
+constexpr int kLocalClassCount = sizeof kLocalClassNames / sizeof kLocalClassNames[0];
+
+std::mutex g_localLock;
+std::vector<HINSTANCE> g_localModules[kLocalClassCount];   // modules holding a copy
+WNDPROC g_systemProc[kLocalClassCount];                     // the system's procedure of each
+thread_local int t_localPending = -1;                       // the class a pending creation makes
+
+template <int N>
+LRESULT CALLBACK LocalClassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (t_localPending == N && t_pWndInit) {
+        CWnd* pWnd = t_pWndInit;
+        t_pWndInit = nullptr;
+        t_localPending = -1;
+        ClAttachCreated(pWnd, hWnd, g_systemProc[N]);
+        if (CWnd::FromHandlePermanent(hWnd) == pWnd)
+            return CWnd::AfxWndProc(hWnd, message, wParam, lParam);
+    }
+    return ::CallWindowProcA(g_systemProc[N], hWnd, message, wParam, lParam);
+}
+
+template <int... N>
+constexpr WNDPROC LocalProcAt(int i, std::integer_sequence<int, N...>)
+{
+    constexpr WNDPROC procs[] = {&LocalClassProc<N>...};
+    return procs[i];
+}
+
+// The index of the class's local copy in module, made on first use; -1 for
+// another class, or one the module registered itself, or one not registered.
+int LocalClassFor(LPCSTR name, HINSTANCE module)
+{
+    if (!name || IS_INTRESOURCE(name) || !module)
+        return -1;
+    int n = 0;
+    while (n < kLocalClassCount && lstrcmpiA(name, kLocalClassNames[n]) != 0)
+        ++n;
+    if (n == kLocalClassCount)
+        return -1;
+    std::lock_guard<std::mutex> lock(g_localLock);
+    for (HINSTANCE m : g_localModules[n])
+        if (m == module)
+            return n;
+    WNDCLASSA system, current;
+    if (!::GetClassInfoA(nullptr, kLocalClassNames[n], &system) ||
+        !::GetClassInfoA(module, kLocalClassNames[n], &current) || current.lpfnWndProc != system.lpfnWndProc)
+        return -1;
+    WNDCLASSA copy = system;
+    copy.style &= ~CS_GLOBALCLASS;
+    copy.lpfnWndProc = LocalProcAt(n, std::make_integer_sequence<int, kLocalClassCount>());
+    copy.hInstance = module;
+    copy.lpszClassName = kLocalClassNames[n];
+    if (!::RegisterClassA(&copy))
+        return -1;
+    g_systemProc[n] = system.lpfnWndProc;
+    g_localModules[n].push_back(module);
+    return n;
+}
+
+} // namespace
+
+// The hook stays set for the thread's next hooked creation (setting and
+// removing it for each window cost two trips to the window system); while no
 // creation is pending it passes every event on.
 void ClEndCreate()
 {
     t_pWndInit = nullptr;
+    t_localPending = -1;
 }
 
 static void RegisterDefaultClass()
@@ -290,7 +377,16 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         if (::GetClassInfoA(AfxGetResourceHandle(), cs.lpszClass, &wc))
             cs.hInstance = AfxGetResourceHandle();
     }
-    PrepareCreate();
+    const int local = LocalClassFor(cs.lpszClass, cs.hInstance);
+    if (local >= 0) {
+        // No hook while it is made: the class's copy attaches it.
+        if (t_hCbtHook && ::UnhookWindowsHookEx(t_hCbtHook))
+            t_hCbtHook = nullptr;
+        t_pWndInit = this;
+        t_localPending = local;
+    } else {
+        PrepareCreate();
+    }
     HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     ClEndCreate();

@@ -2,6 +2,7 @@
 
 BEGIN_MESSAGE_MAP(CResizableDialog, CDialog)
 ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -24,35 +25,20 @@ CWnd* CResizableDialog::GetResizableWnd() const { return const_cast<CResizableDi
 BOOL CResizableDialog::OnInitDialog()
 {
     BOOL result = CDialog::OnInitDialog();
-    if (!m_deferGrip) CreateSizeGrip();
-    return result;
-}
-
-void CResizableDialog::CreateSizeGrip()
-{
-    if (m_grip || !m_hWnd) return;
-    const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
-    m_grip = ::CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEGRIP, 0, 0, cx, cy, m_hWnd,
-                               nullptr, ::GetModuleHandleA(nullptr), nullptr);
     UpdateSizeGrip();
+    return result;
 }
 
 void CResizableDialog::ShowSizeGrip(BOOL show)
 {
     m_showGrip = show ? TRUE : FALSE;
-    if (m_deferGrip) return;
-    if (!m_grip) CreateSizeGrip();
     UpdateSizeGrip();
 }
 
 void CResizableDialog::DeferSizeGrip(BOOL defer)
 {
     m_deferGrip = defer ? TRUE : FALSE;
-    if (m_deferGrip || !m_hWnd) return;
-    if (!m_grip)
-        CreateSizeGrip();
-    else
-        UpdateSizeGrip();
+    UpdateSizeGrip();
 }
 
 BOOL CResizableDialog::IsSizeGripVisible() const
@@ -62,11 +48,18 @@ BOOL CResizableDialog::IsSizeGripVisible() const
 
 void CResizableDialog::UpdateSizeGrip()
 {
-    if (!m_grip || !m_hWnd) return;
+    if (!m_hWnd || m_deferGrip) return;
     const bool show = m_showGrip && !::IsZoomed(m_hWnd);
+    const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
+    if (!m_grip) {
+        // Made only when it is to show, in a window that shows.
+        if (!show || !(::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_VISIBLE)) return;
+        m_grip = ::CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEGRIP, 0, 0, cx, cy, m_hWnd,
+                                   nullptr, ::GetModuleHandleA(nullptr), nullptr);
+        if (!m_grip) return;
+    }
     CRect r;
     ::GetClientRect(m_hWnd, &r);
-    const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
     // Already in its corner, shown or hidden as it is to be, in front of the
     // other children: nothing to do.
     CRect now;
@@ -92,6 +85,12 @@ void CResizableDialog::OnSize(UINT type, int cx, int cy)
     if (type == SIZE_MINIMIZED) return;
     UpdateSizeGrip();
     if (!m_suppressLayout) ArrangeLayout();
+}
+
+void CResizableDialog::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CWnd::OnWindowPosChanged(pos);
+    if (!m_grip && (pos->flags & SWP_SHOWWINDOW)) UpdateSizeGrip();
 }
 
 void CResizableDialog::OnDestroy()

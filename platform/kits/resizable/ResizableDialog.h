@@ -21,13 +21,15 @@ public:
     int IsLayoutSuppressed() const { return m_suppressLayout; }
 
     void ShowSizeGrip(BOOL show);
-    // While set, no grip is made (not even by OnInitDialog) and ShowSizeGrip
-    // only records whether it is to show; clearing it makes the grip (in its
-    // corner, in front of the other children, shown or hidden).
+    // While set, no grip is made or moved (not even by OnInitDialog) and
+    // ShowSizeGrip only records whether it is to show; clearing it updates
+    // the grip.
     void DeferSizeGrip(BOOL defer);
     BOOL IsSizeGripVisible() const;
     // Puts the grip into the corner, in front of the other children (hidden
     // while the window is maximised); a grip already there is left alone.
+    // The grip window is made the first time it is to show while the dialog
+    // itself is shown (or when the dialog shows): a hidden one has none.
     void UpdateSizeGrip();
     HWND GetSizeGrip() const { return m_grip; }
 
@@ -35,6 +37,7 @@ protected:
     BOOL OnInitDialog() override;
 
     void OnSize(UINT type, int cx, int cy);
+    void OnWindowPosChanged(WINDOWPOS* pos);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
@@ -43,5 +46,4 @@ private:
     BOOL m_showGrip;
     BOOL m_deferGrip = FALSE;
     HWND m_grip;
-    void CreateSizeGrip();
 };

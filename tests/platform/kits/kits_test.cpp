@@ -165,10 +165,41 @@ TEST(ResizableLayout, ResetWhileMinimisedUsesTheRestoredPlace)
     EXPECT_EQ("(240,170)-(290,190)", Str(dlg.RectOf(corner)));
 }
 
+// The grip window is made only once it is to show in a shown dialog: a
+// hidden dialog, or one whose grip is hidden, has none.
+TEST(ResizableDialog, SizeGripIsMadeWhenItFirstShows)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowSizeGrip(TRUE);
+    dlg.SetClientSize(300, 200);
+    EXPECT_EQ(dlg.GetSizeGrip(), nullptr) << "the dialog is hidden";
+    dlg.ShowSizeGrip(FALSE);
+    dlg.ShowWindow(SW_SHOWNOACTIVATE);
+    Pump();
+    EXPECT_EQ(dlg.GetSizeGrip(), nullptr) << "the grip is not to show";
+    dlg.ShowSizeGrip(TRUE);
+    ASSERT_NE(dlg.GetSizeGrip(), nullptr);
+    EXPECT_TRUE(dlg.IsSizeGripVisible());
+    EXPECT_EQ("(283,183)-(300,200)", Str(dlg.RectOf(dlg.GetSizeGrip())));
+
+    // Shown by a placing (no show message): the grip comes with it.
+    TestDialog placed;
+    ASSERT_TRUE(placed.Make());
+    placed.SetClientSize(300, 200);
+    ::SetWindowPos(placed.GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_NE(placed.GetSizeGrip(), nullptr);
+    EXPECT_TRUE(placed.IsSizeGripVisible());
+    EXPECT_EQ(placed.GetSizeGrip(), ::GetWindow(placed.GetSafeHwnd(), GW_CHILD));
+    EXPECT_EQ("(283,183)-(300,200)", Str(placed.RectOf(placed.GetSizeGrip())));
+}
+
 TEST(ResizableDialog, SizeGripFollowsTheCorner)
 {
     TestDialog dlg;
     ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOWNOACTIVATE);
     dlg.ShowSizeGrip(TRUE);
     dlg.SetClientSize(300, 200);
     ASSERT_TRUE(dlg.IsSizeGripVisible());
@@ -189,6 +220,7 @@ TEST(ResizableDialog, SizeGripStaysInFrontInItsCorner)
 {
     TestDialog dlg;
     ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOWNOACTIVATE);
     dlg.ShowSizeGrip(TRUE);
     dlg.SetClientSize(300, 200);
     HWND grip = dlg.GetSizeGrip();

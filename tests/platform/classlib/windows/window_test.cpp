@@ -778,3 +778,76 @@ TEST(AppTest, ProgramRunsFromTheLibraryStartUp)
 }
 
 } // namespace
+
+// A window made by CreateEx gets every message from its first on, whether
+// its class is one of the system's controls (made from the class's local
+// copy) or another (attached by the creation hook); a plain window of the
+// same class made beside it is a working control of its own.
+class CCreationLogWnd : public CWnd {
+public:
+    std::string m_log;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NCCREATE) m_log += "nccreate ";
+        if (message == WM_CREATE) m_log += "create ";
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(WindowTest, ControlsGetTheirMessagesFromTheFirst)
+{
+    AfxInitRichEdit2();
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TAB_CLASSES};
+    InitCommonControlsEx(&icc);
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    struct Case {
+        const char* cls;
+        const char* name;   // what the window's class reads
+    };
+    const Case cases[] = {{"EDIT", "Edit"},           {"Static", "Static"}, {"button", "Button"},
+                          {"RichEdit20A", "RichEdit20A"}, {"SysTabControl32", "SysTabControl32"},
+                          {nullptr, AFX_WND_CLASS},    {"ListBox", "ListBox"}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {   // the first makes the local copy
+            CCreationLogWnd wnd;
+            ASSERT_TRUE(wnd.CreateEx(0, c.cls, "text", WS_CHILD, 0, 0, 50, 20, parent.m_hWnd, (HMENU)7)) << c.name;
+            EXPECT_EQ(wnd.m_log, "nccreate create ") << c.name;
+            EXPECT_EQ(CWnd::FromHandlePermanent(wnd.m_hWnd), &wnd) << c.name;
+            char name[64] = "";
+            GetClassNameA(wnd.m_hWnd, name, sizeof name);
+            EXPECT_STREQ(name, c.name);
+            EXPECT_EQ((WNDPROC)GetWindowLongPtrA(wnd.m_hWnd, GWLP_WNDPROC), &CWnd::AfxWndProc) << c.name;
+            CString text;
+            wnd.SetWindowText("changed");
+            wnd.GetWindowText(text);
+            EXPECT_STREQ(text, "changed") << c.name;
+
+            // Beside it, one made by hand: no object, the control's own behaviour.
+            HWND plain = CreateWindowExA(0, c.cls ? c.cls : AFX_WND_CLASS, "plain", WS_CHILD, 0, 30, 50, 20,
+                                         parent.m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+            ASSERT_NE(plain, nullptr) << c.name;
+            EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr) << c.name;
+            char got[16] = "";
+            SendMessageA(plain, WM_SETTEXT, 0, (LPARAM) "by hand");
+            SendMessageA(plain, WM_GETTEXT, sizeof got, (LPARAM)got);
+            EXPECT_STREQ(got, "by hand") << c.name;
+            DestroyWindow(plain);
+            EXPECT_TRUE(wnd.DestroyWindow()) << c.name;
+            EXPECT_EQ(wnd.m_hWnd, nullptr) << c.name;
+        }
+    }
+    // An edit control still edits: typed text goes in, its selection reads back.
+    CCreationLogWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.m_hWnd, (HMENU)8));
+    SendMessageA(edit.m_hWnd, WM_CHAR, 'a', 0);
+    SendMessageA(edit.m_hWnd, WM_CHAR, 'b', 0);
+    CString typed;
+    edit.GetWindowText(typed);
+    EXPECT_STREQ(typed, "ab");
+    DWORD start = 0, end = 0;
+    SendMessageA(edit.m_hWnd, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    EXPECT_EQ(end, 2u);
+    edit.DestroyWindow();
+    parent.DestroyWindow();
+}
