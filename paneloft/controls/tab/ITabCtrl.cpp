@@ -407,10 +407,11 @@ void CITabCtrl::SetActivePage(int index)
 {
     if (index < 0 || index >= GetPageCount() || !m_hWnd) return;
     CIPaneCtrl* pane = m_pages[index].pane;
-    // Only the active page shows.
+    // Only the active page shows (its own flag: in a hidden window no page
+    // is visible, yet each shown one would appear with the window).
     for (int i = 0; i < GetPageCount(); ++i)
         if (m_pages[i].pane != pane && m_pages[i].pane && m_pages[i].pane->GetSafeHwnd() &&
-            m_pages[i].pane->IsWindowVisible())
+            (m_pages[i].pane->GetStyle() & WS_VISIBLE))
             m_pages[i].pane->ShowWindow(SW_HIDE);
     SetCurSel(index);
     if (m_elem) m_elem->currentTab = static_cast<const char*>(m_pages[index].name);

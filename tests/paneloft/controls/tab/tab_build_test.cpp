@@ -2,8 +2,9 @@
 // (kept, unique among the siblings, each control getting its own clicks),
 // the window placed as its element says (plain, filling the parent or the
 // design rectangle, in a scrolled parent), multi-line rows and the page under
-// them with the pages' on-size commands, the element's font, and painting of
-// a control built hidden and changed while hidden or shown.
+// them with the pages' on-size commands, the element's font, painting of a
+// control built hidden and changed while hidden or shown, and only the
+// current page shown after a build in a hidden window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -366,3 +367,31 @@ TEST(TabBuild, PaintsTheSkinColoursAfterAHiddenBuild)
 }
 
 }  // namespace
+
+// Built or switched inside a hidden window, a tab keeps only its current page
+// shown: the pages it showed before are hidden again, so only that one
+// appears with the window.
+TEST(TabBuild, OnlyTheCurrentPageShowsAfterAHiddenBuild)
+{
+    for (int held : {0, 1}) {
+        SCOPED_TRACE(held ? "held" : "plain");
+        ParentWindow parent(300, 200);
+        parent.Wnd()->ShowWindow(SW_HIDE);
+        PaneEvents events({"alpha", "bravo", "charlie"});
+        ITabElem e = TabElem("alpha,bravo,charlie", 0, 0, 200, 150);
+        e.currentTab = "bravo";
+        CRect design(0, 0, 300, 200);
+        auto tab = held ? HeldTab(1000, parent.Wnd(), e, &design, &events) : PlainTab(1000, parent.Wnd(), e, &events);
+        ASSERT_EQ(tab->GetItemCount(), 3);
+        auto shown = [&](const char* name) { return (events.Pane(name)->GetStyle() & WS_VISIBLE) != 0; };
+        for (const char* name : {"alpha", "bravo", "charlie"})
+            EXPECT_EQ(shown(name), std::string(name) == "bravo") << name;
+        tab->SetActivePage(tab->FindPageIndex("charlie"));
+        for (const char* name : {"alpha", "bravo", "charlie"})
+            EXPECT_EQ(shown(name), std::string(name) == "charlie") << name;
+        parent.Wnd()->ShowWindow(SW_SHOWNA);
+        PumpMessages();
+        for (const char* name : {"alpha", "bravo", "charlie"})
+            EXPECT_EQ(events.Pane(name)->IsWindowVisible() != 0, std::string(name) == "charlie") << name;
+    }
+}
