@@ -61,7 +61,7 @@ void CICtrl::GetParams(IParam* params, int count)
     // Only the element's list of saved parameters asked (as the saved
     // parameters are loaded): nothing to read back from the window.
     bool live = false;
-    for (int i = 0; i < count && !live; ++i)
+    for (int i = 0; params && i < count && !live; ++i)
         live = !params[i].name.Get() || std::strcmp(params[i].name.Get(), "saved-params") != 0;
     if (live) Sync();
     if (m_elem && params && count > 0) m_elem->GetParams(params, count);

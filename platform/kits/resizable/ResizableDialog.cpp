@@ -50,10 +50,10 @@ void CResizableDialog::UpdateSizeGrip()
 {
     if (!m_hWnd || m_deferGrip) return;
     const bool show = m_showGrip && !::IsZoomed(m_hWnd);
+    // Made only when it is to show, in a window that shows.
+    if (!m_grip && (!show || !(::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_VISIBLE))) return;
     const int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
     if (!m_grip) {
-        // Made only when it is to show, in a window that shows.
-        if (!show || !(::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_VISIBLE)) return;
         m_grip = ::CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEGRIP, 0, 0, cx, cy, m_hWnd,
                                    nullptr, ::GetModuleHandleA(nullptr), nullptr);
         if (!m_grip) return;
